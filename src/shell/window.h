@@ -1,0 +1,75 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace tw::shell {
+
+/// The answer to one call, as JSON text.
+struct Reply {
+    bool ok = true;  ///< Whether the page's promise is resolved or rejected.
+    std::string json;
+};
+
+/// One command call, as the top-level document made it.
+struct PageCall {
+    std::string origin;  ///< Of the calling document; stamped where the page cannot forge it.
+    std::string command;
+    std::string payload;                ///< The arguments, as JSON text that nobody has checked yet.
+    std::function<void(Reply)> answer;  ///< To be called once, from any thread; harmless after the window has gone.
+};
+
+struct WindowOptions {
+    std::string title;
+    int width = 0;
+    int height = 0;
+    int min_width = 0;
+    int min_height = 0;
+    std::string start_url;
+    std::string content_security_policy;  ///< Of the documents served from the embedded assets.
+    std::filesystem::path data_dir;       ///< Where local storage is kept.
+    std::vector<std::filesystem::path> icon_candidates;
+    bool automation = false;  ///< Lets a WebDriver server control the window.
+
+    // All of these run on the window's thread and must not block.
+    std::function<void(PageCall)> on_call;
+    std::function<void(const std::string& url)> on_page_load;
+    std::function<void(const std::string& url)> on_new_window;  ///< A link that asks for a window of its own.
+    std::function<void(const std::vector<std::filesystem::path>&)> on_drop;  ///< Files dropped on the web UI.
+    std::function<void(std::string_view line)> on_warning;
+};
+
+/// The application's one window. Apart from `run`, every member may be called from any thread.
+class Window {
+public:
+    virtual ~Window() = default;
+
+    /// Turns the event loop until the user closes the window or `quit` is called.
+    virtual void run() = 0;
+    virtual void quit() = 0;
+
+    /// The address being shown; empty before the first load.
+    [[nodiscard]] virtual std::optional<std::string> current_url() const = 0;
+    virtual void navigate(const std::string& url) = 0;
+
+    /// Restores the window when it is minimised, and gives it the focus.
+    virtual void present() = 0;
+
+    /// Delivers an event to the current document, if its origin is one of `origins`.
+    virtual void emit(const std::string& event, const std::string& payload_json,
+                      const std::vector<std::string>& origins) = 0;
+
+    virtual void write_clipboard(const std::string& text) = 0;
+};
+
+/// Opens the window on the calling thread, which becomes the window's thread. Each toolkit backend defines this.
+Result<std::unique_ptr<Window>> open_window(WindowOptions options);
+
+}  // namespace tw::shell
