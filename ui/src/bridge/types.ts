@@ -1,0 +1,55 @@
+// What the window puts into every top-level document before the document's own scripts run.
+
+/** Calls a command. Rejects with the command's own error: a text, or any other JSON value. */
+export type Invoke = <T = unknown>(command: string, args?: object) => Promise<T>;
+
+export interface ShellEvent<T = unknown> {
+  event: string;
+  payload: T;
+}
+
+/** Resolves to the function that ends the subscription. */
+export type Listen = <T = unknown>(event: string, handler: (event: ShellEvent<T>) => void) => Promise<() => void>;
+
+export interface ProgramOutput {
+  code: number;
+  stdout: string;
+  stderr: string;
+}
+
+export interface ShellApi {
+  core: { invoke: Invoke };
+  event: {
+    listen: Listen;
+    once: Listen;
+    emit(event: string, payload?: unknown): Promise<void>;
+    emitTo(target: string, event: string, payload?: unknown): Promise<void>;
+  };
+  app: { getVersion(): Promise<string>; getName(): Promise<string>; getIdentifier(): Promise<string> };
+  clipboard: { writeText(text: string): Promise<void> };
+  process: { exit(code?: number): Promise<void>; relaunch(): Promise<void> };
+  shell: { execute(program: string, args: string[]): Promise<ProgramOutput> };
+}
+
+/** The payload of the event `tw:files-dropped`. */
+export interface FilesDropped {
+  paths: string[];
+}
+
+/** For scripts of the gateway's chat page. Outside the application only `hosted` and `isChatPage` exist. */
+export interface HostBridge {
+  hosted: boolean;
+  isChatPage(): boolean;
+  invoke?: Invoke;
+  isModuleInstalled?(id: string): boolean;
+  invokeModule?<T = unknown>(command: string, params?: object): Promise<T>;
+  closeOverlay?(): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    __TIDEWELL__?: ShellApi;
+    __TIDEWELL_INTERNALS__?: { invoke: Invoke };
+    __vavorodoHostBridge?: HostBridge;
+  }
+}
