@@ -1,0 +1,64 @@
+// node ui/build.mjs OUT       writes the web UI to OUT/web and the window's injected scripts to OUT/scripts
+// node ui/build.mjs --serve   serves the web UI on localhost:1420, rebuilt at every reload
+
+import { existsSync } from "node:fs";
+import { readFile, rm, writeFile } from "node:fs/promises";
+import { basename, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import * as esbuild from "esbuild";
+import { bundlerOptions, uiFolder } from "./options.mjs";
+
+const DEVELOPMENT_PORT = 1420;
+const INJECTED_SCRIPTS = ["api", "relay", "host-bridge"];
+
+const source = (path) => fileURLToPath(new URL(path, uiFolder));
+const pageOptions = {
+  ...bundlerOptions,
+  entryPoints: { index: source("src/main.ts") },
+  format: "esm",
+  splitting: true,
+};
+
+async function buildPage(folder) {
+  await rm(folder, { recursive: true, force: true });
+  const { metafile } = await esbuild.build({
+    ...pageOptions,
+    outdir: join(folder, "assets"),
+    entryNames: "[name]-[hash]",
+    minify: true,
+    metafile: true,
+  });
+  const [script, { cssBundle }] = Object.entries(metafile.outputs).find(([, output]) =>
+    output.entryPoint?.endsWith("src/main.ts"),
+  );
+  const page = (await readFile(source("index.html"), "utf8"))
+    .replace("index.js", basename(script))
+    .replace("index.css", basename(cssBundle));
+  await writeFile(join(folder, "index.html"), page);
+}
+
+async function buildInjectedScripts(folder) {
+  await esbuild.build({
+    ...bundlerOptions,
+    entryPoints: INJECTED_SCRIPTS.map((name) => source(`src/bridge/${name}.ts`)).filter(existsSync),
+    outdir: folder,
+    format: "iife",
+    minify: true,
+  });
+}
+
+async function serve() {
+  const context = await esbuild.context({ ...pageOptions, outdir: source("assets"), sourcemap: true, write: false });
+  await context.serve({ host: "localhost", port: DEVELOPMENT_PORT, servedir: source(".") });
+  console.log(`Serving the web UI on http://localhost:${DEVELOPMENT_PORT}/`);
+}
+
+const [target] = process.argv.slice(2);
+if (target === "--serve") {
+  await serve();
+} else if (target) {
+  await Promise.all([buildPage(resolve(target, "web")), buildInjectedScripts(resolve(target, "scripts"))]);
+} else {
+  console.error("usage: node ui/build.mjs OUT | --serve");
+  process.exitCode = 2;
+}

@@ -1,0 +1,66 @@
+import { html, nothing } from "lit-html";
+import "./page-frame.css";
+
+export interface BackButton {
+  onClick(): void;
+  /** "←" unless given. */
+  text?: string;
+  /** For screen readers; "Back to dashboard" unless given. */
+  label?: string;
+  id?: string;
+  className?: string;
+}
+
+export interface PageFrame {
+  title: unknown;
+  subtitle?: unknown;
+  back: BackButton;
+  /** Buttons or badges at the right of the header. */
+  actions?: unknown;
+  /** At most 720, 960 (unless given) or 1200 pixels, or the whole window. */
+  width?: "narrow" | "medium" | "wide" | "full";
+  /** Exactly as high as the window, for a page whose panes scroll by themselves. */
+  fill?: boolean;
+  id?: string;
+  className?: string;
+  /** For screen readers. */
+  label?: string;
+}
+
+/** A column that holds the header and then `body`, whose top-level elements are evenly spaced. */
+export function pageFrame(frame: PageFrame, body: unknown) {
+  const { title, subtitle, back, actions, width = "medium", fill, id, className = "", label } = frame;
+  return html`
+    <section
+      id=${id ?? nothing}
+      class="page page-${width} ${fill ? "page-fill" : ""} ${className}"
+      aria-label=${label ?? nothing}
+    >
+      <header class="page-header">
+        ${backButton(back)}
+        <div class="page-heading">
+          <h1 class="page-title">${title}</h1>
+          ${subtitle ? html`<span class="page-subtitle">${subtitle}</span>` : nothing}
+        </div>
+        ${actions ? html`<div class="page-actions">${actions}</div>` : nothing}
+      </header>
+      ${body}
+    </section>
+  `;
+}
+
+export function backButton({ onClick, text = "←", label = "Back to dashboard", id, className = "" }: BackButton) {
+  return html`<button
+    type="button"
+    id=${id ?? nothing}
+    class="back-btn ${className}"
+    title="Back to dashboard"
+    aria-label=${label}
+    @click=${() => onClick()}
+  >${text}</button>`;
+}
+
+/** A card with a heading. */
+export function section(title: unknown, body: unknown, className = "") {
+  return html`<section class="card stack ${className}"><h2>${title}</h2>${body}</section>`;
+}

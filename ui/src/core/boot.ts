@@ -1,0 +1,28 @@
+import { errorText } from "./errors";
+import { initModuleRuntime, reapplyUiHooks } from "./modules";
+import { showFatal } from "./navigation";
+import type { PageParams } from "./page";
+import { beginSession, mountLogin } from "./session";
+import { invoke } from "./shell";
+
+/** Leaves the splash for the fatal screen, the login page, a requested overlay or the dashboard. */
+export async function boot(): Promise<void> {
+  let report: { needs_nimbra_login: boolean };
+  try {
+    await initModuleRuntime();
+    Object.assign(window, { __TW_REAPPLY_UI_HOOKS__: reapplyUiHooks });
+    report = await invoke("first_run_report");
+  } catch (error) {
+    showFatal(`Could not check TW status: ${errorText(error)}\n\nTry restarting TW.`);
+    return;
+  }
+
+  const autoOpenOverlay = requestedOverlay();
+  if (report.needs_nimbra_login) mountLogin();
+  else if (autoOpenOverlay) beginSession("terminal", { autoOpenOverlay });
+  else beginSession("dashboard");
+}
+
+function requestedOverlay(): PageParams["autoOpenOverlay"] {
+  return /twAutoOpen=(secrets|attach)/.exec(location.hash)?.[1] as PageParams["autoOpenOverlay"];
+}

@@ -1,0 +1,6 @@
+export type OperatingSystem = "windows" | "mac" | "linux";
+
+export function detectOs(userAgent = globalThis.navigator?.userAgent ?? ""): OperatingSystem {
+  if (/windows/i.test(userAgent)) return "windows";
+  return /mac/i.test(userAgent) ? "mac" : "linux";
+}

@@ -1,0 +1,72 @@
+// Holds the pages and mounts one at a time.
+
+import { reapplyUiHooks } from "./modules";
+import { PAGE_IDS, type Page, type PageId, type PageOptions } from "./page";
+import { Scope } from "./scope";
+
+const pages = new Map<PageId, Page>();
+let current: Scope | undefined;
+let signedIn = false;
+
+/** Replaces an earlier page of the same id. */
+export function register(page: Page): void {
+  pages.set(page.id, page);
+}
+
+export function findPage(id: PageId): Page | undefined {
+  return pages.get(id);
+}
+
+export function registeredPages(): Page[] {
+  return PAGE_IDS.flatMap((id) => pages.get(id) ?? []);
+}
+
+export function setSignedIn(flag: boolean): void {
+  signedIn = flag;
+}
+
+export function unmountCurrent(): void {
+  const leaving = current;
+  current = undefined;
+  leaving?.close();
+}
+
+/** Replaces the current page, also by itself. False when the page was refused or its `mount` threw. */
+export function mountPage(id: PageId, root: HTMLElement, options: PageOptions): boolean {
+  const page = pages.get(id);
+  if (!page) {
+    console.error(`[page_registry] no page registered for id '${id}'`);
+    return false;
+  }
+  if ((page.requiresAuth ?? true) && !signedIn) {
+    console.warn(`[page_registry] auth gate: blocking mount('${id}') — bouncing to login`);
+    options.onNeedsLogin();
+    return false;
+  }
+
+  unmountCurrent();
+  // Current before it runs, because a page may navigate away while it mounts.
+  const scope = new Scope();
+  current = scope;
+  const report = (error: unknown) => console.error(`[page_registry] mount('${id}') threw:`, error);
+  try {
+    page.mount(freshContainer(root, page), options, scope)?.catch(report);
+  } catch (error) {
+    report(error);
+    scope.close();
+    return false;
+  }
+  reapplyUiHooks();
+  return true;
+}
+
+// With a container of its own, a page inherits nothing from the one before and cannot draw over the one after.
+function freshContainer(root: HTMLElement, page: Page): HTMLElement {
+  const container = document.createElement("div");
+  container.className = "page-host";
+  container.dataset.page = page.id;
+  root.setAttribute("aria-label", page.label ?? page.id);
+  root.replaceChildren(container);
+  window.scrollTo(0, 0);
+  return container;
+}

@@ -1,0 +1,20 @@
+// The two states of the UI, signed in and signed out, and the steps between them.
+
+import { disablePalette, enablePalette } from "../components/palette/palette";
+import { navigate, openPage } from "./navigation";
+import type { PageId, PageParams } from "./page";
+import { promptPendingArtifacts } from "./pending-artifacts";
+import { setSignedIn } from "./registry";
+
+export function mountLogin({ endpoint }: { endpoint?: string } = {}): void {
+  setSignedIn(false);
+  disablePalette();
+  openPage("login", { endpoint, onSuccess: () => beginSession("dashboard") });
+}
+
+export function beginSession(firstPage: PageId, params?: PageParams): void {
+  setSignedIn(true);
+  enablePalette();
+  navigate(firstPage, params);
+  void promptPendingArtifacts({ onView: () => navigate("agent-tasks") });
+}

@@ -1,0 +1,34 @@
+import { render } from "lit-html";
+import { markHookedElements } from "./modules";
+import type { Scope } from "./scope";
+
+/** Draws `template` now, and returns the function that draws it again. That does nothing once `scope` has closed. */
+export function createView(scope: Scope, container: HTMLElement, template: () => unknown): () => void {
+  const redraw = () => {
+    if (scope.closed) return;
+    render(template(), container);
+    markHookedElements();
+  };
+  redraw();
+  return redraw;
+}
+
+/** An element that the caller has drawn itself, so that its absence is a bug. */
+export function find<E extends Element = HTMLElement>(parent: ParentNode, selector: string): E {
+  const element = parent.querySelector<E>(selector);
+  if (!element) throw new Error(`no element matches ${selector}`);
+  return element;
+}
+
+/** A submit handler that keeps the browser from sending the form, and passes on its named fields. */
+export function onSubmit(handler: (fields: FormData) => void): (event: SubmitEvent) => void {
+  return (event) => {
+    event.preventDefault();
+    handler(new FormData(event.currentTarget as HTMLFormElement));
+  };
+}
+
+/** An input or change handler that passes on the control's value. */
+export function onValue(handler: (value: string) => void): (event: Event) => void {
+  return (event) => handler((event.currentTarget as HTMLInputElement).value);
+}

@@ -1,0 +1,39 @@
+import { errorText } from "../../core/errors";
+import type { Page, PageOptions } from "../../core/page";
+import { CLOUD_URL, SIGN_UP_URL, SITE_HOST } from "../../core/product";
+import type { Scope } from "../../core/scope";
+import { createView, find } from "../../core/view";
+import { type Credentials, type LoginState, loginView } from "./view";
+import "./style.css";
+
+export const loginPage: Page = { id: "login", label: "Sign in", requiresAuth: false, navigable: false, mount };
+
+function mount(container: HTMLElement, options: PageOptions, scope: Scope): void {
+  const state: LoginState = { endpoint: options.endpoint ?? CLOUD_URL, signingIn: false, error: "" };
+  const redraw = createView(scope, container, () => loginView(state, { signIn, register }));
+  find(container, "#login-email").focus();
+
+  async function signIn(credentials: Credentials): Promise<void> {
+    state.signingIn = true;
+    state.error = "";
+    redraw();
+    try {
+      await scope.invoke("nimbra_login", credentials);
+      options.onSuccess?.();
+    } catch (error) {
+      state.signingIn = false;
+      state.error = errorText(error);
+      redraw();
+    }
+  }
+
+  async function register(): Promise<void> {
+    try {
+      await scope.invoke("open_register_url", { url: SIGN_UP_URL });
+    } catch (error) {
+      console.error("[login] could not open register URL:", error);
+      state.error = `Could not open your browser automatically. Please visit ${SITE_HOST}/signup to create an account.`;
+      redraw();
+    }
+  }
+}
