@@ -21,6 +21,7 @@ try {
     outdir,
     outExtension: { ".js": ".mjs" },
     platform: "node",
+    target: "node18",
     format: "esm",
     loader: { ".css": "empty" },
     sourcemap: "inline",

@@ -1,0 +1,37 @@
+export interface UserInfo {
+  name?: string | null;
+  email?: string | null;
+}
+
+export interface Quota {
+  used?: number;
+  /** 0 or absent when the account has none. */
+  limit?: number;
+}
+
+export interface Account {
+  /** Empty when the user is not known. */
+  displayName: string;
+  tier: string;
+  used: number;
+  limit: number;
+}
+
+/** Each answer may be missing: the dashboard is the way to everything else, so it shows whatever the cloud does. */
+export function accountOf(user?: UserInfo, tier?: { tier?: string }, quota?: Quota): Account {
+  return {
+    displayName: user?.name || user?.email || "",
+    tier: tier?.tier || "free",
+    used: quota?.used ?? 0,
+    limit: quota?.limit ?? 0,
+  };
+}
+
+export function salutation(hour: number): string {
+  if (hour < 12) return "Good morning";
+  return hour < 18 ? "Good afternoon" : "Good evening";
+}
+
+export function firstName(displayName: string): string {
+  return displayName.trim().split(/\s+/)[0] || "friend";
+}

@@ -1,0 +1,16 @@
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { formatBytes, formatDateTime, percentOf } from "../src/core/format";
+
+test("sizes change their unit at each power of 1024", () => {
+  const sizes = [null, 0, 1023, 1024, 2 ** 20, 1.25 * 2 ** 30];
+  assert.deepEqual(sizes.map(formatBytes), ["—", "0 B", "1023 B", "1.0 KB", "1.0 MB", "1.25 GB"]);
+});
+
+test("a time that is absent or no date never reads as an invalid date", () => {
+  assert.deepEqual([formatDateTime(null), formatDateTime(""), formatDateTime("soon")], ["—", "—", "soon"]);
+});
+
+test("a share is capped, and needs a total", () => {
+  assert.deepEqual([percentOf(1, 3), percentOf(1500, 1000), percentOf(5, 0)], [33, 100, 0]);
+});
