@@ -26,6 +26,9 @@ interface LaunchTile {
   open(): void;
 }
 
+// Asked for explicitly, because the plain C locale groups no digits by itself.
+const grouped = new Intl.NumberFormat(undefined, { useGrouping: true });
+
 export function dashboardView(state: DashboardState, actions: DashboardActions) {
   const { account } = state;
   if (!account) return html`<div class="tw-launchpad">${loadingState("Loading your dashboard…", "tw-loading")}</div>`;
@@ -74,7 +77,7 @@ function tierRow({ tier, used, limit }: Account, { navigate }: DashboardActions)
       <div class="tw-tier-badge" data-tier=${tier}>
         <span class="tier-badge">${tierLabel(tier)}</span>
         ${bar}
-        <span class="tw-tier-usage muted">${used.toLocaleString()}/${limit.toLocaleString()}</span>
+        <span class="tw-tier-usage muted">${grouped.format(used)}/${grouped.format(limit)}</span>
       </div>
       <button type="button" class="back-link tw-link" data-action="open-plans" @click=${() => navigate("pricing")}>
         Plans and Pricing →
