@@ -3,7 +3,7 @@ import { paletteItems } from "./components/palette/items";
 import { installCommandPalette } from "./components/palette/palette";
 import { boot } from "./core/boot";
 import { formatErrorForUser, logError } from "./core/errors";
-import { installNavigation, openPage } from "./core/navigation";
+import { installNavigation, navigate, openPage } from "./core/navigation";
 import { register, registeredPages } from "./core/registry";
 import { mountLogin } from "./core/session";
 import { find } from "./core/view";
@@ -15,10 +15,11 @@ declare global {
   }
 }
 
-/** For the web inspector and for scripts that the window injects. */
+/** For the web inspector and the end-to-end tests. */
 function exposeGlobals(): void {
   Object.assign(window, {
     __tw_mountLogin: mountLogin,
+    __tw_navigate: navigate,
     __tw_openSecretsDebug: () => openPage("secrets-debug"),
     TW: Object.assign(window.TW ?? {}, { logError, formatErrorForUser }),
   });

@@ -1,0 +1,62 @@
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import type { Page, PageId } from "../src/core/page";
+import { mountPage, register, setSignedIn, unmountCurrent } from "../src/core/registry";
+
+const ignore = () => {};
+const root = { setAttribute: ignore, replaceChildren: ignore } as unknown as HTMLElement;
+Object.assign(console, { log: ignore, warn: ignore, error: ignore });
+Object.assign(globalThis, {
+  document: { createElement: () => ({ dataset: {} }) },
+  window: { scrollTo: ignore, dispatchEvent: ignore },
+  CustomEvent: Event,
+});
+
+/** A registry whose pages write down what happens to them. */
+function setUp() {
+  unmountCurrent();
+  setSignedIn(true);
+  const steps: string[] = [];
+  const open = (id: PageId) =>
+    mountPage(id, root, { onBackToDashboard: ignore, onNeedsLogin: () => steps.push("needs login") });
+  const add = (id: PageId, then: () => void = ignore) => {
+    const mount: Page["mount"] = (_container, _options, scope) => {
+      steps.push(`mount ${id}`);
+      scope.onClose(() => steps.push(`leave ${id}`));
+      then();
+    };
+    register({ id, mount });
+  };
+  return { steps, open, add };
+}
+
+test("the current page is left before it is mounted again", () => {
+  const { steps, open, add } = setUp();
+  add("terminal");
+  assert.ok(open("terminal") && open("terminal"));
+  assert.deepEqual(steps, ["mount terminal", "leave terminal", "mount terminal"]);
+});
+
+test("an unknown page, or one that needs a sign-in, leaves the current page alone", () => {
+  const { steps, open, add } = setUp();
+  add("files");
+  open("files");
+  assert.equal(open("extras"), false);
+  setSignedIn(false);
+  assert.equal(open("files"), false);
+  assert.deepEqual(steps, ["mount files", "needs login"]);
+});
+
+test("a page that throws or moves on while it mounts is cleaned up", () => {
+  const { steps, open, add } = setUp();
+  add("tasks", () => {
+    throw new Error("broken");
+  });
+  add("calendar", () => open("files"));
+  add("files");
+  assert.equal(open("tasks"), false);
+  assert.deepEqual(steps.splice(0), ["mount tasks", "leave tasks"]);
+  open("calendar");
+  unmountCurrent();
+  assert.deepEqual(steps, ["mount calendar", "leave calendar", "mount files", "leave files"]);
+});
