@@ -1,0 +1,60 @@
+#include "shell/gtk/appearance.h"
+
+#include <string_view>
+
+#include "shell/embedded.h"
+
+namespace tw::shell::gtk {
+namespace {
+
+constexpr const char* kDesktopSchema = "org.gnome.desktop.interface";
+constexpr const char* kSchemeKey = "color-scheme";
+constexpr const char* kPreferDark = "gtk-application-prefer-dark-theme";
+
+/// GTK drops, without a word, an icon too large for one request to the X server.
+constexpr int kIconSize = 128;
+
+Owned<GdkPixbuf> default_icon() {
+    const auto png = embedded::default_icon();
+    const Owned<GInputStream> stream(
+        g_memory_input_stream_new_from_data(png.data(), static_cast<gssize>(png.size()), nullptr));
+    return Owned<GdkPixbuf>(gdk_pixbuf_new_from_stream(stream.get(), nullptr, nullptr));
+}
+
+void apply_color_scheme(GSettings* desktop) {
+    const Owned<char, g_free> scheme(g_settings_get_string(desktop, kSchemeKey));
+    if (std::string_view(scheme.get()) == "prefer-dark") {
+        g_object_set(gtk_settings_get_default(), kPreferDark, TRUE, nullptr);
+    } else {
+        // Back to the user's own GTK settings, which may ask for dark too.
+        gtk_settings_reset_property(gtk_settings_get_default(), kPreferDark);
+    }
+}
+
+}  // namespace
+
+bool set_icon(GtkWindow* window, std::span<const std::filesystem::path> candidates) {
+    for (const auto& file : candidates) {
+        if (const Owned<GdkPixbuf> icon{gdk_pixbuf_new_from_file_at_size(file.c_str(), kIconSize, kIconSize, nullptr)}) {
+            gtk_window_set_icon(window, icon.get());
+            return true;
+        }
+    }
+    gtk_window_set_icon(window, default_icon().get());
+    return false;
+}
+
+Owned<GSettings> follow_color_scheme() {
+    GSettingsSchemaSource* schemas = g_settings_schema_source_get_default();
+    if (schemas == nullptr) return nullptr;
+    const Owned<GSettingsSchema, g_settings_schema_unref> schema(
+        g_settings_schema_source_lookup(schemas, kDesktopSchema, TRUE));
+    if (!schema || g_settings_schema_has_key(schema.get(), kSchemeKey) == FALSE) return nullptr;
+
+    Owned<GSettings> desktop(g_settings_new(kDesktopSchema));
+    g_signal_connect(desktop.get(), "changed::color-scheme", G_CALLBACK(apply_color_scheme), nullptr);
+    apply_color_scheme(desktop.get());
+    return desktop;
+}
+
+}  // namespace tw::shell::gtk

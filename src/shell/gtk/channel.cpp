@@ -1,0 +1,95 @@
+#include "shell/gtk/channel.h"
+
+#include <fmt/format.h>
+
+#include <string_view>
+
+#include "shell/embedded.h"
+
+namespace tw::shell::gtk {
+namespace {
+
+constexpr const char* kRelayWorld = "tidewell-relay";
+
+void inject(WebKitUserContentManager* content, WebKitUserScript* script) {
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
+void inject_scripts(WebKitUserContentManager* content) {
+    constexpr auto kFrames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+    constexpr auto kTime = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+    inject(content,
+           webkit_user_script_new_for_world(embedded::relay_script(), kFrames, kTime, kRelayWorld, nullptr, nullptr));
+    for (const char* source : {embedded::api_script(), embedded::host_bridge_script()}) {
+        inject(content, webkit_user_script_new(source, kFrames, kTime, nullptr, nullptr));
+    }
+}
+
+std::string take_line(std::string_view& text) {
+    const auto end = text.find('\n');
+    std::string line(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    return line;
+}
+
+/// WebKit turns a text that is not UTF-8 into nothing at all.
+Owned<char, g_free> valid_utf8(const std::string& text) {
+    return Owned<char, g_free>(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+}
+
+}  // namespace
+
+Channel::Channel(WebKitWebView* view, std::function<void(PageCall)> on_call)
+    : view_(view),
+      content_(g_object_ref(webkit_web_view_get_user_content_manager(view))),
+      on_call_(std::move(on_call)) {
+    connect<&Channel::on_message>(content_.get(), "script-message-with-reply-received::tidewell", this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), "tidewell", kRelayWorld);
+    inject_scripts(content_.get());
+}
+
+Channel::~Channel() {
+    g_signal_handlers_disconnect_by_data(content_.get(), this);
+}
+
+void Channel::emit(const std::string& event, const std::string& payload_json, const std::vector<std::string>& origins) {
+    // As arguments, so that no text is ever read as script.
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "origins", "s", fmt::to_string(fmt::join(origins, " ")).c_str());
+    g_variant_dict_insert(&arguments, "event", "s", valid_utf8(event).get());
+    g_variant_dict_insert(&arguments, "payload", "s", valid_utf8(payload_json).get());
+    webkit_web_view_call_async_javascript_function(view_, "self.deliverEvent?.(origins, event, payload)", -1,
+                                                   g_variant_dict_end(&arguments), kRelayWorld, nullptr, nullptr,
+                                                   nullptr, nullptr);
+}
+
+gboolean Channel::on_message(JSCValue* message, WebKitScriptMessageReply* reply) {
+    const auto number = ++calls_;
+    auto& pending = pending_[number];
+    pending.reply.reset(webkit_script_message_reply_ref(reply));
+    pending.context.reset(g_object_ref(jsc_value_get_context(message)));
+
+    const Owned<char, g_free> text(jsc_value_to_string(message));
+    std::string_view rest = text ? text.get() : "";
+    PageCall call;
+    call.origin = take_line(rest);
+    call.command = take_line(rest);
+    call.payload = rest;
+    call.answer = [this, number, sender = mailbox_.sender()](Reply result) {
+        sender.post([this, number, result = std::move(result)] { answer(number, result); });
+    };
+    on_call_(std::move(call));
+    return TRUE;
+}
+
+void Channel::answer(std::uint64_t number, const Reply& reply) {
+    const auto call = pending_.extract(number);
+    if (call.empty()) return;
+    const auto text = valid_utf8((reply.ok ? "ok\n" : "error\n") + reply.json);
+    const Owned<JSCValue> value(jsc_value_new_string(call.mapped().context.get(), text.get()));
+    webkit_script_message_reply_return_value(call.mapped().reply.get(), value.get());
+}
+
+}  // namespace tw::shell::gtk

@@ -1,0 +1,55 @@
+#include "shell/gtk/file_drop.h"
+
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "shell/assets.h"
+#include "shell/gtk/handles.h"
+
+namespace tw::shell::gtk {
+namespace {
+
+bool shows_web_ui(WebKitWebView* view) {
+    const char* url = webkit_web_view_get_uri(view);
+    return url != nullptr && std::string_view(url).starts_with(fmt::format("{}/", kAssetOrigin));
+}
+
+bool offers_files(GdkDragContext* drag) {
+    // A drag that began in a page could name any file it likes.
+    if (gtk_drag_get_source_widget(drag) != nullptr) return false;
+    return g_list_find(gdk_drag_context_list_targets(drag), gdk_atom_intern_static_string("text/uri-list")) != nullptr;
+}
+
+}  // namespace
+
+FileDrop::FileDrop(WebKitWebView* view, std::function<void(const Paths&)> on_drop)
+    : view_(view), on_drop_(std::move(on_drop)) {
+    connect<&FileDrop::on_data>(view, "drag-data-received", this);
+    connect<&FileDrop::on_release>(view, "drag-drop", this);
+}
+
+FileDrop::~FileDrop() {
+    g_signal_handlers_disconnect_by_data(view_, this);
+}
+
+// WebKit asks for the data as soon as a drag enters the view; this only listens in.
+void FileDrop::on_data(GdkDragContext* /*drag*/, int /*x*/, int /*y*/, GtkSelectionData* data, guint /*info*/,
+                       guint /*time*/) {
+    const Owned<char*, g_strfreev> urls(gtk_selection_data_get_uris(data));
+    if (!urls) return;
+    dragged_.clear();
+    for (const char* url : std::span(urls.get(), g_strv_length(urls.get()))) {
+        if (const Owned<char, g_free> path{g_filename_from_uri(url, nullptr, nullptr)}) dragged_.emplace_back(path.get());
+    }
+}
+
+gboolean FileDrop::on_release(GdkDragContext* drag, int /*x*/, int /*y*/, guint time) {
+    const auto paths = std::exchange(dragged_, {});
+    if (paths.empty() || !offers_files(drag) || !shows_web_ui(view_)) return FALSE;
+    gtk_drag_finish(drag, TRUE, FALSE, time);
+    on_drop_(paths);
+    return TRUE;
+}
+
+}  // namespace tw::shell::gtk

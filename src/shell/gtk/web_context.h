@@ -1,0 +1,19 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <string>
+
+#include "shell/gtk/handles.h"
+
+namespace tw::shell::gtk {
+
+/// A context that keeps local storage below `data_dir` and serves the embedded assets under `policy`.
+Owned<WebKitWebContext> make_web_context(const std::filesystem::path& data_dir, const std::string& policy);
+
+/// Hands `view`, which was created as controlled by automation, to the WebDriver server that asks for it.
+/// The page's console is then written to standard output, since WebDriver has no way to read it.
+void allow_automation(WebKitWebView* view);
+
+}  // namespace tw::shell::gtk

@@ -1,0 +1,167 @@
+#include "shell/window.h"
+
+#include <webkit2/webkit2.h>
+
+#include <mutex>
+
+#include "shell/gtk/appearance.h"
+#include "shell/gtk/channel.h"
+#include "shell/gtk/file_drop.h"
+#include "shell/gtk/handles.h"
+#include "shell/gtk/mailbox.h"
+#include "shell/gtk/web_context.h"
+
+namespace tw::shell {
+namespace gtk {
+namespace {
+
+std::string requested_url(WebKitNavigationAction* action) {
+    return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+}
+
+Owned<WebKitWebView> make_view(const WindowOptions& options) {
+    const auto context = make_web_context(options.data_dir, options.content_security_policy);
+    gpointer view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "is-controlled-by-automation",
+                                 static_cast<gboolean>(options.automation), nullptr);
+    return Owned<WebKitWebView>(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
+}
+
+class WebKitWindow final : public Window {
+public:
+    explicit WebKitWindow(WindowOptions options) : options_(std::move(options)) {
+        connect_view();
+        set_up_frame();
+        webkit_web_view_load_uri(view_.get(), options_.start_url.c_str());
+        gtk_widget_show_all(frame_.get());
+        gtk_widget_grab_focus(GTK_WIDGET(view_.get()));
+        gtk_window_present(frame());
+    }
+
+    ~WebKitWindow() override { g_signal_handlers_disconnect_by_data(view_.get(), this); }
+    WebKitWindow(const WebKitWindow&) = delete;
+    WebKitWindow& operator=(const WebKitWindow&) = delete;
+
+    void run() override {
+        g_main_loop_run(loop_.get());
+        // The exit steps come next, and nobody should watch a frozen window meanwhile.
+        gtk_widget_hide(frame_.get());
+        gdk_display_flush(gdk_display_get_default());
+        gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    }
+
+    void quit() override {
+        mailbox_.post([this] { g_main_loop_quit(loop_.get()); });
+    }
+
+    [[nodiscard]] std::optional<std::string> current_url() const override {
+        const std::scoped_lock lock(url_mutex_);
+        return url_;
+    }
+
+    void navigate(const std::string& url) override {
+        mailbox_.post([this, url] { webkit_web_view_load_uri(view_.get(), url.c_str()); });
+    }
+
+    void present() override {
+        mailbox_.post([this] {
+            gtk_window_deiconify(frame());
+            gtk_window_present(frame());
+        });
+    }
+
+    void emit(const std::string& event, const std::string& payload_json,
+              const std::vector<std::string>& origins) override {
+        mailbox_.post([=, this] { channel_.emit(event, payload_json, origins); });
+    }
+
+    void write_clipboard(const std::string& text) override {
+        mailbox_.post([text] { gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), -1); });
+    }
+
+private:
+    [[nodiscard]] GtkWindow* frame() const { return GTK_WINDOW(frame_.get()); }
+
+    void connect_view() {
+        connect<&WebKitWindow::on_url_changed>(view_.get(), "notify::uri", this);
+        connect<&WebKitWindow::on_load_changed>(view_.get(), "load-changed", this);
+        connect<&WebKitWindow::on_new_window>(view_.get(), "create", this);
+        connect<&WebKitWindow::on_decide_policy>(view_.get(), "decide-policy", this);
+        connect<&WebKitWindow::on_page_process_ended>(view_.get(), "web-process-terminated", this);
+        if (options_.automation) {
+            allow_automation(view_.get());
+            g_signal_connect_swapped(view_.get(), "close", G_CALLBACK(gtk_window_close), frame());
+        }
+    }
+
+    void set_up_frame() {
+        gtk_window_set_title(frame(), options_.title.c_str());
+        gtk_window_set_default_size(frame(), options_.width, options_.height);
+        gtk_window_set_position(frame(), GTK_WIN_POS_CENTER);
+        gtk_widget_set_size_request(GTK_WIDGET(view_.get()), options_.min_width, options_.min_height);
+        gtk_container_add(GTK_CONTAINER(frame()), GTK_WIDGET(view_.get()));
+        connect<&WebKitWindow::on_close_request>(frame(), "delete-event", this);
+        if (!set_icon(frame(), options_.icon_candidates)) {
+            options_.on_warning("[tidewell] Lesson 834: no Resources-dir icon resolved — window keeps Tidewell default");
+        }
+    }
+
+    void on_url_changed(GParamSpec* /*property*/) {
+        const char* url = webkit_web_view_get_uri(view_.get());
+        const std::scoped_lock lock(url_mutex_);
+        if (url != nullptr) url_ = url;
+    }
+
+    void on_load_changed(WebKitLoadEvent event) {
+        if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
+        if (const auto url = current_url()) options_.on_page_load(*url);
+    }
+
+    // Signal handlers keep their signatures, whether or not they need the object.
+    // NOLINTBEGIN(readability-make-member-function-const, readability-convert-member-functions-to-static)
+    GtkWidget* on_new_window(WebKitNavigationAction* action) {
+        options_.on_new_window(requested_url(action));
+        return nullptr;
+    }
+
+    /// WebKit shows a dropped file that the page does not take in place of the page, with no way back.
+    gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+        auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        if (!requested_url(action).starts_with("file:")) return FALSE;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+
+    void on_page_process_ended(WebKitWebProcessTerminationReason /*reason*/) {
+        options_.on_warning("[tidewell] the process that draws the page has ended unexpectedly");
+    }
+    // NOLINTEND(readability-make-member-function-const, readability-convert-member-functions-to-static)
+
+    gboolean on_close_request(GdkEvent* /*event*/) {
+        quit();
+        return TRUE;  // The frame goes with this object, not before.
+    }
+
+    WindowOptions options_;
+    Owned<GSettings> color_scheme_ = follow_color_scheme();
+    Owned<GMainLoop, g_main_loop_unref> loop_{g_main_loop_new(nullptr, FALSE)};
+    Owned<WebKitWebView> view_ = make_view(options_);
+    Owned<GtkWidget, gtk_widget_destroy> frame_{gtk_window_new(GTK_WINDOW_TOPLEVEL)};
+    Channel channel_{view_.get(), options_.on_call};
+    FileDrop file_drop_{view_.get(), options_.on_drop};
+    Mailbox mailbox_;
+    mutable std::mutex url_mutex_;
+    std::optional<std::string> url_;
+};
+
+}  // namespace
+}  // namespace gtk
+
+Result<std::unique_ptr<Window>> open_window(WindowOptions options) {
+    if (gtk_init_check(nullptr, nullptr) == FALSE) {
+        return fail("no display: Tidewell needs a graphical desktop, and DISPLAY and WAYLAND_DISPLAY lead to none");
+    }
+    return std::make_unique<gtk::WebKitWindow>(std::move(options));
+}
+
+}  // namespace tw::shell

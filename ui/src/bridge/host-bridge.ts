@@ -1,0 +1,41 @@
+// Runs in every top-level document. The gateway's chat page knows nothing of Tidewell: this script gives it the way
+// back to the dashboard, voice input and access to modules.
+
+import { ensureBackPill } from "./host/back-pill";
+import { bridgeInvoke } from "./host/invoke";
+import { invokeModule, isModuleInstalled, watchModules } from "./host/modules";
+import { ensureVoiceButton, markVoiceState } from "./host/voice-button";
+import type { HostBridge } from "./types";
+
+const CHAT_HOST = "127.0.0.1:28789";
+const RESTORE_PERIOD_MS = 250;
+
+const isChatPage = () => location.host === CHAT_HOST;
+
+function showChatControls(): void {
+  ensureBackPill();
+  ensureVoiceButton();
+}
+
+function syncVoiceButtons(): void {
+  for (const element of document.querySelectorAll("[data-module-voice-installed]")) markVoiceState(element);
+  if (isChatPage()) ensureVoiceButton();
+}
+
+const bridge: HostBridge = { hosted: Boolean(window.__TIDEWELL_INTERNALS__ ?? window.__TIDEWELL__), isChatPage };
+window.__vavorodoHostBridge = bridge;
+
+if (bridge.hosted) {
+  bridge.invoke = bridgeInvoke;
+  bridge.isModuleInstalled = isModuleInstalled;
+  bridge.invokeModule = invokeModule;
+  bridge.closeOverlay = () => bridgeInvoke("tw_close_overlay", {});
+  watchModules(syncVoiceButtons);
+
+  // The chat page may redraw its whole body and tells nobody. A document's host never changes, so no other page
+  // needs the timer.
+  if (isChatPage()) {
+    document.addEventListener("DOMContentLoaded", showChatControls, { once: true });
+    setInterval(showChatControls, RESTORE_PERIOD_MS);
+  }
+}
