@@ -1,0 +1,84 @@
+import { spawn } from "node:child_process";
+import { once } from "node:events";
+import { readdirSync, readFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { Hopeless, until } from "./wait.mjs";
+
+/** A started program, with all that it has written so far. */
+export class Process {
+  stdout = "";
+  stderr = "";
+  /** The exit code, or the name of the signal that ended it; undefined while it runs. */
+  status;
+
+  constructor(program, args, { input = "", ...options }) {
+    this.name = program;
+    this.child = spawn(program, args, options);
+    for (const stream of ["stdout", "stderr"]) {
+      this.child[stream].setEncoding("utf8").on("data", (text) => {
+        this[stream] += text;
+      });
+    }
+    this.child.on("exit", (code, signal) => {
+      this.status = code ?? signal;
+    });
+    this.child.on("error", (error) => {
+      this.status = error.message;
+    });
+    this.child.stdin.on("error", () => {}).end(input);
+  }
+
+  get pid() {
+    return this.child.pid;
+  }
+
+  kill(signal = "SIGTERM") {
+    this.child.kill(signal);
+  }
+
+  /** Waits for the end, and returns `status`. */
+  async exited() {
+    await until(() => this.status !== undefined, `${this.name} to exit`);
+    return this.status;
+  }
+
+  /** Like `until`, but fails at once when the program has ended. */
+  until(probe, what) {
+    return until(() => {
+      if (this.status !== undefined) throw new Hopeless(`${this.name} ended (${this.status}):\n${this.stderr}`);
+      return probe();
+    }, what);
+  }
+
+  firstLine() {
+    return this.until(() => this.stdout.match(/^(.+)\n/)?.[1], `a line from ${this.name}`);
+  }
+}
+
+/** The processes whose environment holds `entry` ("NAME=value"), also those that have lost their parent. */
+export function processesWith(entry) {
+  const holdsEntry = (pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/environ`, "latin1").split("\0").includes(entry);
+    } catch {
+      return false; // Gone meanwhile, or another user's.
+    }
+  };
+  return readdirSync("/proc").map(Number).filter(Boolean).filter(holdsEntry);
+}
+
+export async function killProcessesWith(entry) {
+  await until(() => {
+    const left = processesWith(entry);
+    for (const pid of left) process.kill(pid, "SIGKILL");
+    return left.length === 0;
+  }, `the processes with ${entry} to end`);
+}
+
+export async function freePort() {
+  const server = createServer();
+  await once(server.listen(0, "127.0.0.1"), "listening");
+  const { port } = server.address();
+  await once(server.close(), "close");
+  return port;
+}

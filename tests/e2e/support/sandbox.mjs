@@ -1,0 +1,132 @@
+import { mkdirSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { startCloud } from "../../../standins/cloud/server.mjs";
+import { makeResources } from "../../../standins/resources.mjs";
+import { killProcessesWith, Process, processesWith } from "./process.mjs";
+
+export const ROOT = fileURLToPath(new URL("../../..", import.meta.url));
+
+/** The path of a built program. */
+export const program = (name) => join(ROOT, "build", "bin", name);
+
+/** Starts nothing on demand, so that a test meets only the services it asked for. */
+const BUS_CONFIG = (socket) => `<busconfig>
+  <type>session</type>
+  <listen>unix:path=${socket}</listen>
+  <policy context="default"><allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/></policy>
+</busconfig>`;
+
+/** A user of its own: a temporary home, a cloud and a resources folder, and nothing of the real user's. */
+export class Sandbox {
+  /** Everything in the sandbox is ended and removed after the test `t`. */
+  static async create(t) {
+    if (!process.env.TIDEWELL_E2E) throw new Error("run this through scripts/e2e, which keeps port 28789 apart");
+    const sandbox = new Sandbox(await startCloud());
+    t.after(() => sandbox.destroy());
+    return sandbox;
+  }
+
+  #root = mkdtempSync(join(tmpdir(), "tidewell-"));
+  #marker = `TIDEWELL_SANDBOX=${this.#root}`;
+  #onInterrupt = () => this.destroy().finally(() => process.exit(1));
+
+  home = join(this.#root, "home");
+  /** Holds chat.json and tidewell.log. */
+  configDir = join(this.home, ".config", "Tidewell");
+  dataDir = join(this.home, ".local", "share", "com.velmoracloud.tidewell");
+  resources = makeResources(join(this.#root, "resources"));
+
+  constructor(cloud) {
+    this.cloud = cloud;
+    this.env = {
+      PATH: `${join(this.#root, "bin")}:${process.env.PATH}`,
+      HOME: this.home,
+      USER: "tester",
+      SHELL: "/bin/bash",
+      LANG: "C.UTF-8",
+      XDG_RUNTIME_DIR: join(this.#root, "run"),
+      DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(this.#root, "run", "bus")}`,
+      GSETTINGS_BACKEND: "keyfile",
+      NO_AT_BRIDGE: "1",
+      NIMBRA_BASE: cloud.url,
+      NIMBRA_API_URL: cloud.url,
+      TIDEWELL_RESOURCE_DIR: this.resources,
+      TIDEWELL_SANDBOX: this.#root,
+    };
+    for (const folder of [this.home, this.env.XDG_RUNTIME_DIR]) mkdirSync(folder, { mode: 0o700 });
+    this.write("../opened", "");
+    this.fakeProgram("xdg-open", `printf '%s\\n' "$1" >> '${join(this.#root, "opened")}'`);
+    for (const signal of ["SIGINT", "SIGTERM"]) process.once(signal, this.#onInterrupt);
+  }
+
+  /** Writes a file, by a path that is absolute or relative to the home, and returns its absolute path. */
+  write(path, content, options) {
+    const file = resolve(this.home, path);
+    mkdirSync(dirname(file), { recursive: true });
+    writeFileSync(`${file}.new`, content, options);
+    renameSync(`${file}.new`, file);
+    return file;
+  }
+
+  read(path) {
+    return readFileSync(resolve(this.home, path), "utf8");
+  }
+
+  /** Puts a shell script first on the PATH. */
+  fakeProgram(name, script) {
+    this.write(`../bin/${name}`, `#!/bin/sh\n${script}\n`, { mode: 0o755 });
+  }
+
+  /** The addresses and files handed to the desktop for opening, oldest first. */
+  opened() {
+    return this.read("../opened").split("\n").filter(Boolean);
+  }
+
+  /** A variable of `env` that is undefined is taken away. */
+  start(file, args = [], { env, input } = {}) {
+    return new Process(file, args, { cwd: this.home, env: { ...this.env, ...env }, input });
+  }
+
+  /** Runs a program to its end, and returns it with `status`, `stdout` and `stderr`. */
+  async run(file, args, options) {
+    const started = this.start(file, args, options);
+    await new Promise((done) => started.child.on("close", done));
+    return started;
+  }
+
+  /** The ids of all that runs in the sandbox. */
+  processes() {
+    return processesWith(this.#marker);
+  }
+
+  async startDisplay() {
+    // Only the abstract socket: the one in /tmp is shared with other network namespaces and the real display.
+    const args = "-displayfd 1 -screen 0 1600x1000x24 -nolisten tcp -nolisten unix -noreset".split(" ");
+    this.env.DISPLAY = `:${await this.start("Xvfb", args).firstLine()}`;
+  }
+
+  /** Starts a session bus with an unlocked, empty keyring on it. */
+  async startKeyring() {
+    const config = this.write("../bus.conf", BUS_CONFIG(join(this.env.XDG_RUNTIME_DIR, "bus")));
+    await this.start("dbus-daemon", ["--nofork", "--print-address", `--config-file=${config}`]).firstLine();
+    const keyring = this.start("gnome-keyring-daemon", ["--foreground", "--unlock", "--components=secrets"], {
+      input: "sandbox",
+    });
+    const ping = ["--print-reply", "--dest=org.freedesktop.secrets", "/", "org.freedesktop.DBus.Peer.Ping"];
+    await keyring.until(async () => (await this.run("dbus-send", ping)).status === 0, "the keyring");
+  }
+
+  /** Sets the desktop's choice of "light" or "dark". */
+  setColorScheme(scheme) {
+    this.write(".config/glib-2.0/settings/keyfile", `[org/gnome/desktop/interface]\ncolor-scheme='prefer-${scheme}'\n`);
+  }
+
+  async destroy() {
+    for (const signal of ["SIGINT", "SIGTERM"]) process.off(signal, this.#onInterrupt);
+    await killProcessesWith(this.#marker);
+    await this.cloud.close();
+    rmSync(this.#root, { recursive: true, force: true, maxRetries: 3 });
+  }
+}
