@@ -1,6 +1,7 @@
 #include "shell/gtk/appearance.h"
 
 #include <string_view>
+#include <vector>
 
 #include "shell/embedded.h"
 
@@ -42,6 +43,19 @@ bool set_icon(GtkWindow* window, std::span<const std::filesystem::path> candidat
     }
     gtk_window_set_icon(window, default_icon().get());
     return false;
+}
+
+void retitle_dialog(GtkWidget* view, const char* title) {
+    std::vector<GtkWidget*> widgets{view};
+    const auto collect = [](GtkWidget* child, gpointer list) { static_cast<decltype(widgets)*>(list)->push_back(child); };
+    for (std::size_t next = 0; next < widgets.size(); ++next) {
+        GtkWidget* widget = widgets[next];
+        if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), collect, &widgets);
+        if (GTK_IS_LABEL(widget) && std::string_view(gtk_label_get_text(GTK_LABEL(widget))).starts_with("JavaScript - ")) {
+            gtk_label_set_text(GTK_LABEL(widget), title);
+            return;
+        }
+    }
 }
 
 Owned<GSettings> follow_color_scheme() {

@@ -1,19 +1,13 @@
 #include "shell/gtk/file_drop.h"
 
 #include <span>
-#include <string_view>
 #include <utility>
 
-#include "shell/assets.h"
 #include "shell/gtk/handles.h"
+#include "shell/gtk/web_context.h"
 
 namespace tw::shell::gtk {
 namespace {
-
-bool shows_web_ui(WebKitWebView* view) {
-    const char* url = webkit_web_view_get_uri(view);
-    return url != nullptr && std::string_view(url).starts_with(fmt::format("{}/", kAssetOrigin));
-}
 
 bool offers_files(GdkDragContext* drag) {
     // A drag that began in a page could name any file it likes.

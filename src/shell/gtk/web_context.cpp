@@ -67,6 +67,11 @@ Owned<WebKitWebContext> make_web_context(const std::filesystem::path& data_dir, 
     return context;
 }
 
+bool shows_web_ui(WebKitWebView* view) {
+    const char* url = webkit_web_view_get_uri(view);
+    return url != nullptr && std::string_view(url).starts_with(fmt::format("{}/", kAssetOrigin));
+}
+
 void allow_automation(WebKitWebView* view) {
     WebKitWebContext* context = webkit_web_view_get_context(view);
     g_signal_connect_object(context, "automation-started", G_CALLBACK(on_automation_started), view, G_CONNECT_DEFAULT);

@@ -12,8 +12,11 @@ namespace tw::shell::gtk {
 /// A context that keeps local storage below `data_dir` and serves the embedded assets under `policy`.
 Owned<WebKitWebContext> make_web_context(const std::filesystem::path& data_dir, const std::string& policy);
 
+/// Whether the view's address is one of the embedded assets. Too coarse to decide rights by: see `Channel`.
+bool shows_web_ui(WebKitWebView* view);
+
 /// Hands `view`, which was created as controlled by automation, to the WebDriver server that asks for it.
-/// The page's console is then written to standard output, since WebDriver has no way to read it.
+/// The page's console is then written to standard error, since WebDriver has no way to read it.
 void allow_automation(WebKitWebView* view);
 
 }  // namespace tw::shell::gtk

@@ -85,6 +85,7 @@ private:
         connect<&WebKitWindow::on_url_changed>(view_.get(), "notify::uri", this);
         connect<&WebKitWindow::on_load_changed>(view_.get(), "load-changed", this);
         connect<&WebKitWindow::on_new_window>(view_.get(), "create", this);
+        connect<&WebKitWindow::on_dialog>(view_.get(), "script-dialog", this);
         connect<&WebKitWindow::on_decide_policy>(view_.get(), "decide-policy", this);
         connect<&WebKitWindow::on_page_process_ended>(view_.get(), "web-process-terminated", this);
         if (options_.automation) {
@@ -136,6 +137,14 @@ private:
         options_.on_warning("[tidewell] the process that draws the page has ended unexpectedly");
     }
     // NOLINTEND(readability-make-member-function-const, readability-convert-member-functions-to-static)
+
+    gboolean on_dialog(WebKitScriptDialog* /*dialog*/) {
+        // Any other page's dialog goes on naming its address.
+        if (shows_web_ui(view_.get())) {
+            mailbox_.post([this] { retitle_dialog(GTK_WIDGET(view_.get()), options_.title.c_str()); });
+        }
+        return FALSE;
+    }
 
     gboolean on_close_request(GdkEvent* /*event*/) {
         quit();

@@ -199,7 +199,7 @@ export class Page {
 
   /** The console's errors since the start: logged ones, uncaught exceptions, and refusals by the page's policy. */
   consoleErrors() {
-    return this.process.stdout.split("\n").filter((line) => /CONSOLE (\w+ )?ERROR/.test(line));
+    return this.process.stderr.split("\n").filter((line) => /CONSOLE (\w+ )?ERROR/.test(line));
   }
 
   /** Closes the window as its close button does, and returns the exit code. */
