@@ -3,3 +3,6 @@
 export { dashboardPage, launchpadPage } from "./dashboard/page";
 export { loginPage } from "./login/page";
 export { pricingPage } from "./pricing/page";
+export { providerKeysPage } from "./provider-keys/page";
+export { secretsPage } from "./secrets/page";
+export { secretsDebugPage } from "./secrets-debug/page";
