@@ -17,11 +17,8 @@ struct ContentType {
 };
 
 constexpr std::array kContentTypes{
-    ContentType{".html", kDocumentType},
-    ContentType{".js", "text/javascript"},
-    ContentType{".css", "text/css"},
-    ContentType{".svg", "image/svg+xml"},
-    ContentType{".png", "image/png"},
+    ContentType{".html", kDocumentType},  ContentType{".js", "text/javascript"}, ContentType{".css", "text/css"},
+    ContentType{".svg", "image/svg+xml"}, ContentType{".png", "image/png"},
 };
 
 std::string_view content_type_of(std::string_view key) {

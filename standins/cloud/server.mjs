@@ -58,9 +58,12 @@ async function loadAreas(service) {
   return controls;
 }
 
-/** Starts a service with freshly seeded state on a loopback port (0: any free one). */
-export async function startCloud({ port = 0 } = {}) {
-  const users = new Users();
+/**
+ * Starts a service with freshly seeded state on a loopback port (0: any free one). Tokens are kept in the Map
+ * `sessions`, when one is given, so that they can outlive the service.
+ */
+export async function startCloud({ port = 0, sessions } = {}) {
+  const users = new Users(sessions);
   const router = new Router();
   const faults = createFaults();
   const requests = [];

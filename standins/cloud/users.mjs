@@ -13,7 +13,12 @@ const base64url = (value) => Buffer.from(JSON.stringify(value)).toString("base64
 
 export class Users {
   #users = [{ ...DEMO }, { ...FREE }];
-  #sessions = new Map();
+  #sessions;
+
+  /** `sessions` maps each valid token to its account's address. */
+  constructor(sessions = new Map()) {
+    this.#sessions = sessions;
+  }
 
   /** The live record of an account, or undefined. */
   find(email) {
@@ -30,7 +35,7 @@ export class Users {
     const claims = { sub: user.id, email: user.email, iat: Math.floor(Date.now() / 1000) };
     const signature = randomBytes(32).toString("base64url");
     const token = [base64url({ alg: "HS256", typ: "JWT" }), base64url(claims), signature].join(".");
-    this.#sessions.set(token, user);
+    this.#sessions.set(token, user.email);
     return token;
   }
 
@@ -43,8 +48,8 @@ export class Users {
   /** The account behind an Authorization header. */
   authenticate(header = "") {
     if (!header.startsWith("Bearer ")) throw new HttpError(401, "missing bearer token");
-    const user = this.#sessions.get(header.slice("Bearer ".length));
-    if (!user) throw new HttpError(401, "invalid or expired token");
-    return user;
+    const email = this.#sessions.get(header.slice("Bearer ".length));
+    if (!email) throw new HttpError(401, "invalid or expired token");
+    return this.get(email);
   }
 }

@@ -36,7 +36,8 @@ void apply_color_scheme(GSettings* desktop) {
 
 bool set_icon(GtkWindow* window, std::span<const std::filesystem::path> candidates) {
     for (const auto& file : candidates) {
-        if (const Owned<GdkPixbuf> icon{gdk_pixbuf_new_from_file_at_size(file.c_str(), kIconSize, kIconSize, nullptr)}) {
+        if (const Owned<GdkPixbuf> icon{
+                gdk_pixbuf_new_from_file_at_size(file.c_str(), kIconSize, kIconSize, nullptr)}) {
             gtk_window_set_icon(window, icon.get());
             return true;
         }
@@ -47,11 +48,14 @@ bool set_icon(GtkWindow* window, std::span<const std::filesystem::path> candidat
 
 void retitle_dialog(GtkWidget* view, const char* title) {
     std::vector<GtkWidget*> widgets{view};
-    const auto collect = [](GtkWidget* child, gpointer list) { static_cast<decltype(widgets)*>(list)->push_back(child); };
+    const auto collect = [](GtkWidget* child, gpointer list) {
+        static_cast<decltype(widgets)*>(list)->push_back(child);
+    };
     for (std::size_t next = 0; next < widgets.size(); ++next) {
         GtkWidget* widget = widgets[next];
         if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), collect, &widgets);
-        if (GTK_IS_LABEL(widget) && std::string_view(gtk_label_get_text(GTK_LABEL(widget))).starts_with("JavaScript - ")) {
+        if (GTK_IS_LABEL(widget) &&
+            std::string_view(gtk_label_get_text(GTK_LABEL(widget))).starts_with("JavaScript - ")) {
             gtk_label_set_text(GTK_LABEL(widget), title);
             return;
         }

@@ -34,7 +34,8 @@ void FileDrop::on_data(GdkDragContext* /*drag*/, int /*x*/, int /*y*/, GtkSelect
     if (!urls) return;
     dragged_.clear();
     for (const char* url : std::span(urls.get(), g_strv_length(urls.get()))) {
-        if (const Owned<char, g_free> path{g_filename_from_uri(url, nullptr, nullptr)}) dragged_.emplace_back(path.get());
+        if (const Owned<char, g_free> path{g_filename_from_uri(url, nullptr, nullptr)})
+            dragged_.emplace_back(path.get());
     }
 }
 

@@ -19,6 +19,14 @@ std::string requested_url(WebKitNavigationAction* action) {
     return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
 }
 
+/// WebKit's own error page would leave the user stranded: it has no rights, so not even the pill works there.
+constexpr const char* kLoadFailedPage = R"(<!doctype html>
+<meta name="color-scheme" content="light dark">
+<body style="font: 15px/1.5 system-ui, sans-serif; max-width: 34em; margin: 25vh auto 0; overflow-wrap: anywhere">
+<h1 style="font-size: 22px">This page could not be loaded</h1>
+<p>%s<br>%s</p>
+<p><a href="%s">← Dashboard</a></p>)";
+
 Owned<WebKitWebView> make_view(const WindowOptions& options) {
     const auto context = make_web_context(options.data_dir, options.content_security_policy);
     gpointer view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "is-controlled-by-automation",
@@ -84,6 +92,7 @@ private:
     void connect_view() {
         connect<&WebKitWindow::on_url_changed>(view_.get(), "notify::uri", this);
         connect<&WebKitWindow::on_load_changed>(view_.get(), "load-changed", this);
+        connect<&WebKitWindow::on_load_failed>(view_.get(), "load-failed", this);
         connect<&WebKitWindow::on_new_window>(view_.get(), "create", this);
         connect<&WebKitWindow::on_dialog>(view_.get(), "script-dialog", this);
         connect<&WebKitWindow::on_decide_policy>(view_.get(), "decide-policy", this);
@@ -102,7 +111,8 @@ private:
         gtk_container_add(GTK_CONTAINER(frame()), GTK_WIDGET(view_.get()));
         connect<&WebKitWindow::on_close_request>(frame(), "delete-event", this);
         if (!set_icon(frame(), options_.icon_candidates)) {
-            options_.on_warning("[tidewell] Lesson 834: no Resources-dir icon resolved — window keeps Tidewell default");
+            options_.on_warning(
+                "[tidewell] Lesson 834: no Resources-dir icon resolved — window keeps Tidewell default");
         }
     }
 
@@ -117,6 +127,16 @@ private:
         if (const auto url = current_url()) options_.on_page_load(*url);
     }
 
+    gboolean on_load_failed(WebKitLoadEvent /*event*/, const char* url, GError* error) {
+        // Given way to another load, or become a download.
+        if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) != FALSE) return FALSE;
+        if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR) return FALSE;
+        const Owned<char, g_free> page(
+            g_markup_printf_escaped(kLoadFailedPage, url, error->message, options_.start_url.c_str()));
+        webkit_web_view_load_alternate_html(view_.get(), page.get(), url, nullptr);
+        return TRUE;
+    }
+
     // Signal handlers keep their signatures, whether or not they need the object.
     // NOLINTBEGIN(readability-make-member-function-const, readability-convert-member-functions-to-static)
     GtkWidget* on_new_window(WebKitNavigationAction* action) {
@@ -127,7 +147,8 @@ private:
     /// WebKit shows a dropped file that the page does not take in place of the page, with no way back.
     gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-        auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        auto* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         if (!requested_url(action).starts_with("file:")) return FALSE;
         webkit_policy_decision_ignore(decision);
         return TRUE;

@@ -8,6 +8,8 @@ import { killProcessesWith, Process, processesWith } from "./process.mjs";
 
 export const ROOT = fileURLToPath(new URL("../../..", import.meta.url));
 
+export const END_SIGNALS = ["SIGINT", "SIGTERM", "SIGHUP"];
+
 /** The path of a built program. */
 export const program = (name) => join(ROOT, "build", "bin", name);
 
@@ -24,22 +26,26 @@ export class Sandbox {
   static async create(t) {
     if (!process.env.TIDEWELL_E2E) throw new Error("run this through scripts/e2e, which keeps port 28789 apart");
     const sandbox = new Sandbox(await startCloud());
-    t.after(() => sandbox.destroy());
+    const onInterrupt = () => sandbox.destroy().finally(() => process.exit(1));
+    for (const signal of END_SIGNALS) process.once(signal, onInterrupt);
+    t.after(() => {
+      for (const signal of END_SIGNALS) process.off(signal, onInterrupt);
+      return sandbox.destroy();
+    });
     return sandbox;
   }
 
   #root = mkdtempSync(join(tmpdir(), "tidewell-"));
   #marker = `TIDEWELL_SANDBOX=${this.#root}`;
-  #onInterrupt = () => this.destroy().finally(() => process.exit(1));
+  #openedLog = join(this.#root, "opened");
 
-  home = join(this.#root, "home");
-  /** Holds chat.json and tidewell.log. */
-  configDir = join(this.home, ".config", "Tidewell");
-  dataDir = join(this.home, ".local", "share", "com.velmoracloud.tidewell");
-  resources = makeResources(join(this.#root, "resources"));
-
-  constructor(cloud) {
+  /** A `folder`, when one is given, holds the home and the resources, and is kept. */
+  constructor(cloud, folder) {
     this.cloud = cloud;
+    this.home = join(folder ?? this.#root, "home");
+    this.resources = makeResources(join(folder ?? this.#root, "resources"));
+    this.configDir = join(this.home, ".config", "Tidewell");
+    this.dataDir = join(this.home, ".local", "share", "com.velmoracloud.tidewell");
     this.env = {
       PATH: `${join(this.#root, "bin")}:${process.env.PATH}`,
       HOME: this.home,
@@ -55,10 +61,9 @@ export class Sandbox {
       TIDEWELL_RESOURCE_DIR: this.resources,
       TIDEWELL_SANDBOX: this.#root,
     };
-    for (const folder of [this.home, this.env.XDG_RUNTIME_DIR]) mkdirSync(folder, { mode: 0o700 });
-    this.write("../opened", "");
-    this.fakeProgram("xdg-open", `printf '%s\\n' "$1" >> '${join(this.#root, "opened")}'`);
-    for (const signal of ["SIGINT", "SIGTERM"]) process.once(signal, this.#onInterrupt);
+    for (const folder of [this.home, this.env.XDG_RUNTIME_DIR]) mkdirSync(folder, { mode: 0o700, recursive: true });
+    this.write(this.#openedLog, "");
+    this.fakeProgram("xdg-open", `printf '%s\\n' "$1" >> '${this.#openedLog}'`);
   }
 
   /** Writes a file, by a path that is absolute or relative to the home, and returns its absolute path. */
@@ -76,17 +81,17 @@ export class Sandbox {
 
   /** Puts a shell script first on the PATH. */
   fakeProgram(name, script) {
-    this.write(`../bin/${name}`, `#!/bin/sh\n${script}\n`, { mode: 0o755 });
+    this.write(join(this.#root, "bin", name), `#!/bin/sh\n${script}\n`, { mode: 0o755 });
   }
 
   /** The addresses and files handed to the desktop for opening, oldest first. */
   opened() {
-    return this.read("../opened").split("\n").filter(Boolean);
+    return this.read(this.#openedLog).split("\n").filter(Boolean);
   }
 
   /** A variable of `env` that is undefined is taken away. */
   start(file, args = [], { env, input } = {}) {
-    return new Process(file, args, { cwd: this.home, env: { ...this.env, ...env }, input });
+    return new Process(file, args, { cwd: this.home, env: { ...this.env, ...env }, input, detached: true });
   }
 
   /** Runs a program to its end, and returns it with `status`, `stdout` and `stderr`. */
@@ -109,7 +114,7 @@ export class Sandbox {
 
   /** Starts a session bus with an unlocked, empty keyring on it. */
   async startKeyring() {
-    const config = this.write("../bus.conf", BUS_CONFIG(join(this.env.XDG_RUNTIME_DIR, "bus")));
+    const config = this.write(join(this.#root, "bus.conf"), BUS_CONFIG(join(this.env.XDG_RUNTIME_DIR, "bus")));
     await this.start("dbus-daemon", ["--nofork", "--print-address", `--config-file=${config}`]).firstLine();
     const keyring = this.start("gnome-keyring-daemon", ["--foreground", "--unlock", "--components=secrets"], {
       input: "sandbox",
@@ -124,7 +129,6 @@ export class Sandbox {
   }
 
   async destroy() {
-    for (const signal of ["SIGINT", "SIGTERM"]) process.off(signal, this.#onInterrupt);
     await killProcessesWith(this.#marker);
     await this.cloud.close();
     rmSync(this.#root, { recursive: true, force: true, maxRetries: 3 });

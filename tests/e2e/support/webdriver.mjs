@@ -1,6 +1,4 @@
-import { once } from "node:events";
-import { connect } from "node:net";
-import { freePort } from "./process.mjs";
+import { freePort, listens } from "./process.mjs";
 
 const REQUEST_LIMIT_MS = 150_000;
 
@@ -10,13 +8,6 @@ async function request(method, url, body) {
   const { value } = await response.json();
   if (!response.ok) throw new Error(`WebDriver: ${value.error} ${value.message}`);
   return value;
-}
-
-async function listens(port) {
-  const socket = connect(port, "127.0.0.1");
-  await once(socket, "connect");
-  socket.destroy();
-  return true;
 }
 
 /**
