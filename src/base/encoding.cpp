@@ -1,0 +1,95 @@
+#include "base/encoding.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "base/text.h"
+
+namespace tw {
+namespace {
+
+constexpr std::string_view kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view kBase64Url = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+Result<std::string> decode_unpadded(std::string_view text, std::string_view alphabet) {
+    std::string bytes;
+    std::uint32_t bits = 0;
+    int bit_count = 0;
+    for (std::size_t offset = 0; offset < text.size(); ++offset) {
+        const auto value = alphabet.find(text[offset]);
+        if (value == std::string_view::npos) return fail("invalid Base64 symbol at offset {}", offset);
+        bits = (bits << 6) | static_cast<std::uint32_t>(value);
+        bit_count += 6;
+        if (bit_count >= 8) {
+            bit_count -= 8;
+            bytes += static_cast<char>(bits >> bit_count);
+            bits &= (1U << bit_count) - 1;
+        }
+    }
+    if (bit_count == 6 || bits != 0) return fail("invalid last Base64 symbol");
+    return bytes;
+}
+
+}  // namespace
+
+std::string hex_encode(std::string_view bytes) {
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    std::string text;
+    for (const unsigned char byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xF];
+    }
+    return text;
+}
+
+std::optional<std::string> hex_decode(std::string_view text) {
+    if (text.size() % 2 != 0) return std::nullopt;
+    std::string bytes;
+    for (; !text.empty(); text.remove_prefix(2)) {
+        const auto byte = parse_integer<std::uint8_t>(text.substr(0, 2), 16);
+        if (!byte) return std::nullopt;
+        bytes += static_cast<char>(*byte);
+    }
+    return bytes;
+}
+
+std::string base64_encode(std::string_view bytes) {
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        const std::size_t count = std::min<std::size_t>(3, bytes.size() - at);
+        std::uint32_t group = 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            group = (group << 8) | (i < count ? static_cast<unsigned char>(bytes[at + i]) : 0U);
+        }
+        for (std::size_t i = 0; i < 4; ++i) {
+            text += i <= count ? kBase64[(group >> (18 - 6 * i)) & 0x3F] : '=';
+        }
+    }
+    return text;
+}
+
+Result<std::string> base64_decode(std::string_view text) {
+    const auto symbols = trim_end(text, "=");
+    TW_TRY(auto bytes, decode_unpadded(symbols, kBase64));
+    if (text.size() % 4 != 0 || text.size() - symbols.size() > 2) return fail("invalid Base64 padding");
+    return bytes;
+}
+
+Result<std::string> base64url_decode(std::string_view text) {
+    return decode_unpadded(trim_end(text, "="), kBase64Url);
+}
+
+std::string percent_encode(std::string_view text) {
+    std::string encoded;
+    for (const char c : text) {
+        if (is_ascii_alphanumeric(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            encoded += c;
+        } else {
+            encoded += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        }
+    }
+    return encoded;
+}
+
+}  // namespace tw

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tw {
+
+/// Cuts a stream that arrives in arbitrary pieces into lines.
+class LineSplitter {
+public:
+    /// Given each line with its line end, as valid UTF-8. Only the last line of a stream, and the pieces of one longer
+    /// than the limit, have no line end.
+    using OnLine = std::function<void(std::string line)>;
+
+    explicit LineSplitter(OnLine on_line, std::size_t longest_line = 64 * 1024);
+
+    void feed(std::string_view bytes);
+
+    /// Passes on a line that was left unfinished.
+    void flush();
+
+private:
+    void pass_on(std::size_t size);
+
+    OnLine on_line_;
+    std::size_t longest_line_;
+    std::string pending_;
+};
+
+}  // namespace tw

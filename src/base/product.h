@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "base/build_info.h"
+
+namespace tw::product {
+
+inline constexpr std::string_view kName = "Tidewell";
+
+/// Names the application data folder and the application's entries in the credential store.
+inline constexpr std::string_view kIdentifier = "com.velmoracloud.tidewell";
+
+inline constexpr std::string_view kWebUiOrigin = "tidewell://localhost";
+inline constexpr std::string_view kDevServerOrigin = "http://localhost:1420";
+
+inline constexpr std::uint16_t kGatewayPort = 28789;
+
+}  // namespace tw::product

@@ -1,0 +1,103 @@
+#include "base/utf8.h"
+
+#include <utf8proc.h>
+
+#include <array>
+
+namespace tw::utf8 {
+namespace {
+
+bool is_continuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+/// How many bytes one U+FFFD stands for: a lead byte together with the part of its sequence that did arrive.
+std::size_t invalid_size(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0xE0 || lead > 0xF4 || text.size() < 2 || !is_continuation(text[1])) return 1;
+    const auto second = static_cast<unsigned char>(text[1]);
+    const bool overlong = (lead == 0xE0 && second < 0xA0) || (lead == 0xF0 && second < 0x90);
+    const bool no_character = (lead == 0xED && second > 0x9F) || (lead == 0xF4 && second > 0x8F);
+    if (overlong || no_character) return 1;
+    return lead >= 0xF0 && text.size() > 2 && is_continuation(text[2]) ? 3 : 2;
+}
+
+}  // namespace
+
+Character decode(std::string_view text) {
+    if (static_cast<unsigned char>(text[0]) < 0x80) return {static_cast<char32_t>(text[0]), 1, true};
+    utf8proc_int32_t code_point = 0;
+    const auto size = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                                       static_cast<utf8proc_ssize_t>(text.size()), &code_point);
+    if (size <= 0) return {kReplacement, invalid_size(text), false};
+    return {static_cast<char32_t>(code_point), static_cast<std::size_t>(size), true};
+}
+
+void append(std::string& text, char32_t code_point) {
+    std::array<utf8proc_uint8_t, 4> bytes{};
+    const auto size = utf8proc_encode_char(static_cast<utf8proc_int32_t>(code_point), bytes.data());
+    text.append(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(size));
+}
+
+bool is_valid(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto character = decode(bytes);
+        if (!character.valid) return false;
+        bytes.remove_prefix(character.size);
+    }
+    return true;
+}
+
+std::string lossy(std::string_view bytes) {
+    if (is_valid(bytes)) return std::string(bytes);
+    std::string text;
+    while (!bytes.empty()) {
+        const auto character = decode(bytes);
+        append(text, character.code_point);
+        bytes.remove_prefix(character.size);
+    }
+    return text;
+}
+
+std::size_t length(std::string_view text) {
+    std::size_t count = 0;
+    for (; !text.empty(); ++count) {
+        text.remove_prefix(decode(text).size);
+    }
+    return count;
+}
+
+std::string_view first_characters(std::string_view text, std::size_t count) {
+    std::size_t size = 0;
+    for (; count > 0 && size < text.size(); --count) {
+        size += decode(text.substr(size)).size;
+    }
+    return text.substr(0, size);
+}
+
+std::string_view first_bytes(std::string_view text, std::size_t count) {
+    if (count >= text.size()) return text;
+    for (int steps = 0; steps < 3 && count > 0 && is_continuation(text[count]); ++steps) {
+        --count;
+    }
+    return text.substr(0, count);
+}
+
+bool is_white_space(char32_t code_point) {
+    if (code_point < 0x80) return code_point == ' ' || (code_point >= '\t' && code_point <= '\r');
+    const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(code_point));
+    return code_point == 0x85 || category == UTF8PROC_CATEGORY_ZS || category == UTF8PROC_CATEGORY_ZL ||
+           category == UTF8PROC_CATEGORY_ZP;
+}
+
+std::string to_lower(std::string_view text) {
+    std::string lower;
+    while (!text.empty()) {
+        const auto character = decode(text);
+        append(lower, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(character.code_point))));
+        text.remove_prefix(character.size);
+    }
+    return lower;
+}
+
+}  // namespace tw::utf8

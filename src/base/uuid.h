@@ -1,0 +1,33 @@
+#pragma once
+
+#include <compare>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tw {
+
+class Uuid {
+public:
+    /// The nil UUID.
+    Uuid() = default;
+
+    /// Takes 32 hexadecimal digits in either case: plain, or hyphenated (then also in braces or after "urn:uuid:").
+    static std::optional<Uuid> parse(std::string_view text);
+
+    /// The version-4 UUID made of 16 random bytes.
+    static Uuid from_random(std::string bytes);
+
+    /// Lower-case, in groups of 8, 4, 4, 4 and 12 digits.
+    [[nodiscard]] std::string text() const;
+    [[nodiscard]] const std::string& bytes() const { return bytes_; }
+
+    auto operator<=>(const Uuid&) const = default;
+
+private:
+    explicit Uuid(std::string bytes) : bytes_(std::move(bytes)) {}
+
+    std::string bytes_ = std::string(16, '\0');
+};
+
+}  // namespace tw

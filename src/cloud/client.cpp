@@ -1,0 +1,43 @@
+#include "cloud/client.h"
+
+#include "cloud/endpoint.h"
+
+namespace tw::cloud {
+namespace {
+
+net::HttpRequest to_http(const Client& client, const Request& request) {
+    net::Headers headers = {{"Accept", "application/json"}};
+    if (!client.token.empty()) headers.emplace_back("Authorization", "Bearer " + client.token);
+    if (request.body) headers.emplace_back("Content-Type", "application/json");
+    return {.method = request.method,
+            .url = client.url_of(request.path),
+            .headers = std::move(headers),
+            .body = request.body,
+            .timeout = request.timeout,
+            .stop = request.stop};
+}
+
+}  // namespace
+
+std::string Client::url_of(std::string_view path) const {
+    return strip_v1_suffix(base_url).append(path);
+}
+
+net::HttpResult Client::send(const Request& request) const {
+    return net::send(to_http(*this, request));
+}
+
+net::HttpResult Client::fetch(const Request& request) const {
+    return net::fetch(to_http(*this, request));
+}
+
+Result<Client> signed_in_client() {
+    TW_TRY(auto key, read_nimbra_key());
+    return Client{resolve_nimbra_base_url(), std::move(key)};
+}
+
+Client anonymous_client() {
+    return {resolve_nimbra_base_url(), ""};
+}
+
+}  // namespace tw::cloud

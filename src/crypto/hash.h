@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+/// Digests, as raw bytes.
+namespace tw::crypto {
+
+std::string sha256(std::string_view bytes);
+
+/// As 64 lower-case hexadecimal digits.
+std::string sha256_hex(std::string_view bytes);
+
+}  // namespace tw::crypto

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+/// What the HTTP client and the HTTP server share.
+namespace tw::net {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+/// The value of the first header called `name`, in any letter case.
+std::optional<std::string> find_header(const Headers& headers, std::string_view name);
+
+struct HttpResponse {
+    int status = 200;
+    std::string body;
+    Headers headers;
+    std::string reason;  ///< The status line's phrase, as the client received it.
+
+    [[nodiscard]] bool is_success() const { return status >= 200 && status < 300; }
+};
+
+}  // namespace tw::net

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/result.h"
+#include "base/time.h"
+#include "net/http.h"
+
+namespace tw::net {
+
+struct IncomingRequest {
+    std::string method;
+    std::string target;  ///< Path and query, not decoded.
+    Headers headers;
+    std::string body;
+};
+
+/// A small HTTP/1.1 server on threads of its own. It serves until it is destroyed.
+class HttpServer {
+public:
+    /// Called on several threads at once.
+    using Handler = std::function<HttpResponse(const IncomingRequest&)>;
+
+    struct Options {
+        std::string address = "127.0.0.1";
+        std::uint16_t port = 0;  ///< With 0 the system picks one.
+        Duration io_timeout = std::chrono::seconds(10);
+        std::size_t max_body_size = 16 * 1024 * 1024;
+    };
+
+    static Result<std::unique_ptr<HttpServer>> start(const Options& options, Handler handler);
+    virtual ~HttpServer() = default;
+
+    /// The port that was really bound.
+    [[nodiscard]] virtual std::uint16_t port() const = 0;
+};
+
+}  // namespace tw::net

@@ -1,0 +1,104 @@
+#include "platform/files.h"
+
+#include <random>
+
+#include "base/utf8.h"
+
+namespace tw::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+Result<void> to_result(const std::error_code& error) {
+    if (error) return fail(error.message());
+    return {};
+}
+
+}  // namespace
+
+Result<std::string> read_file(const Path& file, std::size_t limit) {
+    TW_TRY(auto bytes, read_if_present(file, limit));
+    if (!bytes) return fail(std::make_error_code(std::errc::no_such_file_or_directory).message());
+    return std::move(*bytes);
+}
+
+Result<std::string> read_text_file(const Path& file) {
+    TW_TRY(auto bytes, read_file(file));
+    if (!utf8::is_valid(bytes)) return fail("the file is not valid UTF-8");
+    return bytes;
+}
+
+Result<void> rename_path(const Path& from, const Path& to) {
+    std::error_code error;
+    fs::rename(from, to, error);
+    return to_result(error);
+}
+
+Result<bool> remove_file(const Path& file) {
+    std::error_code error;
+    const bool removed = fs::remove(file, error);
+    TW_CHECK(to_result(error));
+    return removed;
+}
+
+Result<void> remove_tree(const Path& folder) {
+    std::error_code error;
+    fs::remove_all(folder, error);
+    return to_result(error);
+}
+
+Result<std::vector<Path>> list_folder(const Path& folder) {
+    std::vector<Path> entries;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        entries.push_back(entry->path());
+    }
+    TW_CHECK(to_result(error));
+    return entries;
+}
+
+bool path_exists(const Path& path) {
+    std::error_code ignored;
+    return fs::exists(path, ignored);
+}
+
+bool is_file(const Path& path) {
+    std::error_code ignored;
+    return fs::is_regular_file(path, ignored);
+}
+
+bool is_folder(const Path& path) {
+    std::error_code ignored;
+    return fs::is_directory(path, ignored);
+}
+
+std::string unique_name(std::string_view prefix) {
+    std::random_device random;
+    return fmt::format("{}{:08x}{:08x}", prefix, random(), random());
+}
+
+Result<TemporaryFolder> TemporaryFolder::create(std::string_view prefix) {
+    std::error_code error;
+    const auto parent = fs::temp_directory_path(error);
+    TW_CHECK(to_result(error));
+    return create_in(parent, prefix);
+}
+
+Result<TemporaryFolder> TemporaryFolder::create_in(const Path& parent, std::string_view prefix) {
+    auto path = parent / to_path(unique_name(prefix));
+    TW_CHECK(create_folders(path, Access::OwnerOnly));
+    return TemporaryFolder(std::move(path));
+}
+
+TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+
+TemporaryFolder& TemporaryFolder::operator=(TemporaryFolder&& other) noexcept {
+    path_.swap(other.path_);
+    return *this;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    if (!path_.empty()) std::ignore = remove_tree(path_);
+}
+
+}  // namespace tw::platform

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "platform/path.h"
+
+/// Files and folders, without exceptions. An error is the system's own text: the caller says which file and why.
+namespace tw::platform {
+
+inline constexpr std::size_t kWholeFile = std::numeric_limits<std::size_t>::max();
+
+/// The first `limit` bytes. Empty when the file does not exist; any other failure is an error. Pipes and devices are
+/// refused, not waited on.
+Result<std::optional<std::string>> read_if_present(const Path& file, std::size_t limit = kWholeFile);
+
+/// The same, where a missing file is an error too.
+Result<std::string> read_file(const Path& file, std::size_t limit = kWholeFile);
+
+/// A whole file that must be UTF-8.
+Result<std::string> read_text_file(const Path& file);
+
+enum class Access {
+    Usual,       ///< As the file had it, or as any new file gets it.
+    OwnerOnly,   ///< For whatever holds a secret.
+    Executable,  ///< For programs.
+};
+
+/// Replaces the content in one step, so that a crash or a full disk leaves the old content or the new, never a mix.
+/// Missing folders are created. A symbolic link stays one, and its target is replaced.
+Result<void> replace_file(const Path& file, std::string_view bytes, Access access = Access::Usual);
+
+/// Adds `bytes` in one write, creating the file and its folders when missing.
+Result<void> append_file(const Path& file, std::string_view bytes, Access access = Access::Usual);
+
+/// Creates `folder` with its missing parents. `OwnerOnly` applies to `folder` itself, also when it exists.
+Result<void> create_folders(const Path& folder, Access access = Access::Usual);
+
+/// Moves a file or folder within one file system, replacing a file at `to`.
+Result<void> rename_path(const Path& from, const Path& to);
+
+/// Remove one file, or a folder with all in it. What does not exist is no error; `remove_file` then answers false.
+Result<bool> remove_file(const Path& file);
+Result<void> remove_tree(const Path& folder);
+
+/// The entries' paths, in the system's order.
+Result<std::vector<Path>> list_folder(const Path& folder);
+
+/// The absolute path of something that exists, with every link resolved.
+Result<Path> canonical_path(const Path& path);
+
+/// These follow links, and answer false when they cannot tell.
+bool path_exists(const Path& path);
+bool is_file(const Path& path);
+bool is_folder(const Path& path);
+
+/// A name that no other call, in this process or another, has used: `prefix` and some random digits.
+std::string unique_name(std::string_view prefix);
+
+/// A fresh owner-only folder, removed with its content when this object goes.
+class TemporaryFolder {
+public:
+    /// In the system's folder for temporary files, or in `parent`.
+    static Result<TemporaryFolder> create(std::string_view prefix);
+    static Result<TemporaryFolder> create_in(const Path& parent, std::string_view prefix);
+
+    TemporaryFolder(TemporaryFolder&& other) noexcept;
+    TemporaryFolder& operator=(TemporaryFolder&& other) noexcept;
+    ~TemporaryFolder();
+
+    [[nodiscard]] const Path& path() const { return path_; }
+
+private:
+    explicit TemporaryFolder(Path path) : path_(std::move(path)) {}
+
+    Path path_;
+};
+
+}  // namespace tw::platform

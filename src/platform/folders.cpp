@@ -1,0 +1,63 @@
+#include "platform/folders.h"
+
+#include "base/product.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/system.h"
+
+namespace tw::platform {
+namespace {
+
+Path made_absolute(const Path& path) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute;
+}
+
+std::optional<Path> resources_above(const Path& executable) {
+    for (Path folder = executable.parent_path();; folder = folder.parent_path()) {
+        if (is_file(folder / "resources" / to_path(kGatewayScript))) return folder / "resources";
+        if (folder == folder.parent_path()) break;
+    }
+    // Without the gateway's files there are still icons and the plugin to find, and a place to name for those files.
+    const auto folder = executable.parent_path();
+    for (const auto& candidate : {folder / "resources", folder.parent_path() / "resources"}) {
+        if (is_folder(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Path gateway_state_dir() {
+    const auto root = roaming_root();
+    return made_absolute(root ? *root / to_path(product::kName) : Path(".tidewell"));
+}
+
+Path gateway_extensions_dir() {
+    return gateway_state_dir() / "extensions";
+}
+
+Path chat_json_path() {
+    return gateway_state_dir() / "chat.json";
+}
+
+std::optional<Path> system_vavorodo_config_path() {
+    const auto root = roaming_root();
+    if (!root) return std::nullopt;
+    return *root / "vavorodo" / "vavorodo.json";
+}
+
+Result<Path> app_data_dir() {
+    const auto root = data_root();
+    if (!root) return fail("the user's home folder is unknown");
+    return *root / to_path(product::kIdentifier);
+}
+
+Path resolve_resources_dir() {
+    if (const auto given = get_env(kResourcesVariable)) return to_path(*given);
+    const auto executable = current_executable();
+    return (executable ? resources_above(*executable) : std::nullopt).value_or("resources");
+}
+
+}  // namespace tw::platform

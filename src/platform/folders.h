@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "base/result.h"
+#include "platform/path.h"
+
+/// Where Tidewell's files lie. Each call reads the environment afresh, and none creates anything.
+namespace tw::platform {
+
+inline constexpr std::string_view kResourcesVariable = "TIDEWELL_RESOURCE_DIR";
+
+/// The gateway's start script, whose presence marks a resources folder.
+inline constexpr std::string_view kGatewayScript = "tidewell-gateway.mjs";
+
+/// `HOME`; on Windows `USERPROFILE`.
+std::optional<Path> home_dir();
+
+/// The user's roaming folder: `APPDATA`, else on Linux `XDG_CONFIG_HOME` or "~/.config".
+std::optional<Path> roaming_root();
+
+/// The user's folder for application data: on Linux `XDG_DATA_HOME` or "~/.local/share", on Windows the roaming one.
+std::optional<Path> data_root();
+
+/// "Tidewell" in the roaming folder, which is also the gateway's state folder. Always absolute, because the desktop
+/// and the launcher must agree on it whatever their working directories.
+Path gateway_state_dir();
+Path gateway_extensions_dir();
+Path chat_json_path();
+
+/// The configuration of a gateway that the user installed separately. Tidewell only ever reads it.
+std::optional<Path> system_vavorodo_config_path();
+
+/// Holds secrets, modules, tasks, the pairing identity and the workspace cursor.
+Result<Path> app_data_dir();
+
+/// What ships beside the programs. The folder need not exist.
+Path resolve_resources_dir();
+
+}  // namespace tw::platform

@@ -1,0 +1,148 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/posix/descriptor.h"
+
+namespace tw::platform {
+namespace {
+
+mode_t creation_mode(Access access) {
+    if (access == Access::OwnerOnly) return 0600;
+    return access == Access::Executable ? 0777 : 0666;
+}
+
+/// Non-blocking, so that opening a pipe with nobody at its other end cannot hang.
+Descriptor open_file(const Path& file, int flags, mode_t mode = 0) {
+    if (file.native().find('\0') != std::string::npos) {
+        errno = EINVAL;
+        return {};
+    }
+    return Descriptor(uninterrupted([&] { return open(file.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode); }));
+}
+
+Result<void> require_regular(const struct stat& status) {
+    if (S_ISDIR(status.st_mode)) return fail_errno(EISDIR);
+    if (!S_ISREG(status.st_mode)) return fail("not a regular file");
+    return {};
+}
+
+Result<struct stat> regular_status(const Descriptor& file) {
+    struct stat status{};
+    if (fstat(file.get(), &status) != 0) return fail_errno();
+    TW_CHECK(require_regular(status));
+    return status;
+}
+
+Result<void> write_all(const Descriptor& file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto written = uninterrupted([&] { return write(file.get(), bytes.data(), bytes.size()); });
+        if (written < 0) return fail_errno();
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+Result<void> create_parent(const Path& file) {
+    return file.has_parent_path() ? create_folders(file.parent_path()) : Result<void>();
+}
+
+/// The permissions of the file about to be replaced, if there is one.
+Result<std::optional<mode_t>> existing_mode(const Path& file) {
+    struct stat status{};
+    if (stat(file.c_str(), &status) != 0) return std::nullopt;
+    TW_CHECK(require_regular(status));
+    // A rename needs only the folder's permission, and would replace a file that the user has made read-only.
+    if (access(file.c_str(), W_OK) != 0) return fail_errno();
+    return status.st_mode & 0777;
+}
+
+Result<void> fill_and_flush(const Descriptor& file, std::string_view bytes, std::optional<mode_t> mode) {
+    if (mode && fchmod(file.get(), *mode) != 0) return fail_errno();
+    TW_CHECK(write_all(file, bytes));
+    if (fsync(file.get()) != 0) return fail_errno();
+    return {};
+}
+
+/// Makes a rename durable. Not every file system can, and the rename has happened either way.
+void flush_folder(const Path& folder) {
+    if (const auto handle = open_file(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY)) fsync(handle.get());
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> read_if_present(const Path& file, std::size_t limit) {
+    const auto handle = open_file(file, O_RDONLY);
+    if (!handle) {
+        if (errno == ENOENT) return std::nullopt;
+        return fail_errno();
+    }
+    TW_TRY(const auto status, regular_status(handle));
+
+    // The size is only a first guess: a file may grow, and those under /proc report 0.
+    std::string bytes(std::min(limit, static_cast<std::size_t>(status.st_size) + 1), '\0');
+    std::size_t filled = 0;
+    while (filled < limit) {
+        if (filled == bytes.size()) bytes.resize(std::min(limit, 2 * filled + 4096));
+        const auto count = uninterrupted([&] { return read(handle.get(), &bytes[filled], bytes.size() - filled); });
+        if (count < 0) return fail_errno();
+        if (count == 0) break;
+        filled += static_cast<std::size_t>(count);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+Result<void> replace_file(const Path& file, std::string_view bytes, Access access) {
+    if (file.native().find('\0') != std::string::npos) return fail_errno(EINVAL);
+    TW_CHECK(create_parent(file));
+    const auto target = canonical_path(file).value_or(file);
+    TW_TRY(const auto old_mode, existing_mode(target));
+
+    const auto temporary = target.parent_path() / (unique_name(".tidewell-") + ".tmp");
+    const auto handle = open_file(temporary, O_WRONLY | O_CREAT | O_EXCL, creation_mode(access));
+    if (!handle) return fail_errno();
+    auto replaced = fill_and_flush(handle, bytes, access == Access::Usual ? old_mode : std::nullopt);
+    if (replaced) replaced = rename_path(temporary, target);
+    if (replaced) {
+        flush_folder(target.parent_path());
+    } else {
+        unlink(temporary.c_str());
+    }
+    return replaced;
+}
+
+Result<void> append_file(const Path& file, std::string_view bytes, Access access) {
+    TW_CHECK(create_parent(file));
+    const auto handle = open_file(file, O_WRONLY | O_CREAT | O_APPEND, creation_mode(access));
+    if (!handle) return fail_errno();
+    TW_CHECK(regular_status(handle));
+    return write_all(handle, bytes);
+}
+
+Result<void> create_folders(const Path& folder, Access access) {
+    if (access != Access::OwnerOnly) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) return fail(error.message());
+        return {};
+    }
+    TW_CHECK(create_parent(folder));
+    if (mkdir(folder.c_str(), 0700) == 0) return {};
+    if (errno != EEXIST) return fail_errno();
+    if (!is_folder(folder)) return fail_errno(ENOTDIR);
+    if (chmod(folder.c_str(), 0700) != 0) return fail_errno();
+    return {};
+}
+
+Result<Path> canonical_path(const Path& path) {
+    std::error_code error;
+    auto resolved = std::filesystem::canonical(path, error);
+    if (error) return fail(error.message());
+    return resolved;
+}
+
+}  // namespace tw::platform

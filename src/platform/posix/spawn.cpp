@@ -1,0 +1,137 @@
+#include "platform/posix/spawn.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+
+#include "base/text.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+
+namespace tw::platform {
+namespace {
+
+/// The settings of one `posix_spawn`, with the child's ends of its pipes.
+class SpawnPlan {
+public:
+    explicit SpawnPlan(bool own_session) {
+        posix_spawn_file_actions_init(&actions_);
+        posix_spawnattr_init(&attributes_);
+
+        // The child must not inherit the signals that this process blocks or ignores.
+        sigset_t signals;
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&attributes_, &signals);
+        sigfillset(&signals);
+        posix_spawnattr_setsigdefault(&attributes_, &signals);
+        const int flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | (own_session ? POSIX_SPAWN_SETSID : 0);
+        posix_spawnattr_setflags(&attributes_, static_cast<short>(flags));
+    }
+
+    SpawnPlan(const SpawnPlan&) = delete;
+    SpawnPlan& operator=(const SpawnPlan&) = delete;
+
+    ~SpawnPlan() {
+        posix_spawnattr_destroy(&attributes_);
+        posix_spawn_file_actions_destroy(&actions_);
+    }
+
+    /// Sets up the child's stream `fd`, and returns this side's end when it is a pipe.
+    Result<Descriptor> connect(int fd, Stdio kind) {
+        if (kind == Stdio::Null) posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", O_RDWR, 0);
+        if (kind != Stdio::Pipe) return Descriptor();
+
+        std::array<int, 2> ends{};
+        if (pipe2(ends.data(), O_CLOEXEC) != 0) return fail_errno();
+        if (fd == STDIN_FILENO) std::swap(ends[0], ends[1]);
+        const auto [ours, childs] = ends;
+        child_ends_.emplace_back(childs);
+        posix_spawn_file_actions_adddup2(&actions_, childs, fd);
+        fcntl(ours, F_SETFL, O_NONBLOCK);
+        return Descriptor(ours);
+    }
+
+    Result<pid_t> start(const Path& program, const std::optional<Path>& working_dir, char** argv, char** envp) {
+        // Libraries open sockets that are not close-on-exec; a child holding one would keep its port busy.
+        posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
+        if (working_dir) posix_spawn_file_actions_addchdir_np(&actions_, working_dir->c_str());
+        pid_t pid = 0;
+        const int error = posix_spawn(&pid, program.c_str(), &actions_, &attributes_, argv, envp);
+        if (error != 0) return fail_errno(error);
+        return pid;
+    }
+
+private:
+    posix_spawn_file_actions_t actions_{};
+    posix_spawnattr_t attributes_{};
+    std::vector<Descriptor> child_ends_;
+};
+
+Result<Path> locate(const Path& program) {
+    if (program.has_parent_path()) {
+        // Absolute, or the child's working directory would change which file is meant.
+        std::error_code error;
+        auto absolute = std::filesystem::absolute(program, error);
+        if (error) return fail(error.message());
+        return absolute;
+    }
+    if (auto found = find_on_path(program.native())) return *found;
+    return fail_errno(ENOENT);
+}
+
+std::vector<std::string> environment_entries(const Command& command) {
+    auto environment = current_environment();
+    for (const auto& [name, value] : command.env) {
+        environment.erase(name);
+        if (value) environment.emplace(name, *value);
+    }
+    std::vector<std::string> entries;
+    entries.reserve(environment.size());
+    for (const auto& [name, value] : environment) {
+        entries.push_back(fmt::format("{}={}", name, value));
+    }
+    return entries;
+}
+
+Result<std::vector<char*>> null_terminated(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (auto& text : texts) {
+        if (text.find('\0') != std::string::npos) return fail("an argument or variable holds a NUL byte");
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace
+
+Result<Spawned> spawn(const Command& command, bool own_session) {
+    TW_TRY(const auto program, locate(command.program));
+    auto arguments = command.args;
+    arguments.insert(arguments.begin(), command.program.native());
+    auto variables = environment_entries(command);
+    TW_TRY(auto argv, null_terminated(arguments));
+    TW_TRY(auto envp, null_terminated(variables));
+
+    SpawnPlan plan(own_session);
+    Spawned child;
+    TW_TRY(child.input, plan.connect(STDIN_FILENO, command.input));
+    TW_TRY(child.output, plan.connect(STDOUT_FILENO, command.output));
+    TW_TRY(child.errors, plan.connect(STDERR_FILENO, command.errors));
+    TW_TRY(child.pid, plan.start(program, command.working_dir, argv.data(), envp.data()));
+    return child;
+}
+
+std::optional<Path> find_on_path(std::string_view name) {
+    const auto path = get_env("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
+    for (const auto folder : split(path, ':')) {
+        auto candidate = to_path(folder) / to_path(name);
+        if (candidate.is_absolute() && is_file(candidate) && access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tw::platform

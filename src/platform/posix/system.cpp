@@ -1,0 +1,35 @@
+#include "platform/system.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+
+namespace tw::platform {
+
+std::vector<std::string> enter_main(int argc, char** argv) {
+    // A reader that has gone, or a file-size limit, should fail the write rather than end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (argc < 1) return {};
+    return {argv + 1, argv + argc};
+}
+
+ProcessId process_id() {
+    return static_cast<ProcessId>(getpid());
+}
+
+Result<Path> current_executable() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return fail(error.message());
+    return path;
+}
+
+std::optional<std::string> host_name() {
+    std::array<char, 256> name{};
+    if (gethostname(name.data(), name.size() - 1) != 0 || name[0] == '\0') return std::nullopt;
+    return name.data();
+}
+
+}  // namespace tw::platform

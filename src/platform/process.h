@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "base/time.h"
+#include "platform/path.h"
+#include "platform/system.h"
+
+/// Child processes. No shell is involved, and a child inherits nothing but its three streams and its environment.
+namespace tw::platform {
+
+enum class Stdio { Null, Inherit, Pipe };
+enum class Stream { Output, Errors };
+
+struct Command {
+    Path program;  ///< A bare name is looked for on `PATH`.
+    std::vector<std::string> args;
+    std::optional<Path> working_dir;
+
+    /// Changes to the current environment; an empty value removes the variable.
+    std::map<std::string, std::optional<std::string>> env;
+
+    Stdio input = Stdio::Null;
+    Stdio output = Stdio::Pipe;
+    Stdio errors = Stdio::Pipe;
+
+    /// Whether a kill also ends whatever the child has started.
+    bool kill_descendants = false;
+
+    /// Windows only: `args` are joined by spaces as they stand, for a program with quoting rules of its own.
+    bool verbatim_args = false;
+};
+
+/// What a `Process` reports. The calls come one at a time from a thread of the process object, which they must neither
+/// destroy nor wait for.
+struct ProcessObserver {
+    std::function<void(Stream, std::string_view bytes)> on_output;
+
+    /// Called once, after the last output.
+    std::function<void(int exit_code)> on_exit;
+
+    /// How long output is still read after the child has ended, when a descendant holds the pipes open.
+    Duration drain_limit = std::chrono::milliseconds(500);
+};
+
+/// Owns one child, whose output it drains all the time. Every member may be called from any thread. A child that is
+/// still running is killed when the object goes. Death by signal n reads as exit code 128 + n.
+class Process {
+public:
+    static Result<std::unique_ptr<Process>> start(const Command& command, ProcessObserver observer = {});
+    virtual ~Process() = default;
+
+    [[nodiscard]] virtual ProcessId id() const = 0;
+
+    /// Blocks while the input pipe is full, but not beyond the child's end, and never holds up `kill`.
+    virtual Result<void> write(std::string_view bytes) = 0;
+    virtual void close_input() = 0;
+
+    /// The exit code, once the child has ended and `on_exit` has returned.
+    virtual int wait() = 0;
+    virtual std::optional<int> wait_for(Duration limit) = 0;
+
+    /// Ends the child at once, without waiting for it. Harmless when it has ended.
+    virtual void kill() = 0;
+};
+
+struct RunOptions {
+    /// Written while the output is read, then the input is closed. When absent, `Command::input` applies.
+    std::optional<std::string> input;
+    std::optional<Duration> time_limit;
+    std::size_t output_cap = std::numeric_limits<std::size_t>::max();
+    std::size_t errors_cap = std::numeric_limits<std::size_t>::max();
+    std::stop_token stop;  ///< Kills the child.
+};
+
+struct Captured {
+    std::string bytes;
+    bool cut = false;  ///< More than the cap was printed, and dropped.
+};
+
+struct RunResult {
+    int exit_code = 0;
+    bool timed_out = false;  ///< The child was killed; what it had printed is kept.
+    Captured output;
+    Captured errors;
+};
+
+/// Runs `command` to its end. Only a failure to start it is an error.
+Result<RunResult> run(Command command, const RunOptions& options = {});
+
+/// Starts a child that outlives this process and leaves no zombie. Streams set to `Pipe` go nowhere.
+Result<ProcessId> start_detached(const Command& command);
+
+/// The first program called `name` on `PATH`; on Windows ".exe" is added to a name without an ending.
+std::optional<Path> find_on_path(std::string_view name);
+
+}  // namespace tw::platform

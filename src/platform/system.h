@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "platform/path.h"
+
+/// Facts about the system and about this process.
+namespace tw::platform {
+
+/// Rules that differ by system take this as a parameter, so that both forms are compiled and tested everywhere.
+enum class System { Linux, Windows };
+
+#ifdef _WIN32
+inline constexpr System kSystem = System::Windows;
+#else
+inline constexpr System kSystem = System::Linux;
+#endif
+
+constexpr std::string_view system_name(System system = kSystem) {
+    return system == System::Windows ? "Windows" : "Linux";
+}
+
+/// "node" on Linux, "node.exe" on Windows.
+inline std::string program_file_name(std::string_view name, System system = kSystem) {
+    return std::string(name) + (system == System::Windows ? ".exe" : "");
+}
+
+using ProcessId = std::uint32_t;
+
+/// The first call of every `main`: readies the standard streams, and returns the arguments after the program's name.
+std::vector<std::string> enter_main(int argc, char** argv);
+
+ProcessId process_id();
+Result<Path> current_executable();
+
+/// Where the program `name` would be if it lay beside the running one.
+Result<Path> sibling_program(std::string_view name);
+
+std::optional<std::string> host_name();
+
+}  // namespace tw::platform

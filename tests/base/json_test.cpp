@@ -1,0 +1,140 @@
+#include "base/json.h"
+
+#include <random>
+
+#include "support/results.h"
+
+namespace tw::json {
+namespace {
+
+using test::error_of;
+using test::must;
+
+enum class Size { Small, Medium, Large };
+
+constexpr auto json_names(Size /*tag*/) {
+    return names("small", "medium", "large");
+}
+
+struct Order {
+    std::string name;
+    std::uint32_t count = 0;
+    std::optional<std::string> note;
+    Size size = Size::Medium;
+    std::optional<std::int64_t> id;
+    std::vector<double> weights;
+
+    static constexpr auto kJson =
+        record("Order", field("name", &Order::name), field("count", &Order::count), field("note", &Order::note),
+               field("size", &Order::size).or_default(), field("id", &Order::id).omit_if_absent(),
+               field("weights", &Order::weights).or_default());
+};
+
+using Cases = std::initializer_list<std::pair<std::string, std::string>>;
+
+TEST(Record, IsWrittenInDeclarationOrderWithDefaultsFilledIn) {
+    const auto order = must(parse<Order>(R"({"count":2,"unknown":[{"a":null}],"name":"tea"})"));
+    EXPECT_EQ(compact(order), R"({"name":"tea","count":2,"note":null,"size":"medium","weights":[]})");
+    EXPECT_EQ(compact(to_value(order)), R"({"count":2,"name":"tea","note":null,"size":"medium","weights":[]})");
+    EXPECT_EQ(compact(must(parse<Order>(R"(["tea",2])"))), compact(order));
+}
+
+TEST(Record, NamesWhatIsWrongAndWhere) {
+    for (const auto& [text, expected] : Cases{
+             {"{}", "missing field `name` at line 1 column 2"},
+             {"{\n \"name\": \"a\"\n}", "missing field `count` at line 3 column 1"},
+             {R"({"name":"a","name":1})", "duplicate field `name` at line 1 column 18"},
+             {R"({"name":null})", "invalid type: null, expected a string at line 1 column 12"},
+             {R"({"name":[]})", "invalid type: sequence, expected a string at line 1 column 9"},
+             {R"({"count":-1})", "invalid value: integer `-1`, expected u32 at line 1 column 11"},
+             {R"({"count":4294967296})", "invalid value: integer `4294967296`, expected u32 at line 1 column 19"},
+             {R"({"count":2.0})", "invalid type: floating point `2.0`, expected u32 at line 1 column 12"},
+             {R"({"id":9223372036854775808})",
+              "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 25"},
+             {R"({"weights":null})", "invalid type: null, expected a sequence at line 1 column 15"},
+             {R"({"size":"Small"})",
+              "unknown variant `Small`, expected one of `small`, `medium`, `large` at line 1 column 15"},
+             {R"({"unknown":[1,}})", "expected value at line 1 column 15"},
+             {R"("a")", R"(invalid type: string "a", expected struct Order at line 1 column 3)"},
+             {R"(["a"])", "invalid length 1, expected struct Order with 6 elements at line 1 column 5"},
+             {R"(["a",1,null,"small",1,[],0])", "trailing characters at line 1 column 26"},
+         }) {
+        EXPECT_EQ(error_of(parse<Order>(text)), expected) << text;
+    }
+}
+
+TEST(Record, ErrorsInAParsedValueHaveNoPosition) {
+    for (const auto& [text, expected] : Cases{
+             {R"({"name":true})", "invalid type: boolean `true`, expected a string"},
+             {R"(["a",1,null,"small",1,[2],0])", "invalid length 7, expected fewer elements in array"},
+         }) {
+        EXPECT_EQ(error_of(from_value<Order>(must(parse_json_value(text)))), expected);
+    }
+}
+
+TEST(JsonText, MalformedTextIsRefusedAtTheOffendingByte) {
+    for (const auto& [text, expected] : Cases{
+             {"", "EOF while parsing a value at line 1 column 0"},
+             {"[1", "EOF while parsing a list at line 1 column 2"},
+             {"{\"a\"", "EOF while parsing an object at line 1 column 4"},
+             {"\"a", "EOF while parsing a string at line 1 column 2"},
+             {"{\"a\" 1}", "expected `:` at line 1 column 6"},
+             {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+             {"[1,\n ]", "trailing comma at line 2 column 2"},
+             {"{1:2}", "key must be a string at line 1 column 2"},
+             {"nope", "expected ident at line 1 column 2"},
+             {"<html>", "expected value at line 1 column 1"},
+             {"01", "invalid number at line 1 column 2"},
+             {"1e999", "number out of range at line 1 column 5"},
+             {"{} {}", "trailing characters at line 1 column 4"},
+             {R"("\x")", "invalid escape at line 1 column 3"},
+             {R"("\ud800a")", "unexpected end of hex escape at line 1 column 8"},
+             {R"("\ud800\u0041")", "lone leading surrogate in hex escape at line 1 column 13"},
+             {"\"\xFF\"", "invalid unicode code point at line 1 column 3"},
+             {"\"\n\"", R"(control character (\u0000-\u001F) found while parsing a string at line 1 column 2)"},
+         }) {
+        EXPECT_EQ(error_of(parse_json_value(text)), expected) << text;
+    }
+}
+
+TEST(JsonText, NestingIsBoundedEvenInsideSkippedValues) {
+    EXPECT_TRUE(parse_json_value(std::string(127, '[') + std::string(127, ']')));
+    EXPECT_EQ(error_of(parse_json_value(std::string(128, '['))), "recursion limit exceeded at line 1 column 128");
+    EXPECT_THAT(error_of(parse<Order>(R"({"x":)" + std::string(1'000'000, '['))),
+                testing::StartsWith("recursion limit exceeded"));
+}
+
+TEST(JsonText, ValuesComeBackInCanonicalForm) {
+    for (const auto& [text, expected] : Cases{
+             {R"({"b":1,"a":2,"b":3})", R"({"a":2,"b":3})"},
+             {R"("\t\u0001\/é\ud83d\ude00\u0000")", R"("\t\u0001/é😀\u0000")"},
+             {"[1.0,1e15,1e16,0.00001,0.000001,1.5e-100,1e-999]",
+              "[1.0,1000000000000000.0,1e16,0.00001,1e-6,1.5e-100,0.0]"},
+             {"[18446744073709551615,-9223372036854775808,18446744073709551616]",
+              "[18446744073709551615,-9223372036854775808,1.8446744073709552e19]"},
+         }) {
+        EXPECT_EQ(compact(must(parse_json_value(text))), expected);
+    }
+    EXPECT_EQ(compact(std::string("a\xFF")), "\"a\xEF\xBF\xBD\"");
+}
+
+TEST(JsonText, PrettyLayoutKeepsEmptyContainersOnOneLine) {
+    EXPECT_EQ(pretty(must(parse_json_value(R"({"a":[],"b":{"c":[1,{}]}})"))),
+              "{\n  \"a\": [],\n  \"b\": {\n    \"c\": [\n      1,\n      {}\n    ]\n  }\n}");
+}
+
+TEST(JsonText, DamagedTextIsRefusedOrReadsBackTheSame) {
+    const std::string sample = R"({"name":"é\ud83d\ude00\n","count":12,"weights":[-1.5e3,0],"x":{"y":[true,null]}})";
+    std::mt19937 random(1);
+    for (int round = 0; round < 5000; ++round) {
+        auto text = sample.substr(0, round % 4 == 0 ? 1 + random() % sample.size() : sample.size());
+        text[random() % text.size()] = static_cast<char>(random());
+        std::ignore = parse<Order>(text);
+        if (const auto value = parse_json_value(text)) {
+            EXPECT_EQ(must(parse_json_value(compact(*value))), *value) << text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tw::json

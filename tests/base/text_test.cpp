@@ -1,0 +1,73 @@
+#include "base/text.h"
+
+#include "base/encoding.h"
+#include "base/lines.h"
+#include "base/time.h"
+#include "base/utf8.h"
+#include "base/uuid.h"
+#include "support/results.h"
+
+namespace tw {
+namespace {
+
+using testing::ElementsAre;
+
+TEST(Text, TrimKnowsUnicodeWhiteSpaceAndLeavesBrokenBytes) {
+    EXPECT_EQ(trim("\u00A0\t a b\u3000\u0085\n"), "a b");
+    EXPECT_EQ(trim("a \x80"), "a \x80");
+    EXPECT_TRUE(is_blank("\u2028 "));
+}
+
+TEST(Text, LinesLoseTheirEnds) {
+    EXPECT_THAT(split_lines("a\r\n\nb\n"), ElementsAre("a", "", "b"));
+    EXPECT_THAT(split_lines(""), ElementsAre());
+}
+
+TEST(Utf8, ACutCharacterBecomesOneReplacement) {
+    EXPECT_EQ(utf8::lossy("a\xF0\x9F\x98"), "a\uFFFD");
+    EXPECT_EQ(utf8::lossy("\xC0\x80\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(utf8::first_bytes("a😀", 4), "a");
+    EXPECT_EQ(utf8::first_characters("é😀x", 2), "é😀");
+}
+
+TEST(LineSplitter, JoinsPiecesAndCutsLongLinesBetweenCharacters) {
+    std::vector<std::string> lines;
+    LineSplitter splitter([&](std::string line) { lines.push_back(std::move(line)); }, 6);
+    for (const auto* piece : {"a\xC3", "\xA9\n\xFF\n", "12345éx"}) {
+        splitter.feed(piece);
+    }
+    splitter.flush();
+    EXPECT_THAT(lines, ElementsAre("aé\n", "\uFFFD\n", "12345", "éx"));
+}
+
+TEST(Encoding, Base64IsPaddedAndStrict) {
+    for (const auto& [bytes, text] : {std::pair{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"\xFB\xFF\xFE", "+//+"}}) {
+        EXPECT_EQ(base64_encode(bytes), text);
+        EXPECT_EQ(test::must(base64_decode(text)), bytes);
+    }
+    for (const auto* text : {"Zg", "Zh==", "Z===", "====", "Zg==Zg==", "Zm8 "}) {
+        EXPECT_FALSE(base64_decode(text)) << text;
+    }
+    EXPECT_EQ(percent_encode("a/é ~"), "a%2F%C3%A9%20~");
+}
+
+TEST(Time, Rfc3339TimesCompareAsInstants) {
+    EXPECT_EQ(format_rfc3339(parse_rfc3339("2024-03-01T01:30:00.1234567+02:00").value(), 3),
+              "2024-02-29T23:30:00.123Z");
+    EXPECT_EQ(format_rfc3339(parse_rfc3339("9999-12-31 23:59:59z").value()), "9999-12-31T23:59:59Z");
+    for (const auto* text : {"2023-02-29T00:00:00Z", "2024-01-01T24:00:00Z", "2024-01-01T00:00:00", "2024-01-01"}) {
+        EXPECT_FALSE(parse_rfc3339(text)) << text;
+    }
+    EXPECT_EQ(unix_seconds(Instant(std::chrono::seconds(-5))), 0);
+}
+
+TEST(Uuid, ReadsTheUsualFormsAndWritesOne) {
+    for (const auto* text : {"67E55044-10B1-426F-9247-BB680E5FE0C8", "67e5504410b1426f9247bb680e5fe0c8"}) {
+        EXPECT_EQ(Uuid::parse(text).value().text(), "67e55044-10b1-426f-9247-bb680e5fe0c8");
+    }
+    EXPECT_FALSE(Uuid::parse("67e5504-410b1-426f-9247-bb680e5fe0c8"));
+    EXPECT_EQ(Uuid::from_random(std::string(16, '\xFF')).text(), "ffffffff-ffff-4fff-bfff-ffffffffffff");
+}
+
+}  // namespace
+}  // namespace tw
