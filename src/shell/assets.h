@@ -9,11 +9,6 @@
 
 namespace tw::shell {
 
-/// The scheme under which the window serves the assets.
-inline constexpr const char* kAssetScheme = "tidewell";
-/// The origin of every document served from the assets.
-inline constexpr std::string_view kAssetOrigin = "tidewell://localhost";
-
 /// One file of the built web UI.
 struct Asset {
     std::string_view key;            ///< Its path inside the web UI, with a leading slash.

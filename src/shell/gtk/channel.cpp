@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "base/utf8.h"
 #include "shell/embedded.h"
 
 namespace tw::shell::gtk {
@@ -33,11 +34,6 @@ std::string take_line(std::string_view& text) {
     return line;
 }
 
-/// WebKit turns a text that is not UTF-8 into nothing at all.
-Owned<char, g_free> valid_utf8(const std::string& text) {
-    return Owned<char, g_free>(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
-}
-
 }  // namespace
 
 Channel::Channel(WebKitWebView* view, std::function<void(PageCall)> on_call)
@@ -58,8 +54,8 @@ void Channel::emit(const std::string& event, const std::string& payload_json, co
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert(&arguments, "origins", "s", fmt::to_string(fmt::join(origins, " ")).c_str());
-    g_variant_dict_insert(&arguments, "event", "s", valid_utf8(event).get());
-    g_variant_dict_insert(&arguments, "payload", "s", valid_utf8(payload_json).get());
+    g_variant_dict_insert(&arguments, "event", "s", utf8::lossy(event).c_str());
+    g_variant_dict_insert(&arguments, "payload", "s", utf8::lossy(payload_json).c_str());
     webkit_web_view_call_async_javascript_function(view_, "self.deliverEvent?.(origins, event, payload)", -1,
                                                    g_variant_dict_end(&arguments), kRelayWorld, nullptr, nullptr,
                                                    nullptr, nullptr);
@@ -87,8 +83,9 @@ gboolean Channel::on_message(JSCValue* message, WebKitScriptMessageReply* reply)
 void Channel::answer(std::uint64_t number, const Reply& reply) {
     const auto call = pending_.extract(number);
     if (call.empty()) return;
-    const auto text = valid_utf8((reply.ok ? "ok\n" : "error\n") + reply.json);
-    const Owned<JSCValue> value(jsc_value_new_string(call.mapped().context.get(), text.get()));
+    // WebKit turns a text that is not UTF-8 into nothing at all.
+    const auto text = utf8::lossy((reply.ok ? "ok\n" : "error\n") + reply.json);
+    const Owned<JSCValue> value(jsc_value_new_string(call.mapped().context.get(), text.c_str()));
     webkit_script_message_reply_return_value(call.mapped().reply.get(), value.get());
 }
 

@@ -1,5 +1,6 @@
 #include "shell/gtk/web_context.h"
 
+#include "base/product.h"
 #include "shell/assets.h"
 #include "shell/embedded.h"
 
@@ -9,7 +10,7 @@ namespace {
 Result<AssetResponse> answer_request(WebKitURISchemeRequest* request, const std::string& policy) {
     const std::string_view url = webkit_uri_scheme_request_get_uri(request);
     const std::string_view path = webkit_uri_scheme_request_get_path(request);
-    if (!url.starts_with(fmt::format("{}{}", kAssetOrigin, path))) return fail("{} is not part of Tidewell", url);
+    if (!url.starts_with(fmt::format("{}{}", product::kWebUiOrigin, path))) return fail("{} is not part of Tidewell", url);
     return serve_asset(embedded::assets(), path, policy);
 }
 
@@ -59,17 +60,18 @@ Owned<WebKitWebContext> make_web_context(const std::filesystem::path& data_dir, 
     // Every page comes from this machine: caches of pages and spare processes would only cost memory.
     webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
-    webkit_web_context_register_uri_scheme(context.get(), kAssetScheme, serve, new std::string(policy),
+    const std::string scheme(product::kWebUiOrigin.substr(0, product::kWebUiOrigin.find(':')));
+    webkit_web_context_register_uri_scheme(context.get(), scheme.c_str(), serve, new std::string(policy),
                                            [](gpointer text) { delete static_cast<std::string*>(text); });
     // Only a secure context has `crypto.subtle` and `crypto.randomUUID`.
     webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context.get()),
-                                                          kAssetScheme);
+                                                          scheme.c_str());
     return context;
 }
 
 bool shows_web_ui(WebKitWebView* view) {
     const char* url = webkit_web_view_get_uri(view);
-    return url != nullptr && std::string_view(url).starts_with(fmt::format("{}/", kAssetOrigin));
+    return url != nullptr && std::string_view(url).starts_with(fmt::format("{}/", product::kWebUiOrigin));
 }
 
 void allow_automation(WebKitWebView* view) {

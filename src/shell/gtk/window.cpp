@@ -137,8 +137,6 @@ private:
         return TRUE;
     }
 
-    // Signal handlers keep their signatures, whether or not they need the object.
-    // NOLINTBEGIN(readability-make-member-function-const, readability-convert-member-functions-to-static)
     GtkWidget* on_new_window(WebKitNavigationAction* action) {
         options_.on_new_window(requested_url(action));
         return nullptr;
@@ -157,7 +155,6 @@ private:
     void on_page_process_ended(WebKitWebProcessTerminationReason /*reason*/) {
         options_.on_warning("[tidewell] the process that draws the page has ended unexpectedly");
     }
-    // NOLINTEND(readability-make-member-function-const, readability-convert-member-functions-to-static)
 
     gboolean on_dialog(WebKitScriptDialog* /*dialog*/) {
         // Any other page's dialog goes on naming its address.
