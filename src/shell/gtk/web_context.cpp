@@ -10,7 +10,8 @@ namespace {
 Result<AssetResponse> answer_request(WebKitURISchemeRequest* request, const std::string& policy) {
     const std::string_view url = webkit_uri_scheme_request_get_uri(request);
     const std::string_view path = webkit_uri_scheme_request_get_path(request);
-    if (!url.starts_with(fmt::format("{}{}", product::kWebUiOrigin, path))) return fail("{} is not part of Tidewell", url);
+    if (!url.starts_with(fmt::format("{}{}", product::kWebUiOrigin, path)))
+        return fail("{} is not part of Tidewell", url);
     return serve_asset(embedded::assets(), path, policy);
 }
 
