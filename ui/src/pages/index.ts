@@ -6,3 +6,4 @@ export { pricingPage } from "./pricing/page";
 export { providerKeysPage } from "./provider-keys/page";
 export { secretsPage } from "./secrets/page";
 export { secretsDebugPage } from "./secrets-debug/page";
+export { settingsPage } from "./settings/page";

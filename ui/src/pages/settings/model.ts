@@ -1,0 +1,45 @@
+import { formatDateTime } from "../../core/format";
+
+export interface VoiceDiagnostics {
+  windows_build: string;
+  windows_build_number: number;
+  tw_voice_stack_installed: boolean;
+  tw_voice_stack_build: string;
+  sapi_present: boolean;
+  speech_fod_status: [language: string, state: string][];
+  kb5067036_installed: boolean | null;
+  default_mic_name: string;
+  recommendations: string[];
+}
+
+export interface Verdict {
+  good: boolean;
+  text: string;
+}
+
+const FIRST_VOICE_CLARITY_BUILD = 26100;
+const FIRST_WINDOWS_11_BUILD = 22000;
+
+/** The account record says "proplus" where everything else says "pro_plus". */
+export function tierWord(tier: string | null | undefined): string {
+  return (tier ?? "").replace(/^(starter|pro)plus$/, "$1_plus");
+}
+
+/** "Jan 5, 2025, 03:04 PM UTC"; a dash for none; a text that is no date, unchanged. */
+export function memoryFileTime(time: string | null): string {
+  const text = formatDateTime(
+    time,
+    { year: "numeric", month: "short", day: "numeric", hour: "2-digit", minute: "2-digit", timeZone: "UTC" },
+    "en-US",
+  );
+  // Some engines join date and time with a word.
+  return Number.isNaN(Date.parse(time ?? "")) ? text : `${text.replace(" at ", ", ")} UTC`;
+}
+
+export function buildVerdict(build: number): Verdict {
+  if (build >= FIRST_VOICE_CLARITY_BUILD) return { good: true, text: "Voice Clarity supported" };
+  return {
+    good: false,
+    text: build >= FIRST_WINDOWS_11_BUILD ? "Older Windows 11" : "Windows 10 (consider upgrading)",
+  };
+}
