@@ -90,6 +90,12 @@ bool is_white_space(char32_t code_point) {
            category == UTF8PROC_CATEGORY_ZP;
 }
 
+bool is_printable_alone(char32_t code_point) {
+    // The first letter of a general category is its class: C for controls and the like, Z for separators.
+    const std::string_view category = utf8proc_category_string(static_cast<utf8proc_int32_t>(code_point));
+    return code_point == ' ' || (category[0] != 'C' && category[0] != 'Z' && category != "Mn" && category != "Me");
+}
+
 std::string to_lower(std::string_view text) {
     std::string lower;
     while (!text.empty()) {

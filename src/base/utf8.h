@@ -35,6 +35,9 @@ std::string_view first_bytes(std::string_view text, std::size_t count);
 
 bool is_white_space(char32_t code_point);
 
+/// False for controls, format characters, combining marks, unassigned code points and any blank but the space.
+bool is_printable_alone(char32_t code_point);
+
 /// Every letter in lower case, in any script.
 std::string to_lower(std::string_view text);
 
