@@ -57,6 +57,12 @@ Result<std::vector<Path>> list_folder(const Path& folder) {
     return entries;
 }
 
+Path absolute_path(const Path& path) {
+    std::error_code error;
+    const auto absolute = fs::absolute(path, error);
+    return error ? path : absolute;
+}
+
 bool path_exists(const Path& path) {
     std::error_code ignored;
     return fs::exists(path, ignored);

@@ -52,6 +52,9 @@ Result<void> remove_tree(const Path& folder);
 /// The entries' paths, in the system's order.
 Result<std::vector<Path>> list_folder(const Path& folder);
 
+/// `path` as seen from the working directory.
+Path absolute_path(const Path& path);
+
 /// The absolute path of something that exists, with every link resolved.
 Result<Path> canonical_path(const Path& path);
 

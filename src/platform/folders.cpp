@@ -8,12 +8,6 @@
 namespace tw::platform {
 namespace {
 
-Path made_absolute(const Path& path) {
-    std::error_code error;
-    const auto absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute;
-}
-
 std::optional<Path> resources_above(const Path& executable) {
     for (Path folder = executable.parent_path();; folder = folder.parent_path()) {
         if (is_file(folder / "resources" / to_path(kGatewayScript))) return folder / "resources";
@@ -31,7 +25,7 @@ std::optional<Path> resources_above(const Path& executable) {
 
 Path gateway_state_dir() {
     const auto root = roaming_root();
-    return made_absolute(root ? *root / to_path(product::kName) : Path(".tidewell"));
+    return absolute_path(root ? *root / to_path(product::kName) : Path(".tidewell"));
 }
 
 Path gateway_extensions_dir() {

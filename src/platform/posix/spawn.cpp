@@ -71,13 +71,8 @@ private:
 };
 
 Result<Path> locate(const Path& program) {
-    if (program.has_parent_path()) {
-        // Absolute, or the child's working directory would change which file is meant.
-        std::error_code error;
-        auto absolute = std::filesystem::absolute(program, error);
-        if (error) return fail(error.message());
-        return absolute;
-    }
+    // Absolute, or the child's working directory would change which file is meant.
+    if (program.has_parent_path()) return absolute_path(program);
     if (auto found = find_on_path(program.native())) return *found;
     return fail_errno(ENOENT);
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <stop_token>
+
+#include "app/main_window.h"
+#include "platform/credentials.h"
+#include "platform/path.h"
+
+namespace tw::app {
+
+/// What the application takes from its surroundings; a test gives its own.
+struct Surroundings {
+    Path resources;
+    std::unique_ptr<platform::CredentialStore> credentials;
+};
+
+/// Everything that lives as long as the application: the features, wired to one another in "app_state.cpp". Building it
+/// touches neither disk nor network, which is start-up's job. Each member guards itself.
+struct AppState {
+    explicit AppState(Surroundings surroundings);
+
+    const Path resources;
+    const std::unique_ptr<platform::CredentialStore> credentials;
+    MainWindow window;
+
+    /// Requested as the exit begins, so that whatever is waiting can give up.
+    std::stop_source exiting;
+    std::atomic<int> exit_code = 0;
+    std::atomic<bool> restart_requested = false;
+
+    /// Whether the cloud has rejected the stored key, or the user has signed out.
+    std::atomic<bool> needs_nimbra_login = false;
+
+    // The features, each after those that it uses.
+};
+
+}  // namespace tw::app

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <vector>
+
+#include "app/command_table.h"
+
+/// The command tables, one file each.
+namespace tw::app {
+
+struct AppState;
+
+CommandTable shell_commands(AppState& state);
+
+std::vector<CommandTable> all_commands(AppState& state);
+
+}  // namespace tw::app

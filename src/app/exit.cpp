@@ -1,0 +1,12 @@
+#include "app/exit.h"
+
+#include "platform/log.h"
+
+namespace tw::app {
+
+void run_exit_steps(AppState& state) {
+    platform::print_error("[tidewell] exit — killing launcher child");
+    state.exiting.request_stop();
+}
+
+}  // namespace tw::app

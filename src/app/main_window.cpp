@@ -1,0 +1,145 @@
+#include "app/main_window.h"
+
+#include "app/permissions.h"
+#include "base/record.h"
+#include "net/url.h"
+#include "platform/log.h"
+#include "platform/opener.h"
+
+namespace tw::app {
+namespace {
+
+using platform::log_line;
+
+constexpr std::string_view kBlankPage = "about:blank";
+
+struct DroppedFiles {
+    std::vector<std::string> paths;
+
+    static constexpr auto kJson = json::record("DroppedFiles", json::field("paths", &DroppedFiles::paths));
+};
+
+bool is_dashboard_url(std::string_view url) {
+    const auto parsed = net::parse_url(url);
+    return parsed && parsed->origin() == web_ui_origin();
+}
+
+/// Any page can ask for this, so only web addresses are passed on: the opener would as readily run a local file.
+void open_in_browser(const std::string& url) {
+    const auto parsed = net::parse_url(url);
+    if (!parsed || (parsed->scheme != "https" && parsed->scheme != "http")) return;
+    if (const auto opened = platform::open_externally(url); !opened) {
+        log_line("could not open {} in the browser: {}", parsed->origin(), opened.error());
+    }
+}
+
+}  // namespace
+
+Result<void> MainWindow::create(shell::WindowOptions options, const WindowFactory& open) {
+    options.on_page_load = [this](const std::string& url) { on_page_load(url); };
+    options.on_drop = [this](const auto& files) { on_drop(files); };
+    options.on_new_window = open_in_browser;
+    options.on_warning = [](std::string_view line) { platform::print_error("{}", line); };
+
+    TW_TRY(auto window, context(open(std::move(options)), "open_window failed for main window"));
+    slot_.lock()->window = std::move(window);
+    capture_current_url();
+    return {};
+}
+
+void MainWindow::run() {
+    // Only this thread ever empties the slot, so the window can be served without holding its lock.
+    shell::Window* window = nullptr;
+    if (const auto slot = slot_.lock(); !slot->quit_requested) window = slot->window.get();
+    if (window != nullptr) window->run();
+    slot_.exchange({.quit_requested = true});
+}
+
+void MainWindow::quit() {
+    const auto slot = slot_.lock();
+    slot->quit_requested = true;
+    if (slot->window) slot->window->quit();
+}
+
+bool MainWindow::is_open() const {
+    return slot_.lock()->window != nullptr;
+}
+
+Result<std::string> MainWindow::current_webview_url() const {
+    std::optional<std::string> url;
+    TW_CHECK(with_window([&](shell::Window& window) { url = window.current_url(); }));
+    if (!url) return fail("no page has been loaded");
+    return *url;
+}
+
+Result<void> MainWindow::navigate(const std::string& url) {
+    return with_window([&](shell::Window& window) { window.navigate(url); });
+}
+
+Result<void> MainWindow::present() {
+    return with_window([](shell::Window& window) { window.present(); });
+}
+
+Result<void> MainWindow::write_clipboard(const std::string& text) {
+    return with_window([&](shell::Window& window) { window.write_clipboard(text); });
+}
+
+void MainWindow::emit(const std::string& event, const std::string& payload_json) {
+    // Without a window there is nobody to tell.
+    std::ignore = with_window([&](shell::Window& window) { window.emit(event, payload_json, event_audience()); });
+}
+
+Result<void> MainWindow::with_window(const std::function<void(shell::Window&)>& use) const {
+    const auto slot = slot_.lock();
+    if (!slot->window) return fail("main window not found");
+    use(*slot->window);
+    return {};
+}
+
+void MainWindow::capture_current_url() {
+    constexpr std::string_view kLater = "(on_page_load will capture real URL on first page-load)";
+    const auto url = current_webview_url();
+    if (!url) {
+        log_line("create_main_window: window.url() returned Err: {} {}", url.error(), kLater);
+    } else if (*url == kBlankPage) {
+        log_line("create_main_window: window.url() returned about:blank {}", kLater);
+    } else if (!is_dashboard_url(*url)) {
+        log_line(
+            "create_main_window: window.url() returned non-dashboard URL = {} (skipping; on_page_load will capture "
+            "real URL)",
+            *url);
+    } else if (remember_dashboard(*url)) {
+        log_line("create_main_window: captured dashboard URL (immediate) = {}", *url);
+    }
+}
+
+void MainWindow::on_page_load(const std::string& url) {
+    if (url == kBlankPage) return;
+    if (!is_dashboard_url(url)) {
+        log_line("create_main_window: on_page_load: ignoring non-dashboard URL = {}", url);
+    } else if (remember_dashboard(url)) {
+        log_line(
+            "create_main_window: on_page_load: saved dashboard URL = {} (locked, future page-loads will not overwrite)",
+            url);
+    }
+}
+
+void MainWindow::on_drop(const std::vector<std::filesystem::path>& files) {
+    DroppedFiles dropped;
+    for (const auto& file : files) {
+        dropped.paths.push_back(to_text(file));
+    }
+    // Where the user's files lie is not for the chat page to learn.
+    std::ignore = with_window([&](shell::Window& window) {
+        window.emit("tw:files-dropped", json::compact(dropped), {std::string(web_ui_origin())});
+    });
+}
+
+bool MainWindow::remember_dashboard(const std::string& url) {
+    const auto stored = dashboard_url_.lock();
+    if (stored->has_value()) return false;
+    *stored = url;
+    return true;
+}
+
+}  // namespace tw::app

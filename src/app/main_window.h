@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/guarded.h"
+#include "base/result.h"
+#include "shell/window.h"
+
+namespace tw::app {
+
+/// `shell::open_window` in the program, a fake in a test.
+using WindowFactory = std::function<Result<std::unique_ptr<shell::Window>>(shell::WindowOptions)>;
+
+/// The one window, as the rest of the application sees it: usable from any thread, also before the window has been
+/// created and after it has been closed.
+class MainWindow {
+public:
+    /// Opens the window on the calling thread. `options.on_call` is the caller's to set.
+    Result<void> create(shell::WindowOptions options, const WindowFactory& open);
+
+    /// On the thread that created it: serves the window until it is closed, then destroys it.
+    void run();
+
+    /// Closes the window; before `run`, makes that return at once.
+    void quit();
+
+    [[nodiscard]] bool is_open() const;
+
+    /// The first address of the web UI that the window showed, to which the chat page and the overlays return.
+    [[nodiscard]] std::optional<std::string> dashboard_url() const { return dashboard_url_.copy(); }
+
+    // These fail when there is no window.
+    [[nodiscard]] Result<std::string> current_webview_url() const;
+    Result<void> navigate(const std::string& url);
+    Result<void> present();
+    Result<void> write_clipboard(const std::string& text);
+
+    /// Sends an event to the web UI or the chat page, whichever is showing.
+    void emit(const std::string& event, const std::string& payload_json);
+
+private:
+    struct Slot {
+        std::unique_ptr<shell::Window> window;
+        bool quit_requested = false;
+    };
+
+    Result<void> with_window(const std::function<void(shell::Window&)>& use) const;
+    void capture_current_url();
+    void on_page_load(const std::string& url);
+    void on_drop(const std::vector<std::filesystem::path>& files);
+    bool remember_dashboard(const std::string& url);
+
+    Guarded<Slot> slot_;
+    Guarded<std::optional<std::string>> dashboard_url_;
+};
+
+}  // namespace tw::app

@@ -1,0 +1,40 @@
+#include "app/panic.h"
+
+#include <cstdlib>
+
+#include "platform/log.h"
+
+namespace tw::app {
+namespace {
+
+std::string message_of(const std::exception_ptr& exception) {
+    if (!exception) return "terminate called without an exception";
+    try {
+        std::rethrow_exception(exception);
+    } catch (const std::exception& known) {
+        return known.what();
+    } catch (...) {
+        return "<non-string panic payload>";
+    }
+}
+
+[[noreturn]] void panic_hook() {
+    // An exception does not know where it was thrown.
+    log_panic(std::current_exception(), std::source_location::current());
+    std::abort();
+}
+
+}  // namespace
+
+std::string log_panic(const std::exception_ptr& exception, std::source_location where) {
+    auto message = message_of(exception);
+    platform::log_line("PANIC at {}:{}:{}: {} (backtrace disabled in release builds)", where.file_name(), where.line(),
+                       where.column(), message);
+    return message;
+}
+
+void install_panic_hook() {
+    std::set_terminate(panic_hook);
+}
+
+}  // namespace tw::app

@@ -1,0 +1,75 @@
+#include "app/run.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/commands/commands.h"
+#include "app/dispatcher.h"
+#include "app/exit.h"
+#include "app/startup.h"
+#include "platform/folders.h"
+#include "platform/log.h"
+#include "platform/process.h"
+#include "platform/signals.h"
+
+namespace tw::app {
+namespace {
+
+/// Long enough for a call that saves a file, too short to keep the user waiting for a stalled cloud.
+constexpr Duration kGraceForCalls = std::chrono::milliseconds(400);
+
+Result<void> serve(AppState& state, const WindowRequest& window) {
+    auto started = setup_app(state, window);
+    if (!started) state.window.quit();
+    state.window.run();
+    return started;
+}
+
+void report_failed_start(const Error& error) {
+    platform::log_line("error while building the application: {}", error);
+    platform::print_error("[tidewell] error while building the application: {}", error);
+}
+
+void start_again(const Result<Path>& program, const std::vector<std::string>& args) {
+    const auto started = program.and_then([&](const Path& path) {
+        return platform::start_detached(
+            {.program = path, .args = args, .output = platform::Stdio::Inherit, .errors = platform::Stdio::Inherit});
+    });
+    if (!started) platform::print_error("[tidewell] could not restart: {}", started.error());
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, const WindowFactory& open_window) {
+    // Asked now, because an update may replace the file before the restart.
+    const auto program = platform::current_executable();
+    AppState state({platform::resolve_resources_dir(), platform::system_credential_store()});
+    Dispatcher dispatcher(all_commands(state));
+    const auto watch = platform::TerminationWatch::start([&] {
+        state.exiting.request_stop();
+        state.window.quit();
+    });
+
+    const WindowRequest window{
+        .open = open_window,
+        .on_call = [&](shell::PageCall call) { dispatcher.invoke_handler(std::move(call)); },
+        .automation = std::ranges::find(args, "--automation") != args.end(),
+    };
+    if (const auto served = serve(state, window); !served) {
+        report_failed_start(served.error());
+        state.exit_code = EXIT_FAILURE;
+    }
+
+    // Twice: the first pass releases the calls that are waiting, the second stops whatever they started meanwhile.
+    run_exit_steps(state);
+    const bool is_idle = dispatcher.wait_until_idle(kGraceForCalls);
+    run_exit_steps(state);
+
+    if (state.restart_requested) start_again(program, args);
+    // A call that is still running uses `state`, which therefore cannot be destroyed. State files survive this: they
+    // are replaced in one step.
+    if (!is_idle) std::_Exit(state.exit_code);
+    return state.exit_code;
+}
+
+}  // namespace tw::app

@@ -1,0 +1,51 @@
+#include "app/startup.h"
+
+#include "app/configuration.h"
+#include "app/panic.h"
+#include "base/product.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/log.h"
+
+namespace tw::app {
+namespace {
+
+using platform::log_line;
+using platform::print_error;
+
+void print_banner(const AppState& state) {
+    print_error("[tidewell] {} v{} (build {} UTC, install={})", product::kName, product::kVersion, product::kBuildStamp,
+                to_text(state.resources));
+}
+
+void share_resources_dir(const AppState& state) {
+    print_error("[tidewell] setup: resources = {}", to_text(state.resources));
+    platform::set_env(platform::kResourcesVariable, to_text(platform::absolute_path(state.resources)));
+}
+
+Result<void> create_main_window(AppState& state, const WindowRequest& request) {
+    auto options = main_window_options(state.resources);
+    options.on_call = request.on_call;
+    options.automation = request.automation;
+    auto created = state.window.create(std::move(options), request.open);
+    if (created) {
+        log_line("setup(): main window created (rc13 Lesson 491)");
+    } else {
+        log_line("setup(): create_main_window FAILED: {}", created.error());
+    }
+    // Without its window the application could be neither used nor closed.
+    return context(std::move(created), "main window creation failed");
+}
+
+}  // namespace
+
+Result<void> setup_app(AppState& state, const WindowRequest& window) {
+    print_banner(state);
+    install_panic_hook();
+    share_resources_dir(state);
+    TW_CHECK(create_main_window(state, window));
+    return {};
+}
+
+}  // namespace tw::app

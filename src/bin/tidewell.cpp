@@ -1,0 +1,7 @@
+#include "app/run.h"
+#include "platform/system.h"
+#include "shell/window.h"
+
+int main(int argc, char** argv) {
+    return tw::app::run(tw::platform::enter_main(argc, argv), tw::shell::open_window);
+}

@@ -1,0 +1,60 @@
+#include "app/test_app.h"
+#include "base/json.h"
+#include "support/results.h"
+
+namespace tw::app {
+namespace {
+
+using test::must;
+using testing::HasSubstr;
+using testing::Not;
+
+TEST(MainWindow, KeepsTheFirstAddressOfTheWebUiAndNoOther) {
+    TestApp app;
+    must(app.state.window.create({.start_url = "about:blank"}, app.window_factory()));
+    for (const auto* url : {"http://localhost:28789/", "tidewell://localhost.example/",
+                            "tidewell://localhost/index.html", "tidewell://localhost/index.html#secrets"}) {
+        app.window_options.on_page_load(url);
+    }
+    EXPECT_EQ(app.state.window.dashboard_url(), "tidewell://localhost/index.html");
+    EXPECT_THAT(app.home.log(), HasSubstr("ignoring non-dashboard URL = http://localhost:28789/"));
+}
+
+TEST(ShellCommands, APageRunsNothingButTheLauncherWithAPort) {
+    TestApp app;
+    for (const auto* payload : {
+             R"({"program":"sh","args":["--gateway-port","28789"]})",
+             R"({"program":"../tidewell-launcher","args":["--gateway-port","28789"]})",
+             R"({"program":"tidewell-launcher","args":[]})",
+             R"({"program":"tidewell-launcher","args":["--gateway-port","999"]})",
+             R"({"program":"tidewell-launcher","args":["--gateway-port","123456"]})",
+             R"({"program":"tidewell-launcher","args":["--gateway-port","28789","--bind"]})",
+         }) {
+        EXPECT_THAT(app.call("shell.execute", payload), HasSubstr("not allowed on the configured shell scope"));
+    }
+    EXPECT_THAT(app.call("shell.execute", R"({"program":"tidewell-launcher","args":["--gateway-port","28789"]})"),
+                Not(HasSubstr("not allowed")));
+}
+
+TEST(ShellCommands, TheChatPageCannotUseTheClipboardOrEndTheProcess) {
+    TestApp app;
+    for (const auto* command : {"clipboard.write_text", "process.exit", "process.restart", "shell.execute"}) {
+        EXPECT_THAT(app.call(command, "{}", "http://127.0.0.1:28789"), HasSubstr("not allowed by ACL"));
+    }
+}
+
+TEST(FirstRunReport, AsksForASignInUntilThereIsAKeyThatTheCloudHasNotRejected) {
+    TestApp app;
+    const auto report = [&] { return must(json::parse_json_value(app.call("first_run_report"))); };
+    EXPECT_EQ(report()["needs_nimbra_login"], true);
+
+    app.home.write("roaming/Tidewell/chat.json", R"({"models":{"providers":{"nimbra":{"apiKey":"k","baseUrl":"u"}}}})");
+    EXPECT_EQ(report()["needs_nimbra_login"], false);
+    EXPECT_EQ(report()["nimbra_provider_endpoint"], "u");
+
+    app.state.needs_nimbra_login = true;
+    EXPECT_EQ(report()["needs_nimbra_login"], true);
+}
+
+}  // namespace
+}  // namespace tw::app
