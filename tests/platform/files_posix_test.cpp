@@ -1,0 +1,74 @@
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "support/results.h"
+#include "support/temp_home.h"
+
+namespace tw::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::must;
+
+fs::perms mode_of(const Path& path) {
+    return fs::status(path).permissions();
+}
+
+TEST(PosixFiles, AReplacementKeepsPermissionsAndLinksUnlessItHoldsASecret) {
+    const test::TempHome home;
+    const auto file = home.write("script", "old");
+    fs::permissions(file, fs::perms(0754));
+    fs::create_symlink(file, home / "link");
+
+    must(replace_file(home / "link", "new"));
+    EXPECT_TRUE(fs::is_symlink(home / "link"));
+    EXPECT_EQ(must(read_file(file)), "new");
+    EXPECT_EQ(mode_of(file), fs::perms(0754));
+
+    must(replace_file(file, "secret", Access::OwnerOnly));
+    EXPECT_EQ(mode_of(file), fs::perms(0600));
+    EXPECT_EQ(mode_of(home.path()), fs::perms(0700));
+}
+
+TEST(PosixFiles, AWriteThatFailsPartWayLeavesTheOldContent) {
+    const test::TempHome home;
+    const auto file = home.write("state", "old");
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit usual{};
+    getrlimit(RLIMIT_FSIZE, &usual);
+    const rlimit full_disk{100, usual.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &full_disk);
+    const auto replaced = replace_file(file, std::string(1000, 'x'));
+    setrlimit(RLIMIT_FSIZE, &usual);
+
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(must(read_file(file)), "old");
+    EXPECT_THAT(must(list_folder(home.path())), testing::ElementsAre(file));
+}
+
+TEST(PosixFiles, APipeIsRefusedAndNotWaitedOn) {
+    const test::TempHome home;
+    const auto pipe = home / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(read_file(pipe));
+    EXPECT_FALSE(append_file(pipe, "x"));
+    EXPECT_FALSE(replace_file(pipe, "x"));
+}
+
+TEST(PosixFolders, FallBackFromTheVariablesToTheHomeFolder) {
+    const test::TempHome home;
+    unset_env("APPDATA");
+    EXPECT_EQ(gateway_state_dir(), home / ".config/Tidewell");
+    EXPECT_EQ(must(app_data_dir()), home / ".local/share/com.velmoracloud.tidewell");
+    set_env("XDG_CONFIG_HOME", "/config");
+    EXPECT_EQ(gateway_state_dir(), "/config/Tidewell");
+    unset_env("HOME");
+    EXPECT_FALSE(app_data_dir());
+}
+
+}  // namespace
+}  // namespace tw::platform

@@ -1,0 +1,50 @@
+#include "platform/files.h"
+
+#include "platform/folders.h"
+#include "platform/log.h"
+#include "support/results.h"
+#include "support/temp_home.h"
+
+namespace tw::platform {
+namespace {
+
+using test::must;
+using testing::ElementsAre;
+
+TEST(Files, MissingDiffersFromUnreadable) {
+    const test::TempHome home;
+    EXPECT_EQ(must(read_if_present(home / "absent")), std::nullopt);
+    EXPECT_FALSE(read_file(home / "absent"));
+    EXPECT_FALSE(read_if_present(home.path()));
+    EXPECT_FALSE(read_text_file(home.write("binary", "\xFF")));
+}
+
+TEST(Files, AReplacementCreatesFoldersAndLeavesNothingBehind) {
+    const test::TempHome home;
+    const auto file = home / "new/földer/state.json";
+    must(replace_file(file, "a longer first version"));
+    must(replace_file(file, std::string_view("two\r\n\0", 6)));
+    EXPECT_EQ(must(read_file(file)), std::string_view("two\r\n\0", 6));
+    EXPECT_EQ(must(read_file(file, 2)), "tw");
+    EXPECT_FALSE(replace_file(file.parent_path(), "a folder is not replaced"));
+    EXPECT_THAT(must(list_folder(file.parent_path())), ElementsAre(file));
+}
+
+TEST(Log, EachLineIsStampedAndAppended) {
+    const test::TempHome home;
+    log_line("first");
+    log_line("second {}", 2);
+    EXPECT_THAT(home.log(), testing::MatchesRegex("\\[\\w+\\] first\n\\[\\w+\\] second 2\n"));
+    EXPECT_EQ(log_file_path(), home / "roaming/Tidewell/tidewell.log");
+}
+
+TEST(Folders, TheStateFolderIsAbsoluteWhateverTheEnvironmentSays) {
+    const test::TempHome home;
+    set_env("APPDATA", "relative");
+    EXPECT_TRUE(chat_json_path().is_absolute());
+    set_env(kResourcesVariable, "no such folder");
+    EXPECT_EQ(resolve_resources_dir(), "no such folder");
+}
+
+}  // namespace
+}  // namespace tw::platform
