@@ -42,7 +42,7 @@ Result<T> context(Result<T, E> result, std::string_view what) {
 template <>
 struct fmt::formatter<tw::Error> : fmt::formatter<fmt::string_view> {
     auto format(const tw::Error& error, fmt::format_context& out) const {
-        return fmt::formatter<fmt::string_view>::format(error.text, out);
+        return fmt::format_to(out.out(), "{}", error.text);
     }
 };
 
