@@ -7,3 +7,6 @@ export { providerKeysPage } from "./provider-keys/page";
 export { secretsPage } from "./secrets/page";
 export { secretsDebugPage } from "./secrets-debug/page";
 export { settingsPage } from "./settings/page";
+export { agentsPage } from "./agents/page";
+export { calendarPage } from "./calendar/page";
+export { tasksPage } from "./tasks/page";

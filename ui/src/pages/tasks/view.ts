@@ -1,0 +1,154 @@
+import { html, nothing } from "lit-html";
+import { guard } from "lit-html/directives/guard.js";
+import { live } from "lit-html/directives/live.js";
+import { repeat } from "lit-html/directives/repeat.js";
+import { button, iconButton } from "../../components/controls";
+import { type Choice, draftFields } from "../../components/draft-fields";
+import { type PageFrame, pageFrame } from "../../components/page-frame";
+import { emptyState, loadingState } from "../../components/states";
+import { upgradePanel } from "../../components/upgrade-panel";
+import { formatDateTime } from "../../core/format";
+import { onSubmit } from "../../core/view";
+import { dateHeading, PRIORITIES, type Task, type TaskDraft, type TasksModel } from "./model";
+
+export interface TasksState {
+  model: TasksModel;
+  busy: boolean;
+  autoSyncing: boolean;
+  autoSyncError?: string;
+  /** A copy of the task in edit mode, which its form changes. */
+  editing?: Task;
+  draft: TaskDraft;
+  error?: string;
+}
+
+export interface TasksActions {
+  back(): void;
+  help(): void;
+  redraw(): void;
+  reload(): void;
+  add(): void;
+  toggle(task: Task): void;
+  edit(task?: Task): void;
+  saveEdit(task: Task): void;
+  remove(task: Task): void;
+  sync(): void;
+  setToken(): void;
+}
+
+const UPGRADE_TEXT =
+  "Persistent tasks let you (and your Nimbra agent) keep track of recurring work, follow-ups, and ideas across sessions. Free users can read this page but not save or sync tasks.";
+const EMPTY_TEXT = "No tasks yet. Add one above — it'll be saved locally and pushed to Nimbra on next sync.";
+const PRIORITY_CHOICES = [...PRIORITIES].map(([value, { label }]): Choice => [value, label]);
+
+export function tasksView(state: TasksState, actions: TasksActions) {
+  const { tier } = state.model;
+  const frame: PageFrame = {
+    title: html`✅ Tasks
+      <span class="tier-badge tw-tasks-tier-badge" data-tier=${tier} title="Your Nimbra tier: ${tier}">${tier}</span>`,
+    subtitle: syncInfo(state),
+    className: "tasks-page",
+    back: { onClick: actions.back, text: "← Dashboard", label: "Back to Dashboard", className: "tw-tasks-back-btn" },
+    actions: headerActions(state, actions),
+  };
+  return pageFrame(frame, html`<div class="tw-tasks-body stack">${body(state, actions)}</div>`);
+}
+
+function syncInfo({ model, autoSyncing, autoSyncError }: TasksState) {
+  const text = model.last_sync ? `Last sync: ${formatDateTime(model.last_sync)}` : "Never synced";
+  const syncing = html`<span class="tw-tasks-auto-sync" title="Pulling latest tasks from Nimbra">⟳ Syncing…</span>`;
+  const stale = html`<span class="tw-tasks-auto-sync-error" title="Nimbra sync failed: ${autoSyncError}">⚠ Stale</span>`;
+  return html`<span class="tw-tasks-sync-info">${text}</span> ${autoSyncing ? syncing : autoSyncError && stale}`;
+}
+
+function headerActions({ model, busy }: TasksState, actions: TasksActions) {
+  const disabled = busy || !model.paid;
+  const tokenTitle = "Save a per-feature Nimbra token (falls back to your session token if skipped)";
+  const syncTitle = "Push local changes and pull remote changes from Nimbra";
+  return [
+    iconButton("❔", "Help: how to use Tasks", actions.help, { className: "tw-tasks-help-btn" }),
+    button("↻ Refresh", actions.reload, { title: "Reload from disk", disabled: busy }),
+    model.has_token ? nothing : button("🔑 Set token", actions.setToken, { title: tokenTitle, disabled }),
+    button("🔄 Sync now", actions.sync, { kind: "primary", title: syncTitle, disabled }),
+  ];
+}
+
+function body(state: TasksState, actions: TasksActions) {
+  const { model, editing } = state;
+  if (state.error) return html`<div class="tw-tasks-error error" role="alert">${state.error}</div>`;
+  if (state.busy && !model.paid) return loadingState("Loading tasks…", "tw-tasks-empty");
+  if (!model.paid) return upgradePanel("Tasks is a Pro feature", UPGRADE_TEXT, "tw-tasks-upgrade");
+  // Guarded, so that a keystroke in the form does not walk a long list.
+  return html`${addForm(state, actions)} ${guard([model, editing], () => taskList(state, actions))}`;
+}
+
+function addForm({ draft, busy }: TasksState, actions: TasksActions) {
+  const submit = html`<button class="primary-button" ?disabled=${busy || !draft.name.trim()}>+ Add</button>`;
+  return html`
+    <form class="tw-tasks-add-form card stack" @submit=${onSubmit(actions.add)}>
+      ${taskFields(draft, submit, actions.redraw)}
+    </form>
+  `;
+}
+
+function taskFields(draft: TaskDraft, buttons: unknown, onChange?: () => void) {
+  const { input, textArea, select } = draftFields(draft, onChange);
+  const placeholder = "Task name (e.g. Call customer about Civic brakes)";
+  return html`
+    ${input("name", { className: "tw-tasks-input-name", label: "Task name", placeholder, required: true })}
+    ${textArea("description", 2, { className: "tw-tasks-input-desc", label: "Details", placeholder: "Details (optional)" })}
+    <div class="row">
+      ${select("priority", PRIORITY_CHOICES, { className: "tw-tasks-input-prio", label: "Priority" })}
+      ${input("date", { type: "date", className: "tw-tasks-input-date", label: "Date", required: true })}
+      <span class="grow"></span>
+      ${buttons}
+    </div>
+  `;
+}
+
+function taskList({ model, editing }: TasksState, actions: TasksActions) {
+  if (model.tasks.length === 0) return emptyState({ title: EMPTY_TEXT, className: "tw-tasks-empty" });
+  const group = (date: string) => html`
+    <h2 class="tw-tasks-date-header">${dateHeading(date)}</h2>
+    ${repeat(
+      model.by_date[date] ?? [],
+      (task) => task.local_id ?? task,
+      (task) => taskRow(task, editing, actions),
+    )}
+  `;
+  return html`<div class="tw-tasks-list">${repeat(Object.keys(model.by_date).sort(), (date) => date, group)}</div>`;
+}
+
+function taskRow(task: Task, editing: Task | undefined, actions: TasksActions) {
+  const title = task.local_id ? `local_id: ${task.local_id}` : "(no local_id — will be assigned on save)";
+  return html`
+    <div class="tw-tasks-row ${task.completed ? "is-completed" : ""}" title=${title}>
+      <input type="checkbox" class="tw-tasks-checkbox" aria-label="Done: ${task.name}"
+        .checked=${live(task.completed)} @change=${() => actions.toggle(task)} />
+      ${editing?.local_id === task.local_id ? editForm(editing, actions) : taskSummary(task, actions)}
+    </div>
+  `;
+}
+
+function taskSummary(task: Task, { edit, remove }: TasksActions) {
+  const { label, color } = PRIORITIES.get(task.priority) ?? { label: task.priority, color: "#888" };
+  return html`
+    <div class="tw-tasks-row-main grow">
+      <div class="tw-tasks-row-name">${task.name}</div>
+      ${task.description ? html`<div class="tw-tasks-row-desc muted">${task.description}</div>` : nothing}
+    </div>
+    <span class="tw-tasks-prio badge" style="--priority: ${color}">${label}</span>
+    <div class="tw-tasks-row-actions row">
+      ${iconButton("✎", "Edit", () => edit(task))} ${iconButton("🗑", "Delete", () => remove(task))}
+    </div>
+  `;
+}
+
+function editForm(editing: Task, { edit, saveEdit }: TasksActions) {
+  const buttons = html`${button("Cancel", () => edit())} <button class="primary-button">Save</button>`;
+  return html`
+    <form class="tw-tasks-edit-form stack grow" @submit=${onSubmit(() => saveEdit(editing))}>
+      ${taskFields(editing, buttons)}
+    </form>
+  `;
+}
