@@ -17,7 +17,12 @@ endif()
 add_compile_options(-ffunction-sections -fdata-sections "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
 add_link_options(LINKER:--gc-sections)
 
-if(NOT WIN32)
+if(WIN32)
+    enable_language(RC)
+    add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN UNICODE _WIN32_WINNT=0x0A00)
+    # Template-heavy files have more sections than a plain object file can hold.
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wa,-mbig-obj>)
+else()
     add_compile_options(-fstack-protector-strong)
     add_compile_definitions(_GLIBCXX_ASSERTIONS)
     # A program loads only the shared libraries that it really calls.

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <fmt/core.h>
+#include <tl/expected.hpp>
 
 #include <string>
 #include <string_view>
-#include <tl/expected.hpp>
 #include <utility>
 
 namespace tw {
@@ -57,7 +57,7 @@ struct fmt::formatter<tw::Error> : fmt::formatter<fmt::string_view> {
 #define TW_TRY(target, ...) TW_TRY_(TW_JOIN(tw_result_, __COUNTER__), target, __VA_ARGS__)
 
 /// `TW_CHECK(write_file(path, text));` returns the error, if any, from the calling function.
-#define TW_CHECK(...)                                                                                \
-    do {                                                                                             \
+#define TW_CHECK(...)                                                                                        \
+    do {                                                                                                     \
         if (auto tw_result = (__VA_ARGS__); !tw_result) return tl::unexpected(std::move(tw_result).error()); \
     } while (false)

@@ -28,25 +28,6 @@ Result<std::string> read_text_file(const Path& file) {
     return bytes;
 }
 
-Result<void> rename_path(const Path& from, const Path& to) {
-    std::error_code error;
-    fs::rename(from, to, error);
-    return to_result(error);
-}
-
-Result<bool> remove_file(const Path& file) {
-    std::error_code error;
-    const bool removed = fs::remove(file, error);
-    TW_CHECK(to_result(error));
-    return removed;
-}
-
-Result<void> remove_tree(const Path& folder) {
-    std::error_code error;
-    fs::remove_all(folder, error);
-    return to_result(error);
-}
-
 Result<std::vector<Path>> list_folder(const Path& folder) {
     std::vector<Path> entries;
     std::error_code error;

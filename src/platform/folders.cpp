@@ -23,6 +23,12 @@ std::optional<Path> resources_above(const Path& executable) {
 
 }  // namespace
 
+std::optional<Path> folder_from_env(std::string_view variable) {
+    const auto value = non_blank_env(variable);
+    if (!value) return std::nullopt;
+    return to_path(*value);
+}
+
 Path gateway_state_dir() {
     const auto root = roaming_root();
     return absolute_path(root ? *root / to_path(product::kName) : Path(".tidewell"));

@@ -14,6 +14,9 @@ inline constexpr std::string_view kResourcesVariable = "TIDEWELL_RESOURCE_DIR";
 /// The gateway's start script, whose presence marks a resources folder.
 inline constexpr std::string_view kGatewayScript = "tidewell-gateway.mjs";
 
+/// The folder that an environment variable names, unless it is blank.
+std::optional<Path> folder_from_env(std::string_view variable);
+
 /// `HOME`; on Windows `USERPROFILE`.
 std::optional<Path> home_dir();
 

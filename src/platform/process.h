@@ -54,7 +54,8 @@ struct ProcessObserver {
 };
 
 /// Owns one child, whose output it drains all the time. Every member may be called from any thread. A child that is
-/// still running is killed when the object goes. Death by signal n reads as exit code 128 + n.
+/// still running is killed when the object goes. Death by signal n reads as exit code 128 + n; on Windows a
+/// killed child's code is 1.
 class Process {
 public:
     static Result<std::unique_ptr<Process>> start(const Command& command, ProcessObserver observer = {});

@@ -138,6 +138,27 @@ Result<void> create_folders(const Path& folder, Access access) {
     return {};
 }
 
+Result<void> rename_path(const Path& from, const Path& to) {
+    std::error_code error;
+    std::filesystem::rename(from, to, error);
+    if (error) return fail(error.message());
+    return {};
+}
+
+Result<bool> remove_file(const Path& file) {
+    std::error_code error;
+    const bool removed = std::filesystem::remove(file, error);
+    if (error) return fail(error.message());
+    return removed;
+}
+
+Result<void> remove_tree(const Path& folder) {
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (error) return fail(error.message());
+    return {};
+}
+
 Result<Path> canonical_path(const Path& path) {
     std::error_code error;
     auto resolved = std::filesystem::canonical(path, error);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/command.h"
 #include "platform/posix/spawn.h"
 
 namespace tw::platform {
@@ -198,11 +199,7 @@ Result<std::unique_ptr<Process>> Process::start(const Command& command, ProcessO
 }
 
 Result<ProcessId> start_detached(const Command& command) {
-    auto unpiped = command;
-    for (Stdio* stream : {&unpiped.input, &unpiped.output, &unpiped.errors}) {
-        if (*stream == Stdio::Pipe) *stream = Stdio::Null;
-    }
-    TW_TRY(const auto child, spawn(unpiped, /*own_session=*/true));
+    TW_TRY(const auto child, spawn(without_pipes(command), /*own_session=*/true));
     // Should this process end first, the system takes over the reaping.
     std::thread(reap, child.pid).detach();
     return static_cast<ProcessId>(child.pid);

@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "base/text.h"
+#include "platform/command.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 
@@ -75,20 +76,6 @@ Result<Path> locate(const Path& program) {
     if (program.has_parent_path()) return absolute_path(program);
     if (auto found = find_on_path(program.native())) return *found;
     return fail_errno(ENOENT);
-}
-
-std::vector<std::string> environment_entries(const Command& command) {
-    auto environment = current_environment();
-    for (const auto& [name, value] : command.env) {
-        environment.erase(name);
-        if (value) environment.emplace(name, *value);
-    }
-    std::vector<std::string> entries;
-    entries.reserve(environment.size());
-    for (const auto& [name, value] : environment) {
-        entries.push_back(fmt::format("{}={}", name, value));
-    }
-    return entries;
 }
 
 Result<std::vector<char*>> null_terminated(std::vector<std::string>& texts) {

@@ -1,0 +1,193 @@
+#include "platform/files.h"
+
+#include <algorithm>
+
+#include "platform/windows/security.h"
+#include "platform/windows_syntax.h"
+
+namespace tw::platform {
+namespace {
+
+constexpr std::size_t kLargestTransfer = 16 * 1024 * 1024;
+
+bool is_missing(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+/// The system would stop reading the name there, and act on another file.
+Result<void> require_no_nul(const Path& path) {
+    if (path.native().find(L'\0') != std::wstring::npos) return fail_win32(ERROR_INVALID_NAME);
+    return {};
+}
+
+/// Opens folders too, and never keeps anybody else from using, replacing or removing the file.
+Handle open_file(const Path& file, DWORD access, DWORD disposition, const Permissions& permissions = {}) {
+    SECURITY_ATTRIBUTES security{sizeof security, permissions.get(), /*bInheritHandle=*/FALSE};
+    return Handle(CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &security,
+                              disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+Result<BY_HANDLE_FILE_INFORMATION> regular_status(const Handle& file) {
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) return fail("not a regular file");
+    BY_HANDLE_FILE_INFORMATION status{};
+    if (!GetFileInformationByHandle(file.get(), &status)) return fail_win32();
+    if (status.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        return fail(std::make_error_code(std::errc::is_a_directory).message());
+    }
+    return status;
+}
+
+Result<void> write_all(const Handle& file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const auto size = static_cast<DWORD>(std::min(bytes.size(), kLargestTransfer));
+        if (!WriteFile(file.get(), bytes.data(), size, &written, nullptr)) return fail_win32();
+        bytes.remove_prefix(written);
+    }
+    return {};
+}
+
+Result<void> create_parent(const Path& file) {
+    return file.has_parent_path() && file.has_relative_path() ? create_folders(file.parent_path()) : Result<void>();
+}
+
+Result<Permissions> permissions_for_new(Access access) {
+    return access == Access::OwnerOnly ? owner_only_permissions() : Permissions();
+}
+
+/// A file that the user has made read-only is not replaced, nor is a folder or a device such as "NUL".
+Result<void> require_replaceable(const Path& file) {
+    const auto existing = open_file(file, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+    if (!existing) return {};
+    TW_TRY(const auto status, regular_status(existing));
+    if (status.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return fail_win32(ERROR_ACCESS_DENIED);
+    return {};
+}
+
+Result<void> write_new_file(const Path& file, std::string_view bytes, const Permissions& permissions) {
+    const auto handle = open_file(file, GENERIC_WRITE, CREATE_NEW, permissions);
+    if (!handle) return fail_win32();
+    TW_CHECK(write_all(handle, bytes));
+    if (!FlushFileBuffers(handle.get())) return fail_win32();
+    return {};
+}
+
+/// Readers, virus scanners and the search index hold files open for moments, and Windows refuses changes meanwhile.
+template <class Change>
+Result<void> with_patience(const Change& change) {
+    constexpr DWORD kLongestPauseMs = 256;
+    for (DWORD pause_ms = 1; !change(); pause_ms *= 2) {
+        const DWORD error = GetLastError();
+        const bool may_pass =
+            error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_DIR_NOT_EMPTY;
+        if (!may_pass || pause_ms > kLongestPauseMs) return fail_win32(error);
+        Sleep(pause_ms);
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> read_if_present(const Path& file, std::size_t limit) {
+    TW_CHECK(require_no_nul(file));
+    const auto handle = open_file(file, GENERIC_READ, OPEN_EXISTING);
+    if (!handle) {
+        if (is_missing(GetLastError())) return std::nullopt;
+        return fail_win32();
+    }
+    TW_TRY(const auto status, regular_status(handle));
+
+    // The size is only a first guess: a file may grow.
+    std::string bytes;
+    for (std::size_t wanted = status.nFileSizeLow + std::size_t{4096}; bytes.size() < limit; wanted = 64 * 1024) {
+        const auto filled = bytes.size();
+        const auto size = static_cast<DWORD>(std::min({wanted, limit - filled, kLargestTransfer}));
+        bytes.resize(filled + size);
+        DWORD count = 0;
+        if (!ReadFile(handle.get(), &bytes[filled], size, &count, nullptr)) return fail_win32();
+        bytes.resize(filled + count);
+        if (count == 0) break;
+    }
+    return bytes;
+}
+
+Result<void> replace_file(const Path& file, std::string_view bytes, Access access) {
+    TW_CHECK(require_no_nul(file));
+    TW_CHECK(create_parent(file));
+    const auto target = canonical_path(file).value_or(file);
+    TW_CHECK(require_replaceable(target));
+    TW_TRY(const auto permissions, access == Access::Usual ? permissions_of(target) : permissions_for_new(access));
+
+    const auto temporary = target.parent_path() / to_path(unique_name(".tidewell-") + ".tmp");
+    auto replaced = write_new_file(temporary, bytes, permissions);
+    if (replaced) replaced = rename_path(temporary, target);
+    if (!replaced) DeleteFileW(temporary.c_str());
+    return replaced;
+}
+
+Result<void> append_file(const Path& file, std::string_view bytes, Access access) {
+    TW_CHECK(require_no_nul(file));
+    TW_CHECK(create_parent(file));
+    TW_TRY(const auto permissions, permissions_for_new(access));
+    const auto handle = open_file(file, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, OPEN_ALWAYS, permissions);
+    if (!handle) return fail_win32();
+    TW_CHECK(regular_status(handle));
+    return write_all(handle, bytes);
+}
+
+Result<void> create_folders(const Path& folder, Access access) {
+    TW_CHECK(require_no_nul(folder));
+    TW_TRY(const auto permissions, permissions_for_new(access));
+    if (!is_folder(folder)) {
+        TW_CHECK(create_parent(folder));
+        SECURITY_ATTRIBUTES security{sizeof security, permissions.get(), /*bInheritHandle=*/FALSE};
+        if (CreateDirectoryW(folder.c_str(), &security)) return {};
+        const DWORD error = GetLastError();
+        if (!is_folder(folder)) return fail_win32(error);
+    }
+    return permissions ? set_permissions(folder, permissions) : Result<void>();
+}
+
+Result<void> rename_path(const Path& from, const Path& to) {
+    return with_patience(
+        [&] { return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); });
+}
+
+Result<bool> remove_file(const Path& file) {
+    TW_CHECK(require_no_nul(file));
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (is_missing(GetLastError())) return false;
+        return fail_win32();
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(file.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    const auto remove = attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveDirectoryW : DeleteFileW;
+    TW_CHECK(with_patience([&] { return remove(file.c_str()) || is_missing(GetLastError()); }));
+    return true;
+}
+
+// The standard library's own takes a link or a junction for a folder, and would empty what it points to.
+Result<void> remove_tree(const Path& folder) {
+    TW_CHECK(require_no_nul(folder));
+    const DWORD kind = GetFileAttributesW(folder.c_str()) & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+    if (kind == FILE_ATTRIBUTE_DIRECTORY) {
+        TW_TRY(const auto entries, list_folder(folder));
+        for (const auto& entry : entries) {
+            TW_CHECK(remove_tree(entry));
+        }
+    }
+    TW_CHECK(remove_file(folder));
+    return {};
+}
+
+Result<Path> canonical_path(const Path& path) {
+    TW_CHECK(require_no_nul(path));
+    const auto handle = open_file(path, 0, OPEN_EXISTING);
+    if (!handle) return fail_win32();
+    TW_TRY(const auto resolved, query_text([&](wchar_t* text, DWORD size) {
+               return GetFinalPathNameByHandleW(handle.get(), text, size, VOLUME_NAME_DOS);
+           }));
+    return to_path(without_verbatim_prefix(narrow(resolved)));
+}
+
+}  // namespace tw::platform

@@ -1,0 +1,58 @@
+#include "platform/system.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/windows/win32.h"
+
+// After <windows.h>, which it needs.
+#include <shellapi.h>
+
+namespace tw::platform {
+namespace {
+
+/// The code page belongs to the console, not to the process, so the user's own is put back at the end.
+void print_utf8_to_console() {
+    static const UINT users_code_page = GetConsoleOutputCP();
+    if (SetConsoleOutputCP(CP_UTF8)) std::atexit([] { SetConsoleOutputCP(users_code_page); });
+}
+
+}  // namespace
+
+std::vector<std::string> enter_main(int /*argc*/, char** /*argv*/) {
+    // In text mode the streams would change line ends, and take Ctrl+Z for the end of the input.
+    for (std::FILE* stream : {stdin, stdout, stderr}) {
+        _setmode(_fileno(stream), _O_BINARY);
+    }
+    print_utf8_to_console();
+
+    // `argv` is in the local code page, which lacks most characters.
+    int count = 0;
+    const LocalMemory<wchar_t*> words(CommandLineToArgvW(GetCommandLineW(), &count));
+    std::vector<std::string> arguments;
+    for (int i = 1; i < count; ++i) {
+        arguments.push_back(narrow(words.get()[i]));
+    }
+    return arguments;
+}
+
+ProcessId process_id() {
+    return GetCurrentProcessId();
+}
+
+Result<Path> current_executable() {
+    return query_text([](wchar_t* text, DWORD size) { return GetModuleFileNameW(nullptr, text, size); });
+}
+
+std::optional<std::string> host_name() {
+    std::array<wchar_t, 256> name{};
+    DWORD length = name.size();
+    if (!GetComputerNameExW(ComputerNamePhysicalDnsHostname, name.data(), &length) || length == 0) return std::nullopt;
+    return narrow({name.data(), length});
+}
+
+}  // namespace tw::platform

@@ -1,0 +1,64 @@
+#include "platform/windows_syntax.h"
+
+#include "base/text.h"
+
+namespace tw::platform {
+namespace {
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+/// Backslashes stand for themselves except before a quote, where they are doubled.
+std::string quoted(std::string_view argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string_view::npos) {
+        return std::string(argument);
+    }
+    std::string text = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : argument) {
+        if (c == '"') text.append(backslashes + 1, '\\');
+        backslashes = c == '\\' ? backslashes + 1 : 0;
+        text += c;
+    }
+    return text.append(backslashes, '\\') + '"';
+}
+
+bool is_batch_file(std::string_view program) {
+    // Windows drops dots and spaces from the end of a file name.
+    const auto name = ascii_lower(trim_end(program, ". "));
+    return name.ends_with(".bat") || name.ends_with(".cmd");
+}
+
+}  // namespace
+
+Result<std::string> windows_command_line(std::string_view program, const std::vector<std::string>& args,
+                                         bool verbatim) {
+    auto line = fmt::format("\"{}\"", program);
+    for (const auto& argument : args) {
+        if (!verbatim && is_batch_file(program) && argument.find_first_of("\"%!^&|<>\r\n") != std::string::npos) {
+            return fail("an argument holds a character that cannot be passed to a batch file");
+        }
+        line += ' ';
+        line += verbatim ? argument : quoted(argument);
+    }
+    return line;
+}
+
+std::string without_verbatim_prefix(std::string_view path) {
+    constexpr std::string_view kVerbatim = R"(\\?\)";
+    constexpr std::string_view kVerbatimHost = R"(\\?\UNC\)";
+    if (path.starts_with(kVerbatimHost)) return R"(\\)" + std::string(path.substr(kVerbatimHost.size()));
+    // A volume without a drive letter has no other form.
+    const bool has_drive = path.starts_with(kVerbatim) && is_windows_absolute(path.substr(kVerbatim.size()));
+    return std::string(has_drive ? path.substr(kVerbatim.size()) : path);
+}
+
+bool is_windows_absolute(std::string_view path) {
+    if (path.size() < 3) return false;
+    const bool names_drive = is_ascii_letter(path[0]) && path[1] == ':' && is_separator(path[2]);
+    const bool names_host = is_separator(path[0]) && is_separator(path[1]) && !is_separator(path[2]);
+    return names_drive || names_host;
+}
+
+}  // namespace tw::platform

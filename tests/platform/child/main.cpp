@@ -1,0 +1,38 @@
+// A child process for the tests on Windows, which has no `sh` to play that part. Its first argument says what it does.
+
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "base/text.h"
+#include "platform/environment.h"
+#include "platform/log.h"
+#include "platform/process.h"
+
+int main(int argc, char** argv) {
+    using namespace tw;
+    using namespace tw::platform;
+    const auto args = enter_main(argc, argv);
+    const auto& role = args.at(0);
+
+    if (role == "arguments") {
+        write_stdout(join(args, "|"));
+    } else if (role == "surroundings") {
+        write_stdout(get_env(args.at(1)).value_or("(unset)") + "|" + to_text(std::filesystem::current_path()));
+    } else if (role == "echo-twice") {
+        for (std::string line; std::getline(std::cin, line);) {
+            write_stdout(line + "\n");
+            write_stderr(line + "\n");
+        }
+        return 7;
+    } else if (role == "sleep") {
+        std::this_thread::sleep_for(std::chrono::minutes(1));
+    } else if (role == "start-sleeper") {
+        const auto sleeper = Process::start(
+            {.program = *current_executable(), .args = {"sleep"}, .input = Stdio::Inherit, .output = Stdio::Inherit});
+        print_line("{}", (*sleeper)->id());
+        if (args.at(1) == "and-leave") std::_Exit(0);
+        (*sleeper)->wait();
+    }
+    return 0;
+}

@@ -1,0 +1,47 @@
+#include "platform/windows_syntax.h"
+
+#include "support/results.h"
+
+namespace tw::platform {
+namespace {
+
+using test::must;
+
+TEST(WindowsCommandLine, QuotesWhatAProgramWouldOtherwiseSplitOrLose) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(C:\plain\)", R"(C:\plain\)"}, {"", R"("")"},
+        {"two words", R"("two words")"},  {R"(say "hi")", R"("say \"hi\"")"},
+        {R"(C:\a b\)", R"("C:\a b\\")"},  {R"(a\\"b)", R"("a\\\\\"b")"},
+    };
+    for (const auto& [argument, written] : cases) {
+        EXPECT_EQ(must(windows_command_line("a b.exe", {argument})), R"("a b.exe" )" + written);
+    }
+    EXPECT_EQ(must(windows_command_line("cmd", {"/S", "/C", R"("echo "a b"")"}, true)), R"("cmd" /S /C "echo "a b"")");
+}
+
+TEST(WindowsCommandLine, NoArgumentOfABatchFileBecomesACommand) {
+    for (const auto* program : {"run.bat", "RUN.CMD", "run.cmd. ."}) {
+        EXPECT_TRUE(windows_command_line(program, {"a b"})) << program;
+        for (const auto* argument : {"a&calc", "\"", "%PATH%", "a\nb"}) {
+            EXPECT_FALSE(windows_command_line(program, {argument})) << program << " " << argument;
+        }
+    }
+}
+
+TEST(WindowsPath, IsAbsoluteOnlyWithADriveOrAHost) {
+    for (const auto* path : {R"(C:\)", "c:/a", R"(\\host\share)", R"(\\?\C:\a)"}) {
+        EXPECT_TRUE(is_windows_absolute(path)) << path;
+    }
+    for (const auto* path : {"", "C:", "C:a.txt", R"(\Users)", "/Users", R"(a\b)", R"(1:\a)"}) {
+        EXPECT_FALSE(is_windows_absolute(path)) << path;
+    }
+}
+
+TEST(WindowsPath, LosesItsVerbatimPrefixOnlyWhereItStaysTheSamePlace) {
+    EXPECT_EQ(without_verbatim_prefix(R"(\\?\C:\a)"), R"(C:\a)");
+    EXPECT_EQ(without_verbatim_prefix(R"(\\?\UNC\host\a)"), R"(\\host\a)");
+    EXPECT_EQ(without_verbatim_prefix(R"(\\?\Volume{1}\a)"), R"(\\?\Volume{1}\a)");
+}
+
+}  // namespace
+}  // namespace tw::platform
