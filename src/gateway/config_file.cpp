@@ -1,0 +1,37 @@
+#include "gateway/config_file.h"
+
+#include "platform/files.h"
+
+namespace tw::gateway {
+
+using platform::Access;
+
+Result<void> ConfigFile::Edit::save() {
+    if (!was_object_ && !original_.empty()) {
+        const Path backup = owner_->backup_path();
+        TW_CHECK(context(platform::replace_file(backup, original_, Access::OwnerOnly), to_text(backup)));
+    }
+    return platform::replace_file(owner_->path(), json::pretty(document_), Access::OwnerOnly);
+}
+
+Path ConfigFile::backup_path() const {
+    return Path(file_).concat(".bad");
+}
+
+json::Value ConfigFile::read() const {
+    return platform::read_file(file_).and_then(json::parse_json_value).value_or(json::Value());
+}
+
+Result<ConfigFile::Edit> ConfigFile::edit() {
+    Edit edit(*this);
+    TW_TRY(auto content, platform::read_if_present(file_));
+    edit.original_ = std::move(content).value_or("");
+
+    auto document = json::parse_json_value(edit.original_);
+    edit.parsed_ = document.has_value();
+    edit.was_object_ = document && document->is_object();
+    if (edit.was_object_) edit.document_ = std::move(*document);
+    return edit;
+}
+
+}  // namespace tw::gateway

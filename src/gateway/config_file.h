@@ -1,0 +1,56 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "platform/path.h"
+
+namespace tw::gateway {
+
+/// The one owner of `chat.json`, the gateway's configuration. The file holds the user's key, so it is owner-only.
+class ConfigFile {
+public:
+    /// One read, change and replacement of the file. No other edit begins while this one exists.
+    class Edit {
+    public:
+        /// What the file holds; an empty object when that is not a JSON object.
+        json::Value& document() { return document_; }
+
+        /// False when the file is missing, empty or not JSON.
+        [[nodiscard]] bool parsed() const { return parsed_; }
+        [[nodiscard]] bool was_object() const { return was_object_; }
+
+        /// Replaces the file in one step. Content that was not a JSON object is first kept in `backup_path`.
+        Result<void> save();
+
+    private:
+        friend class ConfigFile;
+        explicit Edit(ConfigFile& owner) : owner_(&owner), lock_(owner.mutex_) {}
+
+        ConfigFile* owner_;
+        std::unique_lock<std::mutex> lock_;
+        std::string original_;
+        json::Value document_ = json::Value::object();
+        bool parsed_ = false;
+        bool was_object_ = false;
+    };
+
+    explicit ConfigFile(Path file) : file_(std::move(file)) {}
+
+    [[nodiscard]] const Path& path() const { return file_; }
+    [[nodiscard]] Path backup_path() const;
+
+    /// The document as it stands; null when the file is missing, unreadable or not JSON.
+    [[nodiscard]] json::Value read() const;
+
+    /// Fails when the file exists but cannot be read.
+    Result<Edit> edit();
+
+private:
+    Path file_;
+    std::mutex mutex_;
+};
+
+}  // namespace tw::gateway

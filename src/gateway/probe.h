@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "base/time.h"
+
+/// Finding out whether the gateway is up.
+namespace tw::gateway {
+
+/// "http://127.0.0.1:<port>/".
+std::string gateway_url(std::uint16_t port);
+
+/// The status of one GET of a loopback address; anything outside 200-299 is an error.
+Result<int> probe_gateway_http(std::string_view url, Duration timeout);
+
+/// Probes with growing pauses until the gateway answers. `hopeless` may end the wait early by giving a reason.
+Result<void> wait_for_gateway_ready(std::uint16_t port, Duration timeout,
+                                    const std::function<std::optional<std::string>()>& hopeless = {});
+
+}  // namespace tw::gateway

@@ -1,0 +1,212 @@
+#include "gateway/supervisor.h"
+
+#include <thread>
+
+#include "gateway/document.h"
+#include "gateway/launcher.h"
+#include "gateway/output_watch.h"
+#include "gateway/port_clearing.h"
+#include "gateway/probe.h"
+#include "gateway/stored_key.h"
+#include "platform/folders.h"
+#include "platform/log.h"
+#include "platform/ports.h"
+#include "platform/process_table.h"
+
+namespace tw::gateway {
+
+using namespace std::chrono_literals;
+using platform::log_line;
+using platform::print_error;
+
+/// One launcher, and the output that it shares with its gateway.
+class Supervisor::Launch {
+public:
+    explicit Launch(OutputWatch::OnRejectedKey on_rejected_key) : watch_(std::move(on_rejected_key)) {}
+
+    Result<void> start(const Settings& settings) {
+        const platform::Command command{
+            .program = settings.launcher,
+            .args = {"--gateway-port", std::to_string(settings.port)},
+            .env = {{std::string(platform::kResourcesVariable), to_text(settings.resources)}},
+        };
+        platform::ProcessObserver observer{
+            .on_output = [this](platform::Stream stream, std::string_view bytes) { watch_.feed(stream, bytes); },
+            .on_exit = [this](int code) { report_exit(code); },
+            // The gateway goes on writing to these pipes for as long as it lives.
+            .drain_limit = std::chrono::years(100),
+        };
+        TW_TRY(process_, platform::Process::start(command, std::move(observer)));
+        return {};
+    }
+
+    [[nodiscard]] bool was_killed() const { return killed_; }
+
+    /// False when it had been killed before.
+    bool kill() {
+        if (killed_.exchange(true)) return false;
+        process_->kill();
+        return true;
+    }
+
+    /// Also reaches a gateway that is still starting, and so cannot be found by its port yet.
+    void kill_with_gateway() {
+        if (!killed_.exchange(true) && !end_reason()) std::ignore = platform::kill_process_tree(process_->id());
+    }
+
+    /// Present once both launcher and gateway have gone.
+    [[nodiscard]] std::optional<std::string> end_reason() const { return end_reason_.copy(); }
+
+private:
+    void report_exit(int code) {
+        log_line("launcher.terminated code=Some({}) signal=None", code);
+        print_error("[launcher.terminated] code=Some({}) signal=None", code);
+        const bool explained = code != 0 && !killed_ && !watch_.last_launcher_message().empty();
+        end_reason_.exchange(explained ? watch_.last_launcher_message()
+                                       : fmt::format("the launcher ended with code {}", code));
+    }
+
+    OutputWatch watch_;
+    std::atomic<bool> killed_ = false;
+    Guarded<std::optional<std::string>> end_reason_;
+    // Last, so that its thread ends before what that thread uses.
+    std::unique_ptr<platform::Process> process_;
+};
+
+Supervisor::Supervisor(ConfigFile& config, Settings settings) : config_(config), settings_(std::move(settings)) {}
+
+Supervisor::~Supervisor() {
+    shut_down();
+}
+
+void Supervisor::on_rejected_key(RejectedKeyHandler handler) {
+    handlers_.lock()->handler = std::move(handler);
+}
+
+bool Supervisor::has_launcher() const {
+    const auto latest = latest_.copy();
+    return latest && !latest->was_killed();
+}
+
+bool Supervisor::port_is_open() const {
+    return platform::probe_loopback_port(port(), 300ms).has_value();
+}
+
+Result<void> Supervisor::spawn_launcher_and_wait() {
+    const std::lock_guard turn(launch_mutex_);
+    return launch();
+}
+
+Result<void> Supervisor::start_gateway_after_login() {
+    const std::lock_guard turn(launch_mutex_);
+    if (gateway_is_serving()) {
+        log_line("start_gateway_after_login: idempotent no-op — gateway already serving on port {}", port());
+        return {};
+    }
+    if (!await_key()) {
+        log_line(
+            "start_gateway_after_login: rejected — NIMBRA_API_KEY still not set after waiting for an in-flight login "
+            "(frontend called before nimbra_login, and it never completed)");
+        return fail(
+            "start_gateway_after_login called before NIMBRA_API_KEY was set; frontend must call nimbra_login first.");
+    }
+    if (!port_is_open()) {
+        log_line(
+            "start_gateway_after_login: TCP port {} closed; gateway is dead, proceeding to clean+respawn (Lesson 477)",
+            port());
+    }
+    if (kill_launcher()) {
+        print_error("[tidewell] killing previous launcher before respawn");
+        log_line("start_gateway_after_login: killing previous launcher handle before respawn");
+    }
+
+    log_line("start_gateway_after_login: spawn_launcher_and_wait start (after login)");
+    auto launched = launch();
+    log_line("start_gateway_after_login: spawn_launcher_and_wait returned {}",
+             launched ? R"(Ok("Ok"))" : fmt::format("Err({})", json::compact(launched.error().text)));
+    return launched;
+}
+
+Result<void> Supervisor::refresh_gateway() {
+    const std::lock_guard turn(launch_mutex_);
+    log_line("tw_refresh_gateway: force-killing launcher to pick up new JWT");
+    print_error("[tidewell] tw_refresh_gateway: force-killing launcher sidecar");
+    kill_launcher();
+    return launch();
+}
+
+bool Supervisor::kill_launcher() {
+    const auto latest = latest_.copy();
+    return latest && latest->kill();
+}
+
+Result<void> Supervisor::stop_gateway() {
+    ++interruptions_;
+    const std::lock_guard turn(launch_mutex_);
+    --interruptions_;
+    if (const auto latest = latest_.copy()) latest->kill_with_gateway();
+    return kill_orphan_holding_port(port());
+}
+
+void Supervisor::shut_down() {
+    ++interruptions_;
+    {
+        const std::lock_guard turn(launch_mutex_);
+        kill_launcher();
+    }
+    // Dropping the futures waits for them, and the handlers may need this object meanwhile.
+    handlers_.exchange({});
+}
+
+bool Supervisor::gateway_is_serving() const {
+    if (!port_is_open()) return false;
+    if (const auto status = probe_gateway_http(gateway_url(port()), 500ms)) {
+        log_line("gateway_is_serving: YES — HTTP {} on port {}", *status, port());
+    } else {
+        log_line(
+            "gateway_is_serving: YES (TCP open, HTTP probe transient failure: {}) — port-open means alive (Lesson 477)",
+            status.error());
+    }
+    return true;
+}
+
+bool Supervisor::await_key() {
+    const auto deadline = std::chrono::steady_clock::now() + settings_.key_limit;
+    while (!environment_key()) {
+        if (interruptions_ > 0) return false;
+        if (std::chrono::steady_clock::now() >= deadline) return publish_env_key_from_chat_json(config_);
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+Result<void> Supervisor::launch() {
+    constexpr std::string_view kInterrupted = "the launch was cancelled";
+    if (interruptions_ > 0) return fail(std::string(kInterrupted));
+    if (const auto cleared = kill_orphan_holding_port(port()); !cleared) {
+        print_error("[tidewell] Lesson 462: kill_orphan_holding_port({}) returned: {}", port(), cleared.error());
+    }
+
+    print_error("[tidewell] spawning sidecar: {} --gateway-port {}", kLauncherName, port());
+    log_line("spawn_launcher_and_wait: about to sidecar-spawn {} --gateway-port {}", kLauncherName, port());
+    const auto launch = std::make_shared<Launch>([this](const std::string& line) { start_rejected_key_handler(line); });
+    if (auto started = context(launch->start(settings_), "sidecar spawn failed"); !started) {
+        print_error("[tidewell] {}", started.error());
+        platform::write_log_line(started.error().text);
+        return started;
+    }
+    latest_.exchange(launch);
+
+    return wait_for_gateway_ready(port(), settings_.ready_limit, [&] {
+        return interruptions_ > 0 ? std::optional(std::string(kInterrupted)) : launch->end_reason();
+    });
+}
+
+void Supervisor::start_rejected_key_handler(const std::string& line) {
+    const auto handlers = handlers_.lock();
+    if (!handlers->handler) return;
+    std::erase_if(handlers->running, [](const auto& run) { return run.wait_for(0s) == std::future_status::ready; });
+    handlers->running.push_back(std::async(std::launch::async, handlers->handler, line));
+}
+
+}  // namespace tw::gateway
