@@ -54,6 +54,10 @@ std::optional<std::string> unless_blank(std::optional<std::string> text) {
     return text;
 }
 
+std::optional<std::string> trimmed_unless_blank(const std::optional<std::string>& text) {
+    return text ? unless_blank(std::string(trim(*text))) : std::nullopt;
+}
+
 std::string ascii_lower(std::string_view text) {
     std::string result(text);
     std::ranges::transform(result, result.begin(), lower);

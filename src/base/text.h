@@ -25,6 +25,9 @@ bool is_blank(std::string_view text);
 /// `text` unchanged, unless it is absent or blank.
 std::optional<std::string> unless_blank(std::optional<std::string> text);
 
+/// `text` trimmed, unless it is absent or blank.
+std::optional<std::string> trimmed_unless_blank(const std::optional<std::string>& text);
+
 std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
 bool equals_ignoring_case(std::string_view a, std::string_view b);  ///< Of ASCII letters only.

@@ -93,6 +93,14 @@ std::optional<Instant> parse_rfc3339(std::string_view text) {
     return *date + *time + second + fraction - *offset;
 }
 
+std::string format_duration(std::chrono::nanoseconds duration) {
+    const auto count = static_cast<double>(duration.count());
+    for (const auto& [size, unit] : {std::pair{1e9, "s"}, {1e6, "ms"}, {1e3, "µs"}}) {
+        if (count >= size) return fmt::format("{}{}", count / size, unit);
+    }
+    return fmt::format("{}ns", duration.count());
+}
+
 bool sleep_for(Duration duration, const std::stop_token& stop) {
     // The wait adds the duration to a nanosecond clock, which a saturated value would overflow.
     constexpr Duration kLongest = years(100);

@@ -30,6 +30,9 @@ std::string format_date(Instant instant);
 /// "2026-01-31T09:30:00", then `fraction_digits` (0 to 6) digits of the second, then `zone`.
 std::string format_rfc3339(Instant instant, int fraction_digits = 0, std::string_view zone = "Z");
 
+/// In the largest unit that fits, for logs: "30s", "1.503ms", "512.4µs".
+std::string format_duration(std::chrono::nanoseconds duration);
+
 /// Exactly "YYYY-MM-DD", naming a day that exists.
 std::optional<std::chrono::sys_days> parse_date(std::string_view text);
 

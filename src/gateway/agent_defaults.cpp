@@ -34,7 +34,8 @@ struct TierTarget {
 
 TierTarget tier_target(Tier tier) {
     if (tier == Tier::Free) {
-        return {"nimbra/velmora-lite-1", {"nimbra/velmora-lite-2", "nimbra/velmora-lite-3", "nimbra/direct-orca-small"}};
+        return {"nimbra/velmora-lite-1",
+                {"nimbra/velmora-lite-2", "nimbra/velmora-lite-3", "nimbra/direct-orca-small"}};
     }
     return {"nimbra/direct-orca-large",
             {"nimbra/direct-orca-max", "nimbra/direct-orca-small", "nimbra/velmora-relay-amber",
@@ -53,7 +54,8 @@ Json memory_search_defaults() {
 
 std::string_view strip_nimbra_model_prefix(std::string_view reference) {
     reference = trim(reference);
-    while (reference.starts_with(kPrefix)) reference.remove_prefix(kPrefix.size());
+    while (reference.starts_with(kPrefix))
+        reference.remove_prefix(kPrefix.size());
     return trim(reference);
 }
 

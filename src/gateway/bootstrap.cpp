@@ -59,7 +59,8 @@ void migrate_older_forms(ConfigFile& config) {
 
     const auto name = to_text(config.path());
     if (auth_mode) print_error("[tidewell] migrated legacy {} (gateway.auth: \"none\" → nested object)", name);
-    if (updates_added) print_error("[tidewell] disabled vavorodo auto-update in {} (rc55.23 first-run migration)", name);
+    if (updates_added)
+        print_error("[tidewell] disabled vavorodo auto-update in {} (rc55.23 first-run migration)", name);
 }
 
 }  // namespace

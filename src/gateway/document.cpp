@@ -24,7 +24,8 @@ std::optional<std::string> filled_text_at(const Json& root, json::KeyPath path) 
 
 Json& ensure_object(Json& root, json::KeyPath path) {
     Json* object = &as_object(root);
-    for (const std::string_view name : path) object = &as_object((*object)[name]);
+    for (const std::string_view name : path)
+        object = &as_object((*object)[name]);
     return *object;
 }
 

@@ -35,7 +35,7 @@ constexpr std::uint16_t kLowestPort = 1024;
 
 struct TextFlag {
     std::string_view name;
-    std::string LaunchSettings::*setting;
+    std::string LaunchSettings::* setting;
 };
 
 constexpr std::array kTextFlags = {
@@ -97,7 +97,8 @@ Result<LaunchSettings> parse_launcher_arguments(std::span<const std::string> arg
         if (flag == "--gateway-port") {
             if (value == nullptr) return port_required();
             TW_TRY(settings.port, parse_port(*value));
-        } else if (const auto* known = std::ranges::find(kTextFlags, flag, &TextFlag::name); known != kTextFlags.end()) {
+        } else if (const auto* known = std::ranges::find(kTextFlags, flag, &TextFlag::name);
+                   known != kTextFlags.end()) {
             settings.*known->setting = value != nullptr ? *value : defaults.*known->setting;
         } else {
             return fail("unknown arg: {}", flag);
@@ -153,7 +154,7 @@ Result<platform::Command> gateway_command(const Path& resources, const LaunchSet
 }
 
 int run_launcher(std::span<const std::string> arguments) {
-    say("{} v{} (build {})", kLauncherName, product::kVersion, product::kBuildStamp);
+    say("{} v{} (build {} UTC)", kLauncherName, product::kVersion, product::kBuildStamp);
     const auto settings = parse_launcher_arguments(arguments);
     if (!settings) say("{}", settings.error());
     if (!settings || settings->help) {

@@ -60,7 +60,8 @@ const BuiltinModel* builtin_of(const Json& entry) {
 }
 
 bool lists(const Json& models, std::string_view id) {
-    return std::any_of(models.begin(), models.end(), [&](const Json& entry) { return json::text_at(entry, {"id"}) == id; });
+    return std::any_of(models.begin(), models.end(),
+                       [&](const Json& entry) { return json::text_at(entry, {"id"}) == id; });
 }
 
 bool add_capabilities(Json& entry, const BuiltinModel& model) {

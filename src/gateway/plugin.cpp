@@ -49,7 +49,8 @@ Result<std::vector<ShippedFile>> read_shipped(const Path& source) {
 /// Describes the shipped files, not the installed ones, whose manifest may have been patched.
 std::string marker_text(const std::vector<ShippedFile>& shipped) {
     std::string text;
-    for (const auto& file : shipped) text += fmt::format("{} {}\n", file.name, crypto::sha256_hex(file.content));
+    for (const auto& file : shipped)
+        text += fmt::format("{} {}\n", file.name, crypto::sha256_hex(file.content));
     return text;
 }
 

@@ -1,0 +1,43 @@
+#include <thread>
+
+#include "gateway/config_fixture.h"
+
+namespace tw::gateway {
+namespace {
+
+using ConfigFileTest = ConfigTest;
+
+TEST_F(ConfigFileTest, ConcurrentEditsLoseNothing) {
+    {
+        std::vector<std::jthread> editors;
+        for (int i = 0; i < 16; ++i) {
+            editors.emplace_back([&, i] {
+                auto edit = must(config.edit());
+                edit.document()[std::to_string(i)] = i;
+                must(edit.save());
+            });
+        }
+    }
+    EXPECT_EQ(config.read().size(), 16U);
+}
+
+TEST_F(ConfigFileTest, KeepsACopyOfWhatIsNotAnObject) {
+    const std::pair<std::string, bool> cases[] = {{"", false}, {"{}", false}, {"[1]", true}, {"{\"a\": \xFF", true}};
+    for (const auto& [content, is_kept] : cases) {
+        store(content);
+        must(must(config.edit()).save());
+        EXPECT_EQ(stored(), "{}");
+        EXPECT_EQ(must(platform::read_if_present(beside("chat.json.bad"))),
+                  is_kept ? std::optional(content) : std::nullopt);
+    }
+}
+
+TEST_F(ConfigFileTest, LeavesADamagedFileThatCannotBeCopied) {
+    store("{broken");
+    must(platform::create_folders(config.backup_path()));
+    EXPECT_FALSE(must(config.edit()).save());
+    EXPECT_EQ(stored(), "{broken");
+}
+
+}  // namespace
+}  // namespace tw::gateway

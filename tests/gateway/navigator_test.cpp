@@ -1,0 +1,70 @@
+#include "gateway/navigator.h"
+
+#include "gateway/config_fixture.h"
+#include "gateway/probe.h"
+#include "support/fake_server.h"
+
+namespace tw::gateway {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::EndsWith;
+
+class NavigatorTest : public testing::Test {
+protected:
+    test::TempHome home;
+    test::FakeServer gateway;
+    std::string shown = "about:blank";
+    std::optional<std::string> dashboard;
+    MainWindow window{
+        .current_url = [this] { return shown; },
+        .dashboard_url = [this] { return dashboard; },
+        .show = [this](const std::string& url) { shown = url; },
+    };
+    Navigator navigator{window, gateway.port(), 0ms};
+};
+
+TEST_F(NavigatorTest, OpensTheChatOnlyWhenTheGatewayAnswers) {
+    EXPECT_THAT(error_of(Navigator(window, 1).open_chat_in_main_window()),
+                StartsWith("VavoRodo gateway is not responding on port 1."));
+
+    gateway.on("GET /", 503, "");
+    EXPECT_THAT(error_of(navigator.open_chat_in_main_window()), EndsWith("(attempt 6: HTTP 503 from gateway)"));
+    EXPECT_EQ(shown, "about:blank");
+
+    gateway.on("GET /", 200, "<p>chat</p>");
+    EXPECT_EQ(must(navigator.open_chat_in_main_window()), "navigated");
+    EXPECT_THAT(shown, StartsWith(gateway.url() + "/?v="));
+    EXPECT_THAT(home.log(), HasSubstr("/assets/ probe FAILED (HTTP 404 from gateway)"));
+}
+
+TEST_F(NavigatorTest, AGatewayThatIsSilentOrRedirectsIsNotReady) {
+    gateway.stall("GET /silent");
+    EXPECT_THAT(error_of(probe_gateway_http(gateway.url() + "/silent", 100ms)), StartsWith("read failed: "));
+    gateway.on("GET /", [](const auto&) { return net::HttpResponse{.status = 302, .headers = {{"Location", "/"}}}; });
+    EXPECT_EQ(error_of(probe_gateway_http(gateway.url(), 10s)), "HTTP 302 from gateway");
+    EXPECT_THAT(error_of(wait_for_gateway_ready(gateway.port(), 50ms)), EndsWith(" within 50ms"));
+}
+
+TEST_F(NavigatorTest, AnOverlayReturnsToThePageItWasOpenedFrom) {
+    dashboard = "tidewell://localhost/index.html#top";
+    shown = "http://127.0.0.1:28789/?v=1#draft";
+    must(navigator.open_overlay("secrets"));
+    must(navigator.open_overlay("attach"));
+    EXPECT_EQ(shown, "tidewell://localhost/index.html#twAutoOpen=attach");
+    must(navigator.close_overlay());
+    EXPECT_EQ(shown, "http://127.0.0.1:28789/?v=1");
+    must(navigator.close_overlay());
+    EXPECT_EQ(shown, "tidewell://localhost/index.html");
+
+    EXPECT_EQ(error_of(navigator.open_overlay("Secrets")),
+              R"(tw_open_overlay: unknown overlay_key "Secrets"; allowed: ["secrets", "attach"])");
+}
+
+TEST_F(NavigatorTest, TheWayBackNeedsNoCapturedAddress) {
+    must(navigator.back_to_dashboard());
+    EXPECT_EQ(shown, "tidewell://localhost/");
+}
+
+}  // namespace
+}  // namespace tw::gateway

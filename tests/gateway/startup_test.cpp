@@ -1,0 +1,94 @@
+#include "gateway/startup.h"
+
+#include "crypto/hash.h"
+#include "gateway/bootstrap.h"
+#include "gateway/config_fixture.h"
+#include "gateway/plugin.h"
+
+namespace tw::gateway {
+namespace {
+
+class StartupTest : public ConfigTest {
+protected:
+    Path resources = home / "resources";
+    Path installed = beside("extensions") / "nimbra";
+};
+
+TEST_F(StartupTest, TheFirstRunWritesAMinimalConfiguration) {
+    EXPECT_FALSE(must(prepare_gateway(config, resources)));
+    Json document = config.read();
+    EXPECT_EQ(document.erase("$schema"), 1U);
+    EXPECT_EQ(document, parsed(R"({"gateway": {"auth": {"mode": "none"}, "bind": "loopback", "mode": "local"},
+        "update": {"auto": {"enabled": false}, "checkOnStart": false}})"));
+}
+
+TEST_F(StartupTest, AFolderInPlaceOfTheFileEndsStartUp) {
+    must(platform::create_folders(config.path()));
+    EXPECT_THAT(error_of(prepare_gateway(config, resources)), HasSubstr("chat.json: "));
+}
+
+TEST_F(StartupTest, AnOldInstallationKeepsItsKeyAndPaidModels) {
+    const Path legacy = home.write("roaming/Tidewell/vavorodo.json", R"({"gateway": {"auth": "token"},
+        "models": {"providers": {"nimbra": {"apiKey": "key", "baseUrl": "http://cloud",
+            "models": [{"id": "direct-orca-max", "name": "Edited"}]}}}})");
+    EXPECT_TRUE(must(prepare_gateway(config, resources)));
+    EXPECT_FALSE(platform::path_exists(legacy));
+    EXPECT_EQ(platform::get_env("NIMBRA_API_KEY"), "key");
+    EXPECT_EQ(config.read()["gateway"]["auth"], parsed(R"({"mode": "token"})"));
+    EXPECT_EQ(config.read()["update"]["checkOnStart"], false);
+
+    configure_for_tier(config, std::nullopt);
+    configure_for_tier(config, Tier::Pro);
+    EXPECT_EQ(entry()["models"].size(), 20U);
+    EXPECT_EQ(entry()["models"][0]["name"], "Edited");
+}
+
+TEST_F(StartupTest, ALegacyFileStaysWhenItIsDamagedOrSuperseded) {
+    const Path legacy = home.write("roaming/Tidewell/vavorodo.json", "{broken");
+    EXPECT_THAT(errors_of([&] { migrate_legacy_user_config(config); }), HasSubstr("rolled back"));
+    EXPECT_FALSE(platform::path_exists(config.path()));
+
+    home.write("roaming/Tidewell/vavorodo.json", "{}");
+    store("[]");
+    migrate_legacy_user_config(config);
+    EXPECT_TRUE(platform::path_exists(legacy));
+    EXPECT_EQ(stored(), "[]");
+}
+
+TEST_F(StartupTest, TheCheckSaysOkOnlyOfASoundFile) {
+    for (const auto& [content, verdict] : {std::pair{"{}", ": ok"}, {" ", "is empty"}, {"{", "is not valid JSON"}}) {
+        store(content);
+        const auto printed = errors_of([&] { check_chat_json(config); });
+        EXPECT_THAT(printed, HasSubstr(verdict));
+        EXPECT_EQ(std::ranges::count(printed, '\n'), 1);
+    }
+}
+
+TEST_F(StartupTest, ThePluginIsCopiedOnlyWhenTheShippedFilesChange) {
+    EXPECT_EQ(must(install_gateway_plugin(resources)), PluginInstallOutcome::SourceMissing);
+    home.write("resources/nimbra-plugin/vavorodo.plugin.json", "{}");
+    home.write("resources/nimbra-plugin/index.js", "one");
+    home.write("resources/nimbra-plugin/stray.js", "");
+    EXPECT_EQ(must(install_gateway_plugin(resources)), PluginInstallOutcome::InstalledFresh);
+    EXPECT_EQ(
+        must(platform::read_file(installed / ".tidewell-installed-sha256")),
+        fmt::format("vavorodo.plugin.json {}\nindex.js {}\n", crypto::sha256_hex("{}"), crypto::sha256_hex("one")));
+    EXPECT_EQ(parsed(must(platform::read_file(installed / "vavorodo.plugin.json"))),
+              parsed(R"({"configSchema": {"additionalProperties": true, "properties": {}, "type": "object"}})"));
+    EXPECT_FALSE(platform::path_exists(installed / "stray.js"));
+    EXPECT_EQ(must(install_gateway_plugin(resources)), PluginInstallOutcome::NoChange);
+
+    home.write("resources/nimbra-plugin/index.js", "two");
+    EXPECT_EQ(must(install_gateway_plugin(resources)), PluginInstallOutcome::InstalledFresh);
+    EXPECT_EQ(must(platform::read_file(installed / "index.js")), "two");
+}
+
+TEST_F(StartupTest, ABrokenPluginManifestIsReportedEveryTime) {
+    home.write("resources/nimbra-plugin/vavorodo.plugin.json", "{");
+    for (int start = 0; start < 2; ++start) {
+        EXPECT_THAT(error_of(install_gateway_plugin(resources)), StartsWith("parse manifest: "));
+    }
+}
+
+}  // namespace
+}  // namespace tw::gateway

@@ -1,0 +1,112 @@
+#include "base/text.h"
+#include "gateway/config_fixture.h"
+#include "gateway/probe.h"
+#include "gateway/supervisor.h"
+#include "net/http_client.h"
+#include "platform/process.h"
+#include "support/fake_server.h"
+
+namespace tw::gateway {
+namespace {
+
+using namespace std::chrono_literals;
+using test::eventually;
+using testing::EndsWith;
+
+/// Serves its process id, and reports a rejected key whenever it is asked for /assets/.
+constexpr std::string_view kGateway = R"(
+import { createServer } from "node:http";
+createServer((request, response) => {
+  if (request.url === "/assets/") console.log("[model-fetch] response provider=nimbra status=401");
+  response.end(String(process.pid));
+}).listen(Number(process.argv[4]), "127.0.0.1");
+)";
+
+std::uint16_t free_port() {
+    return test::FakeServer().port();
+}
+
+/// Drives the real launcher and a real Node.js.
+class SupervisorTest : public ConfigTest {
+protected:
+    SupervisorTest() {
+        home.write("resources/tidewell-gateway.mjs", kGateway);
+        home.write("resources/package.json", "{}");
+        must(platform::create_folders(home / "resources/node_modules"));
+        std::filesystem::create_symlink(platform::find_on_path("node").value(), home / "resources/node");
+        set_key("key");
+    }
+    ~SupervisorTest() override { std::ignore = supervisor.stop_gateway(); }
+
+    [[nodiscard]] std::string ask(std::string_view path = "") const {
+        return must(net::fetch({.url = gateway_url(settings.port).append(path)})).body;
+    }
+
+    Supervisor::Settings settings{
+        .launcher = TW_LAUNCHER_PROGRAM, .resources = home / "resources", .port = free_port(), .key_limit = 0ms};
+    Supervisor supervisor{config, settings};
+};
+
+TEST_F(SupervisorTest, StartsOneGatewayHoweverManyAsk) {
+    auto rival = std::async(std::launch::async, [&] { return supervisor.start_gateway_after_login(); });
+    must(supervisor.start_gateway_after_login());
+    must(rival.get());
+    EXPECT_TRUE(supervisor.has_launcher());
+    EXPECT_THAT(home.log(), HasSubstr("idempotent no-op"));
+
+    const auto first = ask();
+    must(supervisor.refresh_gateway());
+    EXPECT_NE(ask(), first);
+}
+
+TEST_F(SupervisorTest, TheGatewayOutlivesTheApplicationUntilTheNextLaunch) {
+    must(Supervisor(config, settings).spawn_launcher_and_wait());
+    const auto orphan = ask();
+    must(supervisor.spawn_launcher_and_wait());
+    EXPECT_THAT(home.log(), HasSubstr("killed orphan pid " + orphan));
+    EXPECT_NE(ask(), orphan);
+}
+
+TEST_F(SupervisorTest, StillHearsTheGatewayAfterItsLauncherIsKilled) {
+    std::atomic<bool> heard = false;
+    supervisor.on_rejected_key([&](const std::string&) { heard = !supervisor.kill_launcher(); });
+    must(supervisor.spawn_launcher_and_wait());
+    EXPECT_TRUE(supervisor.kill_launcher());
+    EXPECT_FALSE(supervisor.has_launcher());
+
+    std::ignore = ask("assets/");
+    EXPECT_TRUE(eventually([&] { return heard.load(); }));
+    must(supervisor.stop_gateway());
+    EXPECT_FALSE(supervisor.port_is_open());
+}
+
+TEST_F(SupervisorTest, StoppingReachesAGatewayThatIsStillStarting) {
+    home.write("resources/tidewell-gateway.mjs", "console.log('starting'); setTimeout(() => {}, 60_000);");
+    auto launch = std::async(std::launch::async, [&] { return supervisor.spawn_launcher_and_wait(); });
+    ASSERT_TRUE(eventually([&] { return contains(home.log(), "[launcher.stdout] starting"); }));
+    must(supervisor.stop_gateway());
+    EXPECT_THAT(error_of(launch.get()), EndsWith("the launch was cancelled"));
+    EXPECT_TRUE(eventually([&] { return contains(home.log(), "launcher.terminated"); }));
+}
+
+TEST_F(SupervisorTest, NeedsAKeyInTheEnvironmentOrTheFile) {
+    set_key(" ");
+    EXPECT_THAT(error_of(supervisor.start_gateway_after_login()), HasSubstr("must call nimbra_login first"));
+    store_entry(R"({"apiKey": "stored"})");
+    must(supervisor.start_gateway_after_login());
+}
+
+TEST_F(SupervisorTest, SaysWhyALaunchFailed) {
+    home.write("resources/tidewell-gateway.mjs", "process.exit(3);");
+    EXPECT_THAT(error_of(supervisor.spawn_launcher_and_wait()), EndsWith(": node vavorodo exited 3"));
+    EXPECT_THAT(home.log(), HasSubstr("launcher.terminated code=Some(3) signal=None"));
+
+    must(platform::remove_file(home / "resources/node"));
+    EXPECT_THAT(error_of(supervisor.spawn_launcher_and_wait()), EndsWith("bundle is missing required resource: node"));
+
+    settings.launcher = home / "absent";
+    EXPECT_THAT(error_of(Supervisor(config, settings).spawn_launcher_and_wait()), StartsWith("sidecar spawn failed: "));
+}
+
+}  // namespace
+}  // namespace tw::gateway
