@@ -1,6 +1,9 @@
 #include "crypto/hash.h"
 
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
+
+#include <array>
 
 #include "base/encoding.h"
 #include "crypto/openssl.h"
@@ -22,6 +25,26 @@ std::string sha256(std::string_view bytes) {
 
 std::string sha256_hex(std::string_view bytes) {
     return hex_encode(sha256(bytes));
+}
+
+std::uint64_t siphash13(std::string_view bytes) {
+    const std::array<unsigned char, 16> key{};
+    std::array<unsigned char, 8> hash{};
+    std::size_t size = hash.size();
+    unsigned rounds_per_block = 1;
+    unsigned final_rounds = 3;
+    const std::array settings = {OSSL_PARAM_construct_size_t(OSSL_MAC_PARAM_SIZE, &size),
+                                 OSSL_PARAM_construct_uint(OSSL_MAC_PARAM_C_ROUNDS, &rounds_per_block),
+                                 OSSL_PARAM_construct_uint(OSSL_MAC_PARAM_D_ROUNDS, &final_rounds),
+                                 OSSL_PARAM_construct_end()};
+    require(EVP_Q_mac(nullptr, "SIPHASH", nullptr, nullptr, settings.data(), key.data(), key.size(), bytes_of(bytes),
+                      bytes.size(), hash.data(), hash.size(), nullptr) != nullptr,
+            "SipHash");
+
+    std::uint64_t number = 0;
+    for (std::size_t i = 0; i < hash.size(); ++i)
+        number |= std::uint64_t{hash.at(i)} << (8 * i);
+    return number;
 }
 
 }  // namespace tw::crypto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,8 @@ std::string sha256(std::string_view bytes);
 
 /// As 64 lower-case hexadecimal digits.
 std::string sha256_hex(std::string_view bytes);
+
+/// SipHash-1-3 under a key of zeros: a stable fingerprint, which protects nothing.
+std::uint64_t siphash13(std::string_view bytes);
 
 }  // namespace tw::crypto

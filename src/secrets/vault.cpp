@@ -1,0 +1,112 @@
+#include "secrets/vault.h"
+
+#include <algorithm>
+
+#include "base/product.h"
+#include "base/text.h"
+#include "base/time.h"
+#include "platform/files.h"
+
+namespace tw::secrets {
+namespace {
+
+using crypto::SealingKey;
+
+constexpr std::uint32_t kVersion = 1;
+
+struct VaultEnvelope {
+    std::uint32_t version = kVersion;
+    std::string blob;  ///< The list of entries, sealed.
+
+    static constexpr auto kJson = json::record("VaultEnvelope", json::field("version", &VaultEnvelope::version),
+                                               json::field("blob", &VaultEnvelope::blob));
+};
+
+platform::CredentialName key_entry() {
+    return {std::string(product::kIdentifier), "vault-key"};
+}
+
+Result<std::optional<SealingKey>> read_key(platform::CredentialStore& store) {
+    TW_TRY(const auto text, context(store.read(key_entry()), "keychain unavailable"));
+    if (!text) return std::nullopt;
+    if (auto key = SealingKey::from_text(*text)) return key;
+    return fail("keychain entry corrupt");
+}
+
+Result<SealingKey> read_or_create_key(platform::CredentialStore& store) {
+    TW_TRY(const auto existing, read_key(store));
+    if (existing) return *existing;
+    auto key = SealingKey::generate();
+    TW_CHECK(context(store.write(key_entry(), key.text()), "keychain unavailable"));
+    return key;
+}
+
+}  // namespace
+
+std::string time_stamp() {
+    return fmt::format("epoch:{}", unix_seconds());
+}
+
+Vault::Vault(Result<Path> folder, platform::CredentialStore& store)
+    : folder_(context(std::move(folder), "no app_data_dir")), store_(store) {}
+
+Result<Vault::Contents> Vault::open() {
+    TW_TRY(const auto folder, folder_);
+    Contents contents(*this, folder / "secrets.json");
+    TW_CHECK(contents.load());
+    return contents;
+}
+
+Result<void> Vault::audit(std::string_view name) const {
+    TW_TRY(const auto folder, folder_);
+    const auto line = fmt::format("{} {}\n", time_stamp(), name);
+    return platform::append_file(folder / "secrets.audit.log", line, platform::Access::OwnerOnly);
+}
+
+Result<void> Vault::Contents::load() {
+    TW_TRY(const auto stored, context(platform::read_if_present(file_), "vault read error"));
+    if (!stored || stored->empty()) return {};
+
+    const bool plain = trim_start(*stored).starts_with('[');
+    TW_TRY(const auto clear, plain ? Result<std::string>(*stored) : context(unseal(*stored), "vault decrypt"));
+    TW_TRY(auto entries, context(json::parse<std::vector<SecretEntry>>(clear), "vault parse error"));
+    // Earlier releases appended a secret that was stored again, so the last of a name is the newest.
+    for (auto& entry : entries)
+        put(std::move(entry));
+    return plain ? save() : Result<void>();
+}
+
+Result<std::string> Vault::Contents::unseal(std::string_view text) {
+    TW_TRY(const auto envelope, context(json::parse<VaultEnvelope>(text), "secrets.json is damaged"));
+    if (envelope.version != kVersion) return fail("secrets.json has the unknown version {}", envelope.version);
+    TW_TRY(key_, read_key(*store_));
+    if (!key_) return fail("the keychain no longer holds the key of secrets.json");
+    if (auto clear = key_->open(envelope.blob)) return clear;
+    return fail("secrets.json was altered, or sealed with another key");
+}
+
+Result<void> Vault::Contents::save() {
+    // Opening a sealed file yields its key or fails, so a key is only ever made while no sealed file exists.
+    if (!key_) {
+        TW_TRY(key_, context(read_or_create_key(*store_), "vault encrypt"));
+    }
+    TW_TRY(const auto blob, context(key_->seal(json::pretty(entries_)), "vault encrypt"));
+    const auto text = json::pretty(VaultEnvelope{.blob = blob});
+    return context(platform::replace_file(file_, text, platform::Access::OwnerOnly), "vault write error");
+}
+
+SecretEntry* Vault::Contents::find(std::string_view name) {
+    const auto found = std::ranges::find(entries_, name, &SecretEntry::name);
+    return found == entries_.end() ? nullptr : &*found;
+}
+
+void Vault::Contents::put(SecretEntry entry) {
+    erase(entry.name);
+    entries_.push_back(std::move(entry));
+}
+
+bool Vault::Contents::erase(std::string_view name) {
+    return std::erase_if(entries_, [&](const SecretEntry& entry) { return entry.name == name; }) > 0;
+}
+
+}  // namespace tw::secrets
