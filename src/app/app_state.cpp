@@ -1,8 +1,37 @@
 #include "app/app_state.h"
 
+#include "gateway/launcher.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/system.h"
+
 namespace tw::app {
+namespace {
+
+gateway::Supervisor::Settings supervisor_settings(const Path& resources, std::uint16_t port) {
+    return {
+        .launcher = platform::sibling_program(gateway::kLauncherName).value_or(Path()),
+        .resources = platform::absolute_path(resources),
+        .port = port,
+    };
+}
+
+gateway::WindowControl control_of(MainWindow& window) {
+    return {
+        .is_open = [&] { return window.is_open(); },
+        .current_url = [&] { return window.current_webview_url(); },
+        .dashboard_url = [&] { return window.dashboard_url(); },
+        .show = [&](const std::string& url) { return window.navigate(url).and_then([&] { return window.present(); }); },
+    };
+}
+
+}  // namespace
 
 AppState::AppState(Surroundings surroundings)
-    : resources(std::move(surroundings.resources)), credentials(std::move(surroundings.credentials)) {}
+    : resources(std::move(surroundings.resources)),
+      credentials(std::move(surroundings.credentials)),
+      gateway_config(platform::chat_json_path()),
+      supervisor(gateway_config, supervisor_settings(resources, surroundings.gateway_port)),
+      navigator(control_of(window), surroundings.gateway_port) {}
 
 }  // namespace tw::app

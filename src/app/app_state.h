@@ -5,6 +5,9 @@
 #include <stop_token>
 
 #include "app/main_window.h"
+#include "gateway/config_file.h"
+#include "gateway/navigator.h"
+#include "gateway/supervisor.h"
 #include "platform/credentials.h"
 #include "platform/path.h"
 
@@ -14,6 +17,7 @@ namespace tw::app {
 struct Surroundings {
     Path resources;
     std::unique_ptr<platform::CredentialStore> credentials;
+    std::uint16_t gateway_port = product::kGatewayPort;
 };
 
 /// Everything that lives as long as the application: the features, wired to one another in "app_state.cpp". Building it
@@ -34,6 +38,9 @@ struct AppState {
     std::atomic<bool> needs_nimbra_login = false;
 
     // The features, each after those that it uses.
+    gateway::ConfigFile gateway_config;
+    gateway::Supervisor supervisor;
+    gateway::Navigator navigator;
 };
 
 }  // namespace tw::app

@@ -7,6 +7,7 @@ namespace tw::app {
 void run_exit_steps(AppState& state) {
     platform::print_error("[tidewell] exit — killing launcher child");
     state.exiting.request_stop();
+    state.supervisor.shut_down();
 }
 
 }  // namespace tw::app

@@ -1,13 +1,9 @@
 #include "app/first_run.h"
 
 #include "app/app_state.h"
-#include "base/json.h"
-#include "base/product.h"
 #include "base/text.h"
 #include "cloud/endpoint.h"
-#include "platform/files.h"
-#include "platform/folders.h"
-#include "platform/ports.h"
+#include "gateway/stored_key.h"
 #include "platform/process.h"
 
 namespace tw::app {
@@ -44,23 +40,18 @@ void describe_voice_stack(FirstRunReport& report) {
     report.voice_clarity_opt_in = reg_query_value("VoiceClaritySystemWide");
 }
 
-void describe_provider(FirstRunReport& report) {
-    const auto document = platform::read_file(platform::chat_json_path()).and_then(json::parse_json_value);
-    const auto* provider = document ? json::find(*document, {"models", "providers", "nimbra"}) : nullptr;
-    if (provider == nullptr) return;
-    report.nimbra_provider_configured = unless_blank(json::text_at(*provider, {"apiKey"})).has_value();
-    report.nimbra_provider_endpoint = json::text_at(*provider, {"baseUrl"}).value_or("");
-}
-
 }  // namespace
 
 FirstRunReport first_run_report(const AppState& state) {
+    const auto provider = gateway::provider_status(state.gateway_config);
     FirstRunReport report{
+        .nimbra_provider_configured = provider.has_key,
+        .nimbra_provider_endpoint = provider.endpoint,
         .needs_nimbra_login = !cloud::read_nimbra_key() || state.needs_nimbra_login,
-        .gateway_ready = platform::probe_loopback_port(product::kGatewayPort, 2s).has_value(),
+        .launcher_spawned = state.supervisor.has_launcher(),
+        .gateway_ready = state.supervisor.port_is_open(),
     };
     if (platform::kSystem == platform::System::Windows) describe_voice_stack(report);
-    describe_provider(report);
     return report;
 }
 

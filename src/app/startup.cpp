@@ -3,6 +3,7 @@
 #include "app/configuration.h"
 #include "app/panic.h"
 #include "base/product.h"
+#include "gateway/startup.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -44,6 +45,9 @@ Result<void> setup_app(AppState& state, const WindowRequest& window) {
     print_banner(state);
     install_panic_hook();
     share_resources_dir(state);
+    TW_TRY(const bool provider_configured, gateway::prepare_gateway(state.gateway_config, state.resources));
+    gateway::configure_for_tier(state.gateway_config, std::nullopt);
+    gateway::start_or_defer_gateway(state.supervisor, provider_configured);
     TW_CHECK(create_main_window(state, window));
     return {};
 }

@@ -35,7 +35,7 @@ constexpr std::uint16_t kLowestPort = 1024;
 
 struct TextFlag {
     std::string_view name;
-    std::string LaunchSettings::* setting;
+    std::string LaunchSettings::*setting;
 };
 
 constexpr std::array kTextFlags = {
@@ -111,9 +111,7 @@ Result<LaunchSettings> parse_launcher_arguments(std::span<const std::string> arg
 Result<Path> find_launcher_resources(const Path& program_folder) {
     if (const auto given = platform::get_env(platform::kResourcesVariable)) {
         // Absolute, because the gateway is started inside it.
-        std::error_code error;
-        auto folder = std::filesystem::absolute(to_path(*given), error);
-        if (!given->empty() && platform::is_folder(folder)) return folder;
+        if (platform::is_folder(to_path(*given))) return platform::absolute_path(to_path(*given));
     }
     if (!program_folder.empty()) {
         for (const Path& folder : {program_folder, program_folder.parent_path() / "resources"}) {

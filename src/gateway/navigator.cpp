@@ -32,55 +32,67 @@ bool is_dashboard_url(std::string_view url) {
 
 }  // namespace
 
-Navigator::Navigator(MainWindow window, std::uint16_t port, Duration retry_pause)
+/// The words in which one command reports on its navigation.
+struct Navigator::Route {
+    std::string_view command;
+    std::string_view url_name;
+    std::string_view without_window;
+    std::string_view on_failure;
+};
+
+Navigator::Navigator(WindowControl window, std::uint16_t port, Duration retry_pause)
     : window_(std::move(window)), port_(port), retry_pause_(retry_pause) {}
 
 Result<std::string> Navigator::open_chat_in_main_window() const {
+    constexpr Route kRoute{"vavorodo_open_window", "chat_url",
+                           "cannot navigate to chat.                  Please restart Tidewell.",
+                           "could not navigate to chat window"};
     // A new address each time, so that the page of an earlier gateway is never taken from the cache.
     const auto cache_buster = unix_millis();
     const auto url = fmt::format("{}?v={}", gateway_url(port_), cache_buster);
-    log_line("vavorodo_open_window: cache_buster v={}, chat_url={}", cache_buster, url);
+    log_line("{}: cache_buster v={}, chat_url={}", kRoute.command, cache_buster, url);
 
     TW_CHECK(await_chat_page());
     check_assets();
-    window_.show(url);
+    TW_CHECK(show(kRoute, url));
     print_error("[tidewell] vavorodo-chat: navigated main window → {}", url);
-    log_line("vavorodo_open_window: navigated main window to {} (rc13 — no second webview)", url);
+    log_line("{}: navigated main window to {} (rc13 — no second webview)", kRoute.command, url);
     return "navigated";
 }
 
 Result<void> Navigator::back_to_dashboard() const {
-    constexpr std::string_view kCommand = "vavorodo_back_to_dashboard";
-    const auto url = dashboard_url(kCommand);
-    TW_CHECK(show(kCommand, "dashboard", url));
-    log_line("{}: navigated main window back to {}", kCommand, url);
+    constexpr Route kRoute{"vavorodo_back_to_dashboard", "dashboard URL", "cannot return to dashboard.",
+                           "could not navigate back to dashboard"};
+    const auto url = dashboard_url(kRoute);
+    TW_CHECK(show(kRoute, url));
+    log_line("{}: navigated main window back to {}", kRoute.command, url);
     return {};
 }
 
 Result<void> Navigator::open_overlay(const std::string& key) {
-    constexpr std::string_view kCommand = "tw_open_overlay";
+    constexpr Route kRoute{"tw_open_overlay", "target URL", "cannot open overlay.", "could not navigate to overlay"};
     if (key != "secrets" && key != "attach") {
         constexpr std::string_view kAllowed = R"(["secrets", "attach"])";
-        log_line("{}: rejected unknown overlay_key {} (allowed: {})", kCommand, in_quotes(key), kAllowed);
-        return fail("{}: unknown overlay_key {}; allowed: {}", kCommand, in_quotes(key), kAllowed);
+        log_line("{}: rejected unknown overlay_key {} (allowed: {})", kRoute.command, in_quotes(key), kAllowed);
+        return fail("{}: unknown overlay_key {}; allowed: {}", kRoute.command, in_quotes(key), kAllowed);
     }
     remember_current_page();
-    const auto url = without_fragment(dashboard_url(kCommand)) + "#twAutoOpen=" + key;
-    TW_CHECK(show(kCommand, "target", url));
-    log_line("{}: navigated main window to {}", kCommand, url);
+    const auto url = without_fragment(dashboard_url(kRoute)) + "#twAutoOpen=" + key;
+    TW_CHECK(show(kRoute, url));
+    log_line("{}: navigated main window to {}", kRoute.command, url);
     return {};
 }
 
 Result<void> Navigator::close_overlay() {
-    constexpr std::string_view kCommand = "tw_close_overlay";
+    constexpr Route kRoute{"tw_close_overlay", "return URL", "cannot close overlay.", "could not close overlay"};
     auto return_url = overlay_return_url_.exchange(std::nullopt);
     if (!return_url) {
-        return_url = dashboard_url(kCommand);
-        log_line("{}: no return URL stashed; falling back to dashboard {}", kCommand, in_quotes(*return_url));
+        return_url = dashboard_url(kRoute);
+        log_line("{}: no return URL stashed; falling back to dashboard {}", kRoute.command, in_quotes(*return_url));
     }
     const auto url = without_fragment(*return_url);
-    TW_CHECK(show(kCommand, "return", url));
-    log_line("{}: navigated main window back to {}", kCommand, url);
+    TW_CHECK(show(kRoute, url));
+    log_line("{}: navigated main window back to {}", kRoute.command, url);
     return {};
 }
 
@@ -128,30 +140,35 @@ void Navigator::check_assets() const {
 void Navigator::remember_current_page() {
     const auto url = window_.current_url();
     if (!url) {
-        log_line("tw_open_overlay: window.url() returned Err: no page is loaded (no return URL stashed)");
+        log_line("tw_open_overlay: window.url() returned Err: {} (no return URL stashed)", url.error());
     } else if (is_dashboard_url(*url)) {
         log_line("tw_open_overlay: skip stash for already-dashboard URL {}", in_quotes(*url));
     } else {
-        overlay_return_url_.exchange(url);
+        overlay_return_url_.exchange(*url);
         log_line("tw_open_overlay: stashed return_url = {}", in_quotes(*url));
     }
 }
 
-std::string Navigator::dashboard_url(std::string_view command) const {
+std::string Navigator::dashboard_url(const Route& route) const {
     if (auto url = window_.dashboard_url()) return *url;
     auto fallback = fmt::format("{}/", product::kWebUiOrigin);
-    log_line("{}: AppState URL was None, using fallback {}", command, in_quotes(fallback));
+    log_line("{}: AppState URL was None, using fallback {}", route.command, in_quotes(fallback));
     return fallback;
 }
 
-Result<void> Navigator::show(std::string_view command, std::string_view role, const std::string& url) const {
+Result<void> Navigator::show(const Route& route, const std::string& url) const {
+    if (!window_.is_open()) {
+        log_line("{}: main window \"main\" not found", route.command);
+        return fail("Tidewell main window not found; {}", route.without_window);
+    }
     if (const auto parsed = net::parse_url(url); !parsed) {
-        auto message = fmt::format("invalid {} URL {}: {}", role, in_quotes(url), parsed.error());
-        log_line("{}: {}", command, message);
+        auto message = fmt::format("invalid {} {}: {}", route.url_name, in_quotes(url), parsed.error());
+        log_line("{}: {}", route.command, message);
         return fail(std::move(message));
     }
-    window_.show(url);
-    return {};
+    const auto shown = window_.show(url);
+    if (!shown) log_line("{}: main_window.navigate() failed: {}", route.command, shown.error());
+    return context(shown, route.on_failure);
 }
 
 }  // namespace tw::gateway

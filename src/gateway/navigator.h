@@ -14,18 +14,19 @@
 namespace tw::gateway {
 
 /// What navigation needs of the main window. Each is called from any thread and returns promptly.
-struct MainWindow {
-    std::function<std::optional<std::string>()> current_url;
+struct WindowControl {
+    std::function<bool()> is_open;
+    std::function<Result<std::string>()> current_url;
     /// The address that the web UI was first shown at, once there is one.
     std::function<std::optional<std::string>()> dashboard_url;
     /// Goes to the address and brings the window to the front.
-    std::function<void(const std::string& url)> show;
+    std::function<Result<void>(const std::string& url)> show;
 };
 
 /// Moves the one window between the dashboard, its overlays and the gateway's chat page.
 class Navigator {
 public:
-    explicit Navigator(MainWindow window, std::uint16_t port = product::kGatewayPort,
+    explicit Navigator(WindowControl window, std::uint16_t port = product::kGatewayPort,
                        Duration retry_pause = std::chrono::milliseconds(500));
 
     /// Shows the chat page once the gateway answers, which may take some seconds. Returns "navigated".
@@ -40,13 +41,15 @@ public:
     Result<void> close_overlay();
 
 private:
+    struct Route;
+
     Result<void> await_chat_page() const;
     void check_assets() const;
     void remember_current_page();
-    [[nodiscard]] std::string dashboard_url(std::string_view command) const;
-    Result<void> show(std::string_view command, std::string_view role, const std::string& url) const;
+    [[nodiscard]] std::string dashboard_url(const Route& route) const;
+    Result<void> show(const Route& route, const std::string& url) const;
 
-    MainWindow window_;
+    WindowControl window_;
     std::uint16_t port_;
     Duration retry_pause_;
     Guarded<std::optional<std::string>> overlay_return_url_;

@@ -9,6 +9,9 @@
 namespace tw::app {
 namespace {
 
+/// Clearing the real port would end the gateway of whoever runs the tests.
+constexpr std::uint16_t kUnusedPort = 1;
+
 class FakeWindow final : public shell::Window {
 public:
     explicit FakeWindow(Guarded<WindowRecord>& record) : record_(record) {}
@@ -40,7 +43,8 @@ std::string call(Dispatcher& dispatcher, std::string command, std::string payloa
 }
 
 TestApp::TestApp()
-    : state({home / "resources", std::make_unique<test::MemoryCredentials>()}), dispatcher(all_commands(state)) {}
+    : state({home / "resources", std::make_unique<test::MemoryCredentials>(), kUnusedPort}),
+      dispatcher(all_commands(state)) {}
 
 TestApp::~TestApp() {
     run_exit_steps(state);

@@ -16,10 +16,16 @@ protected:
     test::FakeServer gateway;
     std::string shown = "about:blank";
     std::optional<std::string> dashboard;
-    MainWindow window{
+    bool is_open = true;
+    WindowControl window{
+        .is_open = [this] { return is_open; },
         .current_url = [this] { return shown; },
         .dashboard_url = [this] { return dashboard; },
-        .show = [this](const std::string& url) { shown = url; },
+        .show =
+            [this](const std::string& url) {
+                shown = url;
+                return Result<void>();
+            },
     };
     Navigator navigator{window, gateway.port(), 0ms};
 };
@@ -61,9 +67,12 @@ TEST_F(NavigatorTest, AnOverlayReturnsToThePageItWasOpenedFrom) {
               R"(tw_open_overlay: unknown overlay_key "Secrets"; allowed: ["secrets", "attach"])");
 }
 
-TEST_F(NavigatorTest, TheWayBackNeedsNoCapturedAddress) {
+TEST_F(NavigatorTest, TheWayBackNeedsAWindowButNoCapturedAddress) {
     must(navigator.back_to_dashboard());
     EXPECT_EQ(shown, "tidewell://localhost/");
+
+    is_open = false;
+    EXPECT_EQ(error_of(navigator.back_to_dashboard()), "Tidewell main window not found; cannot return to dashboard.");
 }
 
 }  // namespace

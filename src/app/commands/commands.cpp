@@ -4,6 +4,7 @@ namespace tw::app {
 
 std::vector<CommandTable> all_commands(AppState& state) {
     return {
+        gateway_commands(state),
         shell_commands(state),
     };
 }

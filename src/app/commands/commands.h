@@ -9,6 +9,7 @@ namespace tw::app {
 
 struct AppState;
 
+CommandTable gateway_commands(AppState& state);
 CommandTable shell_commands(AppState& state);
 
 std::vector<CommandTable> all_commands(AppState& state);

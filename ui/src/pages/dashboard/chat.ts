@@ -8,7 +8,8 @@ export async function launchChat(): Promise<void> {
     await invoke("start_gateway_after_login");
   } catch (error) {
     console.error("[launchpad] start_gateway_after_login failed:", error);
-    toast("Could not start the VavoRodo gateway. Please wait a moment and try again.", { kind: "error" });
+    const advice = "Could not start the VavoRodo gateway. Please wait a moment and try again.";
+    toast(`${advice} (${errorText(error)})`, { kind: "error" });
     return;
   }
   toast("Opening chat…");
