@@ -10,6 +10,7 @@
 #include "gateway/supervisor.h"
 #include "platform/credentials.h"
 #include "platform/path.h"
+#include "updater/updater.h"
 
 namespace tw::app {
 
@@ -41,6 +42,7 @@ struct AppState {
     gateway::ConfigFile gateway_config;
     gateway::Supervisor supervisor;
     gateway::Navigator navigator;
+    updater::Updater updater{updater::default_settings(), exiting.get_token()};
 };
 
 }  // namespace tw::app

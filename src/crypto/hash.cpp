@@ -47,4 +47,8 @@ std::uint64_t siphash13(std::string_view bytes) {
     return number;
 }
 
+std::string blake2b512(std::string_view bytes) {
+    return digest(EVP_blake2b512(), bytes);
+}
+
 }  // namespace tw::crypto

@@ -15,4 +15,6 @@ std::string sha256_hex(std::string_view bytes);
 /// SipHash-1-3 under a key of zeros: a stable fingerprint, which protects nothing.
 std::uint64_t siphash13(std::string_view bytes);
 
+std::string blake2b512(std::string_view bytes);
+
 }  // namespace tw::crypto

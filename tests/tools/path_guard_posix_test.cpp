@@ -1,7 +1,6 @@
-#include "tools/path_guard.h"
-
 #include "support/results.h"
 #include "support/temp_home.h"
+#include "tools/path_guard.h"
 
 namespace tw::tools {
 namespace {

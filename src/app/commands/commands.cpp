@@ -6,6 +6,7 @@ std::vector<CommandTable> all_commands(AppState& state) {
     return {
         gateway_commands(state),
         shell_commands(state),
+        updater_commands(state),
     };
 }
 

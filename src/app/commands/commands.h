@@ -11,6 +11,7 @@ struct AppState;
 
 CommandTable gateway_commands(AppState& state);
 CommandTable shell_commands(AppState& state);
+CommandTable updater_commands(AppState& state);
 
 std::vector<CommandTable> all_commands(AppState& state);
 

@@ -30,6 +30,8 @@ export async function launch(t, { signedIn = false, env, keyring = true, prepare
 }
 
 export class App extends Page {
+  executable = program("Tidewell");
+
   constructor(sandbox, env) {
     super(sandbox);
     this.cloud = sandbox.cloud;
@@ -46,7 +48,7 @@ export class App extends Page {
   }
 
   async start() {
-    await this.attach(program("Tidewell"), this.env);
+    await this.attach(this.executable, this.env);
     await this.booted();
   }
 

@@ -59,6 +59,8 @@ export class Sandbox {
       NIMBRA_BASE: cloud.url,
       NIMBRA_API_URL: cloud.url,
       TIDEWELL_RESOURCE_DIR: this.resources,
+      TIDEWELL_UPDATE_URL: `${cloud.url}/downloads/latest.json`,
+      TIDEWELL_UPDATE_KEY: cloud.updateKey(),
       TIDEWELL_SANDBOX: this.#root,
     };
     for (const folder of [this.home, this.env.XDG_RUNTIME_DIR]) mkdirSync(folder, { mode: 0o700, recursive: true });

@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/process.h"
 
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
             write_stderr(line + "\n");
         }
         return 7;
+    } else if (role == "/passive") {  // As an installer.
+        std::ignore = replace_file(to_path(get_env("TW_INSTALLER_LOG").value()), join(args, " "));
+        return parse_integer<int>(get_env("TW_INSTALLER_CODE").value()).value();
     } else if (role == "sleep") {
         std::this_thread::sleep_for(std::chrono::minutes(1));
     } else if (role == "start-sleeper") {

@@ -2,6 +2,7 @@
 
 import { CALL, EVENT, REPLY, RESOLVED, receive, send, splitFirstLine } from "./channel";
 import type { ShellEvent } from "./types";
+import { updaterApi } from "./updater";
 
 interface PendingCall {
   resolve(value: unknown): void;
@@ -85,4 +86,5 @@ window.__TIDEWELL__ = {
     relaunch: () => invoke("process.restart"),
   },
   shell: { execute: (program, args) => invoke("shell.execute", { program, args }) },
+  updater: updaterApi(invoke, listen),
 };

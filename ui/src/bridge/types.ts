@@ -17,6 +17,25 @@ export interface ProgramOutput {
   stderr: string;
 }
 
+export type DownloadEvent =
+  | { event: "Started"; data: { contentLength?: number } }
+  | { event: "Progress"; data: { chunkLength: number } }
+  | { event: "Finished" };
+
+/** A published version that is newer than the running one. */
+export interface Update {
+  version: string;
+  currentVersion: string;
+  /** The release notes. */
+  body: string;
+  download(onEvent?: (event: DownloadEvent) => void): Promise<void>;
+  install(): Promise<void>;
+  downloadAndInstall(
+    onEvent?: (event: DownloadEvent) => void,
+    options?: { restartAfterInstall?: boolean },
+  ): Promise<void>;
+}
+
 export interface ShellApi {
   core: { invoke: Invoke };
   event: {
@@ -29,6 +48,8 @@ export interface ShellApi {
   clipboard: { writeText(text: string): Promise<void> };
   process: { exit(code?: number): Promise<void>; relaunch(): Promise<void> };
   shell: { execute(program: string, args: string[]): Promise<ProgramOutput> };
+  /** `timeout` is in milliseconds. */
+  updater: { check(options?: { timeout?: number }): Promise<Update | null> };
 }
 
 /** The payload of the event `tw:files-dropped`. */

@@ -1,6 +1,7 @@
 // What the Settings page holds, from top to bottom. Each panel loads and fails by itself.
 
 import { html } from "lit-html";
+import { mountUpgradesPanel } from "../../components/upgrades/panel";
 import type { PageOptions } from "../../core/page";
 import type { Scope } from "../../core/scope";
 import { mountAboutPanel } from "./about";
@@ -34,7 +35,10 @@ export const SECTIONS: Section[] = [
   },
   {
     title: "About",
-    panels: [{ slot: "about-slot", mount: mountAboutPanel }],
+    panels: [
+      { slot: "about-slot", mount: mountAboutPanel },
+      { slot: "upgrades-slot", mount: mountUpgradesPanel },
+    ],
   },
   {
     title: "Mobile pairing",

@@ -1,0 +1,150 @@
+#include "updater/updater.h"
+
+#include <map>
+#include <utility>
+
+#include "base/product.h"
+#include "base/text.h"
+#include "net/http_client.h"
+#include "net/url.h"
+#include "platform/environment.h"
+#include "platform/system.h"
+#include "updater/installer.h"
+#include "updater/minisign.h"
+#include "updater/version.h"
+
+namespace tw::updater {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint64_t kLargestManifest = 1024 * 1024;
+constexpr std::uint64_t kLargestPackage = 1024 * 1024 * 1024;
+constexpr Duration kDownloadTimeLimit = 1h;
+constexpr std::uint64_t kProgressStep = 128 * 1024;  // Each report crosses into the page.
+constexpr int kNoContent = 204;
+constexpr auto kBusy = "an update is already being downloaded or installed";
+
+struct Download {
+    std::string url;
+    std::string signature;
+
+    static constexpr auto kJson = json::record("Download", json::field("url", &Download::url),
+                                               json::field("signature", &Download::signature).or_default());
+};
+
+struct Manifest {
+    std::string version;
+    std::optional<std::string> notes;
+    std::map<std::string, Download> platforms;
+
+    static constexpr auto kJson =
+        json::record("Manifest", json::field("version", &Manifest::version), json::field("notes", &Manifest::notes),
+                     json::field("platforms", &Manifest::platforms));
+};
+
+/// Any response, unless plain http to another machine is involved at some point.
+Result<net::HttpResponse> request(net::HttpRequest request) {
+    request.secure_only = true;
+    auto response = net::send(request);
+    if (response) return std::move(*response);
+    const auto& cause = response.error().cause;
+    if (response.error().kind == net::HttpError::Kind::Body) return fail("the download broke off: {}", cause);
+    if (cause.starts_with("https is required")) return fail("the update is not served over https, and was refused");
+    return fail("cannot connect to the update server: {}", cause);
+}
+
+Result<std::optional<Manifest>> fetch_manifest(const std::string& url, Duration timeout, std::stop_token stop) {
+    TW_TRY(const auto response,
+           request({.url = url, .timeout = timeout, .stop = std::move(stop), .max_body_size = kLargestManifest}));
+    if (response.status == kNoContent) return std::nullopt;
+    if (!response.is_success()) return fail("the update server answered with status {}", response.status);
+    return context(json::parse<Manifest>(response.body), "the release manifest is malformed");
+}
+
+Result<std::string> fetch_package(const std::string& url, const DownloadObserver& observer, std::stop_token stop) {
+    std::string package;
+    std::uint64_t unreported = 0;
+    const auto take = [&](std::string_view piece, std::optional<std::uint64_t> total) -> Result<void> {
+        if (package.empty()) observer.on_start(total);
+        package += piece;
+        unreported += piece.size();
+        if (unreported >= kProgressStep) observer.on_progress(std::exchange(unreported, 0));
+        return {};
+    };
+    TW_TRY(const auto response, request({.url = url,
+                                         .timeout = kDownloadTimeLimit,
+                                         .stop = std::move(stop),
+                                         .max_body_size = kLargestPackage,
+                                         .on_body = take}));
+    // Without the status: the panel would take a 404 for a missing manifest.
+    if (!response.is_success()) return fail("the update server does not have the installer that it offers");
+    if (unreported > 0) observer.on_progress(unreported);
+    return package;
+}
+
+/// The manifest is not signed, so without this an old installer with its true signature could pass for a new one.
+Result<void> require_signed_version(std::string_view trusted_comment, std::string_view offered) {
+    constexpr std::string_view kLabel = "version:";
+    for (const auto field : split(trusted_comment, '\t')) {
+        if (!field.starts_with(kLabel)) continue;
+        if (Version::parse(trim(field.substr(kLabel.size()))) == Version::parse(offered)) return {};
+        return fail("the signature is for another version than the one offered");
+    }
+    return fail("the signature names no version");
+}
+
+}  // namespace
+
+Settings default_settings() {
+    Settings settings{.endpoint = fmt::format("{}/downloads/latest.json", product::kSiteRoot),
+                      .public_key = std::string(product::kUpdateKey),
+                      .current_version = std::string(product::kVersion),
+                      .install = run_installer};
+    const auto trial = platform::get_env("TIDEWELL_UPDATE_URL").value_or("");
+    if (const auto url = net::parse_url(trial); url && url->is_loopback()) {
+        settings.endpoint = trial;
+        settings.public_key = platform::non_blank_env("TIDEWELL_UPDATE_KEY").value_or(settings.public_key);
+    }
+    return settings;
+}
+
+Result<std::optional<Offer>> Updater::check(Duration timeout) {
+    offered_.exchange(std::nullopt);
+    TW_TRY(const auto manifest, fetch_manifest(settings_.endpoint, timeout, stop_));
+    if (!manifest) return std::nullopt;
+    const auto version = Version::parse(manifest->version);
+    if (!version) return fail("the release manifest is malformed: its version is not a semantic version");
+    if (version <= Version::parse(settings_.current_version)) return std::nullopt;
+
+    const auto target = ascii_lower(platform::system_name()) + "-x86_64";
+    const auto download = manifest->platforms.find(target);
+    if (download == manifest->platforms.end()) return fail("the release has nothing for the target {}", target);
+    offered_.exchange(Release{manifest->version, download->second.url, download->second.signature});
+    return Offer{manifest->version, settings_.current_version, manifest->notes.value_or("")};
+}
+
+Result<void> Updater::download(const DownloadObserver& observer) {
+    const std::unique_lock lock(working_, std::try_to_lock);
+    if (!lock) return fail(kBusy);
+    verified_package_.reset();
+    const auto release = offered_.copy();
+    if (!release) return fail("Check for upgrades first.");
+
+    TW_TRY(auto package, fetch_package(release->url, observer, stop_));
+    TW_TRY(const auto trusted_comment, verify_minisign(settings_.public_key, release->signature, package));
+    TW_CHECK(require_signed_version(trusted_comment, release->version));
+    verified_package_ = std::move(package);
+    observer.on_finish();
+    return {};
+}
+
+Result<void> Updater::install() {
+    const std::unique_lock lock(working_, std::try_to_lock);
+    if (!lock) return fail(kBusy);
+    const auto package = std::exchange(verified_package_, std::nullopt);
+    if (!package) return fail("no update has been downloaded");
+    return settings_.install(*package, stop_);
+}
+
+}  // namespace tw::updater

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "base/guarded.h"
+#include "base/record.h"
+#include "base/time.h"
+
+/// Finds, downloads, verifies and installs a newer Tidewell. "docs/releasing.md" describes what the site must serve.
+///
+/// The upgrades panel words a failure by the terms in its text ("connect", "404", "malformed", "signature", "target"),
+/// so these texts hold no address: "latest.json" alone would read as a corrupt manifest.
+namespace tw::updater {
+
+struct Settings {
+    std::string endpoint;    ///< Of the release manifest.
+    std::string public_key;  ///< A minisign public key file, in Base64.
+    std::string current_version;
+    std::function<Result<void>(std::string_view package, const std::stop_token&)> install;
+};
+
+/// The settings of this build. For trying a release before it is published, `TIDEWELL_UPDATE_URL` may name a manifest
+/// on loopback; only then does `TIDEWELL_UPDATE_KEY` replace the key.
+Settings default_settings();
+
+struct Offer {
+    std::string version;
+    std::string current_version;
+    std::string notes;
+
+    static constexpr auto kJson =
+        json::record("Offer", json::field("version", &Offer::version),
+                     json::field("currentVersion", &Offer::current_version), json::field("body", &Offer::notes));
+};
+
+struct DownloadObserver {
+    std::function<void(std::optional<std::uint64_t> size)> on_start;
+    std::function<void(std::uint64_t further_bytes)> on_progress;
+    std::function<void()> on_finish;  ///< Only for a download that has passed verification.
+};
+
+/// Every member may be called from any thread. Only one download or install runs at a time; a second one fails.
+class Updater {
+public:
+    Updater(Settings settings, std::stop_token stop) : settings_(std::move(settings)), stop_(std::move(stop)) {}
+
+    /// Empty unless a version newer than the running one is published.
+    Result<std::optional<Offer>> check(Duration timeout);
+
+    /// Fetches what the last check offered, and keeps it only when it is signed, and signed as that very version.
+    Result<void> download(const DownloadObserver& observer);
+
+    /// Installs what `download` kept, once.
+    Result<void> install();
+
+private:
+    struct Release {
+        std::string version;
+        std::string url;
+        std::string signature;
+    };
+
+    const Settings settings_;
+    const std::stop_token stop_;
+    Guarded<std::optional<Release>> offered_;
+
+    std::mutex working_;
+    std::optional<std::string> verified_package_;  ///< In memory, where nothing can change it before it is installed.
+};
+
+}  // namespace tw::updater

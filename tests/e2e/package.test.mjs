@@ -1,0 +1,34 @@
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readdirSync, readFileSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import { App } from "./support/app.mjs";
+import { program, ROOT, Sandbox } from "./support/sandbox.mjs";
+
+const run = (file, ...args) => execFileSync(file, args, { encoding: "utf8" });
+
+test("the .deb holds every program and no stand-in, and its desktop entry leads to the sign-in page", async (t) => {
+  const sandbox = await Sandbox.create(t);
+  const [packages, system] = ["packages", "system"].map((name) => join(sandbox.home, name));
+  run("cpack", "--config", join(ROOT, "build", "CPackConfig.cmake"), "-B", packages);
+  const deb = join(
+    packages,
+    readdirSync(packages).find((name) => name.endsWith(".deb")),
+  );
+  run("dpkg-deb", "--extract", deb, system);
+
+  assert.match(run("dpkg-deb", "--field", deb, "Depends"), /libwebkit2gtk/);
+  assert.deepEqual(readdirSync(join(system, "usr/bin")).sort(), readdirSync(program("")).sort());
+  assert.doesNotMatch(run("dpkg-deb", "--contents", deb), /\.m?js$|\/node$|twcli|standin/m);
+
+  await Promise.all([sandbox.startDisplay(), sandbox.startKeyring()]);
+  delete sandbox.env.TIDEWELL_RESOURCE_DIR;
+  rmSync(sandbox.resources, { recursive: true });
+  const entry = readFileSync(join(system, "usr/share/applications/com.velmoracloud.tidewell.desktop"), "utf8");
+  const app = new App(sandbox);
+  app.executable = join(system, "usr/bin", entry.match(/^Exec=(.*)$/m)[1]);
+  await app.start();
+  await app.waitFor("input[type=password]");
+  assert.ok(app.stderr.includes(`resources = ${system}/usr/lib/tidewell/resources\n`), app.stderr);
+});

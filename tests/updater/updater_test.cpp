@@ -1,0 +1,199 @@
+#include "updater/updater.h"
+
+#include <openssl/evp.h>
+
+#include "base/encoding.h"
+#include "base/product.h"
+#include "base/text.h"
+#include "crypto/hash.h"
+#include "crypto/openssl.h"
+#include "platform/system.h"
+#include "support/fake_server.h"
+#include "support/results.h"
+#include "support/temp_home.h"
+#include "updater/minisign.h"
+#include "updater/version.h"
+
+namespace tw::updater {
+namespace {
+
+using namespace std::chrono_literals;
+using test::error_of;
+using test::must;
+using testing::HasSubstr;
+
+/// A fresh key pair. Every signer claims the same key id.
+class Signer {
+public:
+    [[nodiscard]] std::string public_key() const {
+        std::string raw(32, '\0');
+        auto size = raw.size();
+        EVP_PKEY_get_raw_public_key(key_.get(), crypto::buffer_of(raw), &size);
+        return base64_encode("untrusted comment: test\n" + base64_encode("Ed12345678" + raw) + "\n");
+    }
+
+    [[nodiscard]] std::string sign(std::string_view content, const std::string& comment) const {
+        const auto signature = sign_raw(crypto::blake2b512(content));
+        return base64_encode(fmt::format("untrusted comment: test\n{}\ntrusted comment: {}\n{}\n",
+                                         base64_encode("ED12345678" + signature), comment,
+                                         base64_encode(sign_raw(signature + comment))));
+    }
+
+private:
+    [[nodiscard]] std::string sign_raw(std::string_view message) const {
+        const crypto::Owned<EVP_MD_CTX, EVP_MD_CTX_free> context(EVP_MD_CTX_new());
+        std::string signature(64, '\0');
+        auto size = signature.size();
+        EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key_.get());
+        EVP_DigestSign(context.get(), crypto::buffer_of(signature), &size, crypto::bytes_of(message), message.size());
+        return signature;
+    }
+
+    crypto::Owned<EVP_PKEY, EVP_PKEY_free> key_{EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519")};
+};
+
+class UpdaterTest : public testing::Test {
+protected:
+    UpdaterTest() { site.on("GET /setup.exe", 200, package); }
+
+    void publish(std::string_view version, std::string_view signature, std::string_view url = "") {
+        site.on("GET /latest.json", 200,
+                fmt::format(
+                    R"({{"version":"{}","notes":"New.","platforms":{{"{}-x86_64":{{"url":"{}","signature":"{}"}}}}}})",
+                    version, ascii_lower(platform::system_name()), url.empty() ? site.url() + "/setup.exe" : url,
+                    signature));
+    }
+
+    const std::string package = std::string(300'000, 'x');
+    const Signer signer;
+    test::FakeServer site;
+    std::vector<std::string> installed;
+    std::string story;
+    std::uint64_t received = 0;
+
+    const DownloadObserver observer{[this](auto size) { story += fmt::format("started {}", size.value_or(0)); },
+                                    [this](auto bytes) { received += bytes; }, [this] { story += ", finished"; }};
+    Updater updater{{site.url() + "/latest.json", signer.public_key(), "1.2.0-ra57.44",
+                     [this](std::string_view bytes, const auto& /*stop*/) {
+                         installed.emplace_back(bytes);
+                         return Result<void>();
+                     }},
+                    {}};
+};
+
+TEST_F(UpdaterTest, InstallsASignedNewerReleaseOnce) {
+    publish("1.2.0", signer.sign(package, "timestamp:1\tfile:setup.exe\tversion:1.2.0"));
+    EXPECT_FALSE(updater.download(observer));
+    EXPECT_EQ(json::compact(must(updater.check(10s))),
+              R"({"version":"1.2.0","currentVersion":"1.2.0-ra57.44","body":"New."})");
+    EXPECT_FALSE(updater.install());
+
+    must(updater.download(observer));
+    EXPECT_EQ(story, "started 300000, finished");
+    EXPECT_EQ(received, package.size());
+    must(updater.install());
+    EXPECT_FALSE(updater.install());
+    EXPECT_TRUE(installed == std::vector{package});
+}
+
+TEST_F(UpdaterTest, RefusesWhatIsNotSignedAsTheOfferedVersion) {
+    const auto old_release = must(base64_decode(signer.sign(package, "version:1.0.0")));
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "the signature is missing or not in the minisign format"},
+        {base64_encode("a\nb\ntrusted comment: c\nd\n"), "the signature is missing or not in the minisign format"},
+        {Signer().sign(package, "version:2.0.0"), "the signature does not match the download"},
+        {signer.sign("other bytes", "version:2.0.0"), "the signature does not match the download"},
+        {signer.sign(package, "timestamp:1\tfile:version:2.0.0"), "the signature names no version"},
+        {base64_encode(old_release), "the signature is for another version than the one offered"},
+        {base64_encode(replace_all(old_release, "1.0.0", "2.0.0")), "the signature does not match its comment"},
+    };
+    for (const auto& [signature, error] : cases) {
+        publish("2.0.0", signature);
+        must(updater.check(10s));
+        EXPECT_EQ(error_of(updater.download(observer)), error);
+        EXPECT_FALSE(updater.install());
+    }
+    EXPECT_THAT(story, testing::Not(HasSubstr("finished")));
+    EXPECT_TRUE(installed.empty());
+}
+
+TEST_F(UpdaterTest, NeverOffersTheSameOrAnOlderVersion) {
+    for (const std::string version : {"1.2.0-ra57.44", "1.2.0-ra57.44+2", "1.2.0-ra57.9", "1.1.9"}) {
+        publish(version, signer.sign(package, "version:" + version));
+        EXPECT_FALSE(must(updater.check(10s))) << version;
+        EXPECT_FALSE(updater.download(observer)) << version;
+    }
+    site.on("GET /latest.json", 204, "");
+    EXPECT_FALSE(must(updater.check(10s)));
+}
+
+TEST_F(UpdaterTest, RefusesPlainHttpToAnotherMachine) {
+    const std::string remote = "http://velmora.example/setup.exe";
+    const std::string refusal = "the update is not served over https, and was refused";
+    EXPECT_EQ(error_of(Updater({.endpoint = remote}, {}).check(10s)), refusal);
+
+    site.on("GET /moved", [&](const auto&) { return net::HttpResponse{302, "", {{"Location", remote}}}; });
+    for (const auto& url : {remote, site.url() + "/moved"}) {
+        publish("2.0.0", signer.sign(package, "version:2.0.0"), url);
+        must(updater.check(10s));
+        EXPECT_EQ(error_of(updater.download(observer)), refusal);
+    }
+}
+
+TEST_F(UpdaterTest, AFailedCheckHoldsTheWordThatThePanelLooksForAndWithdrawsTheOffer) {
+    publish("2.0.0", signer.sign(package, "version:2.0.0"));
+    must(updater.check(10s));
+    const std::tuple<int, std::string, std::string> cases[] = {
+        {404, "", "404"},
+        {200, "<html>", "malformed"},
+        {200, R"({"version":"two","platforms":{}})", "malformed"},
+        {200, R"({"version":"2.0.0","platforms":{}})", "target"},
+    };
+    for (const auto& [status, body, word] : cases) {
+        site.on("GET /latest.json", status, body);
+        EXPECT_THAT(error_of(updater.check(10s)), HasSubstr(word));
+    }
+    site.stall("GET /latest.json");
+    EXPECT_THAT(error_of(updater.check(50ms)), HasSubstr("timeout"));
+    EXPECT_EQ(error_of(updater.download(observer)), "Check for upgrades first.");
+}
+
+TEST(UpdaterSettings, TheEnvironmentCanOnlyPointAtThisMachine) {
+    const test::TempHome home;
+    platform::set_env("TIDEWELL_UPDATE_KEY", "another key");
+    platform::set_env("TIDEWELL_UPDATE_URL", "https://elsewhere.example/latest.json");
+    EXPECT_EQ(default_settings().endpoint, std::string(product::kSiteRoot) + "/downloads/latest.json");
+    EXPECT_EQ(error_of(verify_minisign(default_settings().public_key, Signer().sign("", ""), "")),
+              "the signature was made with another key");
+}
+
+TEST(Minisign, AcceptsBothKindsOfSignatureAsTheMinisignProgramWritesThem) {
+    const auto key = base64_encode(
+        "untrusted comment: minisign public key 1AB6FDA320DE0CDD\n"
+        "RWTdDN4go/22GmeQYBUuJDin46RiDQ+WZBlS0z9uwDUrvwvcfTH2mXS9\n");
+    const std::pair<const char*, const char*> signatures[] = {
+        {"RUTdDN4go/22GsRGTN2/0wHPk4Ws1ixKtZ9HlyMXAkL5kO71do52rfB814nPI4PUhbRI0pYKGx0D/gRC4UqdcM+sRjhvo2IplAY=",
+         "HfixdpcGXvTn7pUie1Zp7aFCmMMDuxXTcAg/cyYUnlZgKQysGQ7NRtiBB8sPHF7M+TMBRayDSK7Um1KdfjECCg=="},
+        {"RWTdDN4go/22Gjk2B/3oH0D3Ayrnq3xkPdO/aAfxDLO+3sahplwD3rbqUFnxh4PdIxLFhPnFJvzXTLhIJOzKqXyOuB0u71/yeAA=",
+         "RdqSYPa9sFXgH5raOq8i/wwBTMXlX7KB7HDC9T9WYC3Id0t42SKCsQGH6aoyujeAhiCso++SCe5zi3oV2RlTDg=="},
+    };
+    for (const auto& [of_content, of_comment] : signatures) {
+        const auto file =
+            fmt::format("untrusted comment: -\n{}\ntrusted comment: version:2.0.0\n{}\n", of_content, of_comment);
+        EXPECT_EQ(must(verify_minisign(key, base64_encode(file), "an installer")), "version:2.0.0");
+    }
+}
+
+TEST(Version, OrdersByPrecedence) {
+    const auto ascending =
+        split("0.9.9 1.0.0-2 1.0.0-10 1.0.0-a 1.0.0-a.1 1.0.0-a.b 1.0.0-a-b v1.0.0 1.9.0 1.10.0", ' ');
+    for (std::size_t i = 1; i < ascending.size(); ++i) {
+        EXPECT_TRUE(Version::parse(ascending[i - 1]).value() < Version::parse(ascending[i]).value()) << ascending[i];
+    }
+    for (const auto* text : {"", "1.2", "1.2.3.4", "1.2.x", "1.2.3-", "1.2.3-a..b", "1.2.3+<b>", "-1.2.3"}) {
+        EXPECT_FALSE(Version::parse(text)) << text;
+    }
+}
+
+}  // namespace
+}  // namespace tw::updater

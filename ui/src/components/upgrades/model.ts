@@ -1,0 +1,136 @@
+// The steps from "check" to "restart", and their wording.
+
+import type { DownloadEvent, ShellApi, Update } from "../../bridge/types";
+import { errorText } from "../../core/errors";
+import { percentOf } from "../../core/format";
+
+export interface UpgradeState {
+  state: "idle" | "checking" | "available" | "up-to-date" | "downloading" | "installing" | "restart-required" | "error";
+  message: string;
+  /** Only while downloading, and never above 99. */
+  percent?: number;
+  /** Only while an update is on offer. */
+  notes?: string;
+}
+
+const IDLE: UpgradeState = { state: "idle", message: "Ready to check for upgrades." };
+const CHECK_TIMEOUT_MS = 15_000;
+const LONGEST_FAILURE = 240;
+const SIZE_UNITS = ["B", "KB", "MB", "GB"];
+
+/** The first pattern that matches wins. */
+const FAILURES: [RegExp, string][] = [
+  [
+    /network|dns|connect|timed out|timeout|unreachable|offline/i,
+    "Could not reach the update server. Check your internet connection and try again.",
+  ],
+  [/404|not found/i, "The update manifest was not found on the server."],
+  [/json|parse|malformed/i, "The update manifest could not be read — it may be corrupt."],
+  [
+    /signature|verify|minisign/i,
+    "The downloaded update failed its signature check and was rejected. Do not install it.",
+  ],
+  [/arch|target/i, "This update is not available for your system architecture."],
+];
+
+export function failureWording(failure: unknown): string {
+  const text = errorText(failure ?? "").trim();
+  if (!text) return "Unknown error.";
+  const known = FAILURES.find(([pattern]) => pattern.test(text));
+  if (known) return known[1];
+  return text.length > LONGEST_FAILURE ? `${text.slice(0, LONGEST_FAILURE)}…` : text;
+}
+
+/** "512 B", "3.4 MB", "12 MB"; empty for an unknown size. */
+export function sizeWording(bytes: number): string {
+  if (!(bytes > 0)) return "";
+  let value = bytes;
+  let unit = 0;
+  for (; value >= 1024 && unit < SIZE_UNITS.length - 1; unit++) value /= 1024;
+  return `${value.toFixed(value >= 10 || unit === 0 ? 0 : 1)} ${SIZE_UNITS[unit]}`;
+}
+
+export class Upgrades {
+  current = IDLE;
+  onChange = () => {};
+  readonly #shell: () => Pick<ShellApi, "updater" | "process">;
+  #pending: Update | null = null;
+
+  constructor(shell: () => Pick<ShellApi, "updater" | "process">) {
+    this.#shell = shell;
+  }
+
+  /** Forgets what was found. A download that is running goes on, and goes on reporting. */
+  reset(): void {
+    this.#pending = null;
+    this.current = IDLE;
+  }
+
+  async check(): Promise<void> {
+    this.#pending = null;
+    this.#show({ state: "checking", message: "Checking for upgrades…" });
+    try {
+      const update = await this.#shell().updater.check({ timeout: CHECK_TIMEOUT_MS });
+      this.#pending = update;
+      this.#show(
+        update
+          ? { state: "available", message: `Version ${update.version} is available.`, notes: update.body }
+          : { state: "up-to-date", message: "You're on the latest version." },
+      );
+    } catch (failure) {
+      this.#fail(failure);
+    }
+  }
+
+  /** Tells whether the update was installed. */
+  async install(): Promise<boolean> {
+    if (!this.#pending) {
+      this.#show({ state: "error", message: "Check for upgrades first." });
+      return false;
+    }
+    this.#show({ state: "downloading", message: "Downloading update…", percent: 0 });
+    try {
+      await this.#pending.downloadAndInstall(this.#followDownload(), { restartAfterInstall: false });
+    } catch (failure) {
+      this.#fail(failure);
+      return false;
+    }
+    this.#show({ state: "restart-required", message: "Update installed. Restart Tidewell to use the new version." });
+    return true;
+  }
+
+  async restart(): Promise<void> {
+    try {
+      await this.#shell().process.relaunch();
+    } catch (failure) {
+      this.#fail(failure);
+    }
+  }
+
+  #followDownload(): (event: DownloadEvent) => void {
+    let received = 0;
+    let total = 0;
+    return (event) => {
+      if (event.event === "Started") {
+        total = event.data.contentLength ?? 0;
+        this.#show({ state: "downloading", message: `Downloading update… (${sizeWording(total)})`, percent: 0 });
+      } else if (event.event === "Progress") {
+        received += event.data.chunkLength;
+        const percent = Math.min(99, percentOf(received, total));
+        if (total <= 0 || percent === this.current.percent) return;
+        this.#show({ state: "downloading", message: `Downloading update… ${percent}%`, percent });
+      } else if (event.event === "Finished") {
+        this.#show({ state: "installing", message: "Installing update…" });
+      }
+    };
+  }
+
+  #fail(failure: unknown): void {
+    this.#show({ state: "error", message: failureWording(failure) });
+  }
+
+  #show(state: UpgradeState): void {
+    this.current = state;
+    this.onChange();
+  }
+}

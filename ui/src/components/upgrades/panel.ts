@@ -1,0 +1,29 @@
+import type { Scope } from "../../core/scope";
+import { shellApi } from "../../core/shell";
+import { createView } from "../../core/view";
+import { toast } from "../toast";
+import { Upgrades } from "./model";
+import { upgradesView } from "./view";
+import "./style.css";
+
+// One for all mounts, so that a download which outlives its page reports to the next one.
+const upgrades = new Upgrades(shellApi);
+
+/** Fills `container` with the "Updates" block until `scope` closes. */
+export function mountUpgradesPanel(container: HTMLElement, scope: Scope): void {
+  let restarting = false;
+  const actions = { check: () => upgrades.check(), install, restart };
+  const redraw = createView(scope, container, () => upgradesView(upgrades.current, restarting, actions));
+  upgrades.onChange = redraw;
+  scope.onClose(() => upgrades.reset());
+
+  async function install(): Promise<void> {
+    if (await upgrades.install()) toast("Update installed. Restart to finish.", { kind: "success" });
+  }
+
+  async function restart(): Promise<void> {
+    restarting = true;
+    redraw();
+    await upgrades.restart();
+  }
+}

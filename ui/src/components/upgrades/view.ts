@@ -1,0 +1,56 @@
+import { html, nothing } from "lit-html";
+import { button, progressBar } from "../controls";
+import type { UpgradeState } from "./model";
+
+export interface UpgradeActions {
+  check(): unknown;
+  install(): unknown;
+  restart(): unknown;
+}
+
+const STATUS_CLASSES: Partial<Record<UpgradeState["state"], string>> = {
+  error: "tw-updates-error",
+  "up-to-date": "tw-updates-ok",
+};
+
+export function upgradesView(current: UpgradeState, restarting: boolean, actions: UpgradeActions) {
+  const { state, message, notes } = current;
+  const working = state === "downloading" || state === "installing";
+  return html`
+    <div class="tw-updates-block">
+      <div class="tw-updates-head">
+        <div class="grow">
+          <div class="tw-updates-title">Updates</div>
+          <div id="tw-updates-status" class="tw-updates-sub ${STATUS_CLASSES[state] ?? ""}" role="status">${message}</div>
+        </div>
+        <div class="tw-updates-actions" ?hidden=${working}>${buttons(state, restarting, actions)}</div>
+      </div>
+      <div id="tw-updates-progress" class="tw-updates-progress" ?hidden=${!working}>${progress(current)}</div>
+      <div id="tw-updates-notes" class="tw-updates-notes" ?hidden=${!notes}>
+        ${notes ? html`<strong>What's new</strong><pre class="code-block">${notes}</pre>` : nothing}
+      </div>
+    </div>
+  `;
+}
+
+function buttons(state: UpgradeState["state"], restarting: boolean, { check, install, restart }: UpgradeActions) {
+  const primary = { kind: "primary", className: "tw-updates-btn tw-updates-btn-primary" } as const;
+  return [
+    button("Check for upgrades", check, {
+      id: "tw-updates-check",
+      className: "tw-updates-btn",
+      busy: state === "checking" && "Checking…",
+    }),
+    state === "available" ? button("Download & install", install, { ...primary, id: "tw-updates-install" }) : nothing,
+    state === "restart-required"
+      ? button("Restart now", restart, { ...primary, id: "tw-updates-restart", disabled: restarting })
+      : nothing,
+  ];
+}
+
+function progress({ state, percent = 0 }: UpgradeState) {
+  return html`
+    ${progressBar(percent, "Download", "tw-updates-progress-bar")}
+    <span id="tw-updates-progress-text" class="muted small">${state === "installing" ? "Installing…" : `${percent}%`}</span>
+  `;
+}

@@ -1,0 +1,68 @@
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import type { DownloadEvent, Update } from "../src/bridge/types";
+import { failureWording, sizeWording, Upgrades } from "../src/components/upgrades/model";
+
+/** An `Upgrades` that is offered an update whose download sends `events`, and every status line that it shows. */
+function offered(events: DownloadEvent[]) {
+  const update = {
+    version: "2.0.0",
+    downloadAndInstall: async (onEvent) => {
+      for (const event of events) onEvent?.(event);
+    },
+  } as Update;
+  const upgrades = new Upgrades(() => ({
+    updater: { check: async () => update },
+    process: { exit: async () => {}, relaunch: () => Promise.reject("cannot start the new version") },
+  }));
+  const lines: string[] = [];
+  upgrades.onChange = () => lines.push(upgrades.current.message);
+  return { upgrades, lines };
+}
+
+const chunk = (chunkLength: number): DownloadEvent => ({ event: "Progress", data: { chunkLength } });
+
+test("an update goes from the check to the restart, and never shows 100%", async () => {
+  const started: DownloadEvent = { event: "Started", data: { contentLength: 2048 } };
+  const { upgrades, lines } = offered([started, chunk(1024), chunk(1), chunk(1023), { event: "Finished" }]);
+  await upgrades.check();
+  assert.equal(await upgrades.install(), true);
+  await upgrades.restart();
+  assert.deepEqual(lines, [
+    "Checking for upgrades…",
+    "Version 2.0.0 is available.",
+    "Downloading update…",
+    "Downloading update… (2.0 KB)",
+    "Downloading update… 50%",
+    "Downloading update… 99%",
+    "Installing update…",
+    "Update installed. Restart Tidewell to use the new version.",
+    "cannot start the new version",
+  ]);
+});
+
+test("a reset forgets the offer", async () => {
+  const { upgrades } = offered([]);
+  await upgrades.check();
+  upgrades.reset();
+  assert.equal(await upgrades.install(), false);
+  assert.equal(upgrades.current.message, "Check for upgrades first.");
+});
+
+test("a failure is worded by the first rule that fits", () => {
+  const cases: [unknown, string][] = [
+    ["404: Timed Out", "Could not reach the update server."],
+    [new Error("JSON not found"), "The update manifest was not found"],
+    ["malformed signature", "The update manifest could not be read"],
+    ["no signature for the target", "The downloaded update failed its signature check"],
+    ["no such target", "This update is not available for your system"],
+    ["  ", "Unknown error."],
+    ["x".repeat(300), `${"x".repeat(240)}…`],
+  ];
+  for (const [failure, start] of cases) assert.equal(failureWording(failure).slice(0, start.length), start);
+});
+
+test("a size has a decimal only below ten", () => {
+  const sizes = [0, 512, 3.4 * 2 ** 20, 12.4 * 2 ** 20, 2 ** 41];
+  assert.deepEqual(sizes.map(sizeWording), ["", "512 B", "3.4 MB", "12 MB", "2048 GB"]);
+});
