@@ -32,6 +32,13 @@ AppState::AppState(Surroundings surroundings)
       credentials(std::move(surroundings.credentials)),
       gateway_config(platform::chat_json_path()),
       supervisor(gateway_config, supervisor_settings(resources, surroundings.gateway_port)),
-      navigator(control_of(window), surroundings.gateway_port) {}
+      navigator(control_of(window), surroundings.gateway_port),
+      subscription(gateway_config),
+      session(gateway_config, supervisor, subscription, *credentials, needs_nimbra_login),
+      vault(platform::app_data_dir(), *credentials),
+      secret_store(vault),
+      provider_keys(vault, [this] { return supervisor.stop_gateway(); }) {
+    supervisor.on_rejected_key([this](const std::string& line) { session.nimbra_401_detector(line); });
+}
 
 }  // namespace tw::app

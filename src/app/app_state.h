@@ -4,12 +4,17 @@
 #include <memory>
 #include <stop_token>
 
+#include "account/billing.h"
+#include "account/session.h"
+#include "account/subscription.h"
 #include "app/main_window.h"
 #include "gateway/config_file.h"
 #include "gateway/navigator.h"
 #include "gateway/supervisor.h"
 #include "platform/credentials.h"
 #include "platform/path.h"
+#include "secrets/provider_keys.h"
+#include "secrets/secrets.h"
 #include "updater/updater.h"
 
 namespace tw::app {
@@ -43,6 +48,12 @@ struct AppState {
     gateway::Supervisor supervisor;
     gateway::Navigator navigator;
     updater::Updater updater{updater::default_settings(), exiting.get_token()};
+    account::Subscription subscription;
+    account::Session session;
+    account::Billing billing;
+    secrets::Vault vault;
+    secrets::Secrets secret_store;
+    secrets::ProviderKeys provider_keys;
 };
 
 }  // namespace tw::app

@@ -25,6 +25,17 @@ void share_resources_dir(const AppState& state) {
     platform::set_env(platform::kResourcesVariable, to_text(platform::absolute_path(state.resources)));
 }
 
+void restore_provider_keys(AppState& state) {
+    const auto count = state.provider_keys.restore_provider_keys_env();
+    if (!count) {
+        print_error("[tidewell] provider-keys restore error: {}", count.error());
+    } else if (*count == 0) {
+        print_error("[tidewell] provider-keys: no BYO keys in vault");
+    } else {
+        print_error("[tidewell] provider-keys: restored {} BYO keys from vault into process env", *count);
+    }
+}
+
 Result<void> create_main_window(AppState& state, const WindowRequest& request) {
     auto options = main_window_options(state.resources);
     options.on_call = request.on_call;
@@ -46,7 +57,9 @@ Result<void> setup_app(AppState& state, const WindowRequest& window) {
     install_panic_hook();
     share_resources_dir(state);
     TW_TRY(const bool provider_configured, gateway::prepare_gateway(state.gateway_config, state.resources));
-    gateway::configure_for_tier(state.gateway_config, std::nullopt);
+    state.session.validate_nimbra_key_at_startup();
+    gateway::configure_for_tier(state.gateway_config, state.subscription.resolve_tier_at_startup());
+    restore_provider_keys(state);
     gateway::start_or_defer_gateway(state.supervisor, provider_configured);
     TW_CHECK(create_main_window(state, window));
     return {};

@@ -4,7 +4,9 @@ namespace tw::app {
 
 std::vector<CommandTable> all_commands(AppState& state) {
     return {
+        account_commands(state),
         gateway_commands(state),
+        secrets_commands(state),
         shell_commands(state),
         updater_commands(state),
     };

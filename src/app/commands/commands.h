@@ -9,7 +9,9 @@ namespace tw::app {
 
 struct AppState;
 
+CommandTable account_commands(AppState& state);
 CommandTable gateway_commands(AppState& state);
+CommandTable secrets_commands(AppState& state);
 CommandTable shell_commands(AppState& state);
 CommandTable updater_commands(AppState& state);
 
