@@ -1,0 +1,101 @@
+// The main road: sign in, chat, come back, restart, sign out; and what the user sees when the gateway fails.
+
+import assert from "node:assert/strict";
+import { readdirSync, readFileSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import { launch, until } from "./support/app.mjs";
+
+const CHAT_TILE = "[data-action=launch-chat]";
+const PILL = "#__tw-back-overlay";
+
+async function openChat(app) {
+  await app.click(CHAT_TILE);
+  await app.waitFor("#chat-input");
+}
+
+async function say(app, message) {
+  await app.type("#chat-input", message);
+  await app.click("#send");
+}
+
+async function expectAnswer(app, message) {
+  await say(app, message);
+  await app.waitForText(`You said: ${message}`, "#messages");
+}
+
+async function launchRemembered(t) {
+  const app = await launch(t);
+  await app.click("#login-remember");
+  await app.signIn();
+  return app;
+}
+
+const gatewayId = (app) => Number([...app.log().matchAll(/node vavorodo pid=(\d+)/g)].at(-1)[1]);
+
+function filesHolding(text, folder) {
+  return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
+    const path = join(folder, entry.name);
+    if (entry.isDirectory()) return filesHolding(text, path);
+    return entry.isFile() && readFileSync(path).includes(text) ? [path] : [];
+  });
+}
+
+test("a new user signs in, chats, comes back signed in, and signs out without leaving a key", async (t) => {
+  const app = await launchRemembered(t);
+  await openChat(app);
+  await expectAnswer(app, "Hello <b>there</b>");
+  await app.click(PILL);
+  await app.waitFor(CHAT_TILE);
+
+  const orphan = gatewayId(app);
+  await app.restart();
+  assert.match(app.log(), new RegExp(`killed orphan pid ${orphan} `));
+  assert.equal((await app.invoke("first_run_report")).launcher_spawned, true);
+  await openChat(app);
+  await expectAnswer(app, "Back again");
+  const { body, headers } = app.cloud.requestsTo("/v1/chat/completions").at(-1);
+  assert.equal(body.model, "direct-orca-large");
+  await app.click(PILL);
+  await app.waitFor(CHAT_TILE);
+
+  const key = headers.authorization.replace("Bearer ", "");
+  assert.deepEqual(filesHolding(key, app.sandbox.home), [join(app.sandbox.configDir, "chat.json")]);
+  await app.invoke("nimbra_logout");
+  assert.deepEqual(filesHolding(key, app.sandbox.home), []);
+  assert.equal((await app.invoke("first_run_report")).gateway_ready, false);
+  assert.equal(await app.invoke("silent_relogin"), null);
+  await app.restart();
+  await app.waitFor("#login-form");
+});
+
+test("a key that expires during a chat is renewed silently", async (t) => {
+  const app = await launchRemembered(t);
+  await openChat(app);
+  app.cloud.expireTokens();
+  await say(app, "Anyone there?");
+  await app.waitForText("rejected the key", "#messages");
+  await until(() => app.log().includes("silent_relogin succeeded"));
+  await expectAnswer(app, "And now?");
+  assert.match(app.stderr, /TW-401 marker received/);
+});
+
+test("a gateway that dies is reported, and started again from the dashboard", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await openChat(app);
+  process.kill(gatewayId(app), "SIGKILL");
+  await until(() => app.log().includes("launcher.terminated"));
+  await say(app, "Hello?");
+  await app.waitForText("The gateway is not responding", "#messages");
+  await assert.rejects(app.invoke("vavorodo_open_window"), /gateway is not responding on port 28789/);
+
+  await app.click(PILL);
+  await openChat(app);
+  await expectAnswer(app, "Better");
+});
+
+test("a missing runtime is named", async (t) => {
+  const app = await launch(t, { signedIn: true, prepare: (sandbox) => rmSync(join(sandbox.resources, "node")) });
+  await app.click(CHAT_TILE);
+  await app.waitForText(/Could not start the VavoRodo gateway.*missing required resource: node/);
+});
