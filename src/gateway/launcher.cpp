@@ -35,7 +35,7 @@ constexpr std::uint16_t kLowestPort = 1024;
 
 struct TextFlag {
     std::string_view name;
-    std::string LaunchSettings::*setting;
+    std::string LaunchSettings::* setting;
 };
 
 constexpr std::array kTextFlags = {

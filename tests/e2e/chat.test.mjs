@@ -87,9 +87,10 @@ test("a gateway that dies is reported, and started again from the dashboard", as
   await until(() => app.log().includes("launcher.terminated"));
   await say(app, "Hello?");
   await app.waitForText("The gateway is not responding", "#messages");
-  await assert.rejects(app.invoke("vavorodo_open_window"), /gateway is not responding on port 28789/);
 
   await app.click(PILL);
+  await app.waitFor(CHAT_TILE);
+  await assert.rejects(app.invoke("vavorodo_open_window"), /gateway is not responding on port 28789/);
   await openChat(app);
   await expectAnswer(app, "Better");
 });
