@@ -1,0 +1,60 @@
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { launch } from "./support/app.mjs";
+
+const STATUS = "#tw-updates-status";
+
+async function openSettings(t) {
+  const app = await launch(t, { signedIn: true });
+  await app.open("settings");
+  await app.waitForText("Ready to check for upgrades.", STATUS);
+  return app;
+}
+
+test("an update is offered, downloaded and verified, and Linux says that it cannot install it", async (t) => {
+  const app = await openSettings(t);
+  assert.deepEqual(app.cloud.requestsTo("/downloads/latest.json"), []);
+  app.cloud.publishRelease({ version: "2.0.0", notes: "<b>Faster</b>" });
+  await app.click("#tw-updates-check");
+  await app.waitForText("Version 2.0.0 is available.", STATUS);
+  assert.equal(await app.text("#tw-updates-notes pre"), "<b>Faster</b>");
+
+  await app.evaluate((selector) => {
+    const status = document.querySelector(selector);
+    window.shown = [];
+    new MutationObserver(() => window.shown.push(status.textContent)).observe(status, {
+      characterData: true,
+      subtree: true,
+    });
+  }, STATUS);
+  await app.click("#tw-updates-install");
+  await app.waitForText("Installing updates is not available on Linux.", STATUS);
+  assert.match((await app.evaluate(() => window.shown)).join("\n"), /\(3\.0 MB\)\n.*99%\nInstalling update…\n/s);
+  assert.deepEqual(await app.texts(".tw-updates-btn"), ["Check for upgrades"]);
+
+  await app.open("dashboard");
+  await app.open("settings");
+  await app.waitForText("Ready to check for upgrades.", STATUS);
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
+test("each way that an update can go wrong has its own words", async (t) => {
+  const app = await openSettings(t);
+  const manifest = "/downloads/latest.json";
+  const cases = [
+    [() => app.cloud.drop(manifest), "Could not reach the update server."],
+    [() => app.cloud.fail(manifest, 404), "The update manifest was not found on the server."],
+    [() => app.cloud.fail(manifest, 503), "the update server answered with status 503"],
+    [() => app.cloud.rubbish(manifest), "The update manifest could not be read"],
+    [() => app.cloud.publishRelease({ version: "1.0.0" }), "You're on the latest version."],
+    [() => app.cloud.publishRelease({ version: "2.0.0", signedVersion: "1.0.0" }), "Version 2.0.0 is available."],
+  ];
+  for (const [arrange, wording] of cases) {
+    app.cloud.recover();
+    arrange();
+    await app.click("#tw-updates-check");
+    await app.waitForText(wording, STATUS);
+  }
+  await app.click("#tw-updates-install");
+  await app.waitForText("failed its signature check and was rejected", STATUS);
+});
