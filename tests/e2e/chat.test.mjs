@@ -1,4 +1,4 @@
-// The main road: sign in, chat, come back, restart, sign out; and what the user sees when the gateway fails.
+// The main road: sign in, chat, come back, restart, sign out; and what the user sees when something fails.
 
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync, rmSync } from "node:fs";
@@ -99,4 +99,11 @@ test("a missing runtime is named", async (t) => {
   const app = await launch(t, { signedIn: true, prepare: (sandbox) => rmSync(join(sandbox.resources, "node")) });
   await app.click(CHAT_TILE);
   await app.waitForText(/Could not start the VavoRodo gateway.*missing required resource: node/);
+});
+
+test("an unreachable cloud is reported at sign-in", async (t) => {
+  const app = await launch(t, { env: { NIMBRA_API_URL: "http://127.0.0.1:1" } });
+  await app.type("#login-email", "someone@example.com");
+  await app.type("#login-password", "secret\n");
+  await app.waitForText(/error sending request/, "#login-error");
 });
