@@ -8,11 +8,17 @@ struct Arguments::Payload {
     Result<json::Value> parsed;
 };
 
-Arguments::Arguments(std::string_view command, std::string_view payload)
+Arguments::Arguments(std::string_view command, std::string_view payload, std::string_view origin)
     : command_(command),
+      origin_(origin),
       payload_(payload.empty() ? nullptr : std::make_unique<Payload>(json::parse_json_value(payload))) {}
 
 Arguments::~Arguments() = default;
+
+Result<void> Arguments::read(std::string_view /*key*/, Caller& out) const {
+    out.origin = origin_;
+    return {};
+}
 
 Result<void> Arguments::read_with(std::string_view key, bool optional, FunctionRef<void(json::Reader&)> read) const {
     return decode(key, optional, read).map_error([&](const Error& reason) {

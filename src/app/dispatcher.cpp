@@ -14,9 +14,9 @@ shell::Reply rejection(const std::string& text) {
     return {false, json::compact(text)};
 }
 
-shell::Reply run_body(const Command& command, std::string_view payload) {
+shell::Reply run_body(const Command& command, const shell::PageCall& call) {
     try {
-        return command.body(Arguments(command.name, payload));
+        return command.body(Arguments(command.name, call.payload, call.origin));
     } catch (...) {
         const auto message = log_panic(std::current_exception(), command.row);
         return rejection(fmt::format("internal error in {}: {}", command.name, message));
@@ -47,7 +47,7 @@ void Dispatcher::invoke_handler(shell::PageCall call) {
     if (route == routes_.end()) return call.answer(rejection(fmt::format("Command {} not found", call.command)));
 
     const auto [command, queue] = route->second;
-    queue->post([command = command, call = std::move(call)] { call.answer(run_body(*command, call.payload)); });
+    queue->post([command = command, call = std::move(call)] { call.answer(run_body(*command, call)); });
 }
 
 bool Dispatcher::wait_until_idle(Duration limit) {

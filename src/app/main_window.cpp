@@ -89,6 +89,10 @@ void MainWindow::emit(const std::string& event, const std::string& payload_json)
     std::ignore = with_window([&](shell::Window& window) { window.emit(event, payload_json, event_audience()); });
 }
 
+void MainWindow::emit_to(std::string_view origin, const std::string& event, const std::string& payload_json) {
+    std::ignore = with_window([&](shell::Window& window) { window.emit(event, payload_json, {std::string(origin)}); });
+}
+
 Result<void> MainWindow::with_window(const std::function<void(shell::Window&)>& use) const {
     const auto slot = slot_.lock();
     if (!slot->window) return fail("main window not found");
@@ -130,9 +134,7 @@ void MainWindow::on_drop(const std::vector<std::filesystem::path>& files) {
         dropped.paths.push_back(to_text(file));
     }
     // Where the user's files lie is not for the chat page to learn.
-    std::ignore = with_window([&](shell::Window& window) {
-        window.emit("tw:files-dropped", json::compact(dropped), {std::string(web_ui_origin())});
-    });
+    emit_to(web_ui_origin(), "tw:files-dropped", json::compact(dropped));
 }
 
 bool MainWindow::remember_dashboard(const std::string& url) {

@@ -40,6 +40,8 @@ public:
 
     /// Sends an event to the web UI or the chat page, whichever is showing.
     void emit(const std::string& event, const std::string& payload_json);
+    /// Sends an event only while a document of `origin` is showing.
+    void emit_to(std::string_view origin, const std::string& event, const std::string& payload_json);
 
 private:
     struct Slot {

@@ -46,11 +46,14 @@ void add_events(CommandTable& table, MainWindow& window) {
     table.add("event.listen", keys("event"), [](std::string_view /*event*/) {});
     table.add("event.unlisten", keys("event"), [](std::string_view /*event*/) {});
 
-    table.add("event.emit", keys("event", "payload"),
-              [&](const std::string& event, const Payload& payload) { window.emit(event, json::compact(payload)); });
-    table.add("event.emit_to", keys("target", "event", "payload"),
-              [&](std::string_view target, const std::string& event, const Payload& payload) {
-                  if (target == "main") window.emit(event, json::compact(payload));
+    // Only back to the caller's origin: a late event of the chat page must not pass in the web UI for a file drop.
+    const auto emit = [&](const Caller& caller, const std::string& event, const Payload& payload) {
+        window.emit_to(caller.origin, event, json::compact(payload));
+    };
+    table.add("event.emit", keys("caller", "event", "payload"), emit);
+    table.add("event.emit_to", keys("caller", "target", "event", "payload"),
+              [=](const Caller& caller, std::string_view target, const std::string& event, const Payload& payload) {
+                  if (target == "main") emit(caller, event, payload);
               });
 }
 

@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <clocale>
 #include <mutex>
 
 #include "shell/gtk/appearance.h"
@@ -188,6 +189,8 @@ Result<std::unique_ptr<Window>> open_window(WindowOptions options) {
     if (gtk_init_check(nullptr, nullptr) == FALSE) {
         return fail("no display: Tidewell needs a graphical desktop, and DISPLAY and WAYLAND_DISPLAY lead to none");
     }
+    // GTK has just adopted the user's locale; numbers in files and requests must not follow it.
+    std::setlocale(LC_NUMERIC, "C");
     return std::make_unique<gtk::WebKitWindow>(std::move(options));
 }
 

@@ -1,10 +1,12 @@
 // The page-side API. It runs in the page's own script world and holds no rights: those are decided for each call.
 
-import { CALL, EVENT, REPLY, RESOLVED, receive, send, splitFirstLine } from "./channel";
+import { CALL, EVENT, READY, REPLY, RESOLVED, receive, send, splitFirstLine } from "./channel";
 import type { ShellEvent } from "./types";
 import { updaterApi } from "./updater";
 
 interface PendingCall {
+  command: string;
+  payload: string;
   resolve(value: unknown): void;
   reject(error: unknown): void;
 }
@@ -22,7 +24,7 @@ function invoke<T>(command: string, args?: object): Promise<T> {
   return new Promise((resolve, reject) => {
     const payload = JSON.stringify(args ?? {});
     const number = String(++calls);
-    pending.set(number, { resolve, reject });
+    pending.set(number, { command, payload, resolve, reject });
     send(CALL, number, command, payload);
   });
 }
@@ -43,6 +45,11 @@ async function once<T>(event: string, handler: (event: ShellEvent<T>) => void): 
   });
   return unlisten;
 }
+
+// WebKit starts the script worlds in no fixed order. When the relay's comes second, nobody heard the calls so far.
+receive(READY, () => {
+  for (const [number, { command, payload }] of pending) send(CALL, number, command, payload);
+});
 
 receive(REPLY, (number, reply) => {
   const call = pending.get(number);

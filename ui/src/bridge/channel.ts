@@ -6,6 +6,8 @@ export const CALL = "tidewell:call";
 export const REPLY = "tidewell:reply";
 /** Relay to page: event name, payload as JSON. */
 export const EVENT = "tidewell:event";
+/** Relay to page: it has begun to listen. */
+export const READY = "tidewell:ready";
 
 export const RESOLVED = "ok";
 export const REJECTED = "error";

@@ -1,7 +1,7 @@
 // Runs in a script world of its own, in the top frame only. The page can neither see the message handler nor touch
 // this code, so the origin stamped here is that of the document which made the call.
 
-import { CALL, EVENT, REJECTED, REPLY, receive, send } from "./channel";
+import { CALL, EVENT, READY, REJECTED, REPLY, receive, send } from "./channel";
 
 interface RelayWorld {
   webkit: { messageHandlers: { tidewell: { postMessage(message: string): Promise<string> } } };
@@ -22,3 +22,5 @@ receive(CALL, (number, call) => {
 world.deliverEvent = (origins, event, payload) => {
   if (origins.split(" ").includes(self.origin)) send(EVENT, event, payload);
 };
+
+send(READY);

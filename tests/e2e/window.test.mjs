@@ -1,0 +1,92 @@
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { launch, program, Sandbox, until, WEB_UI } from "./support/app.mjs";
+
+test("opens on the sign-in page, in the desktop's colour scheme", async (t) => {
+  const app = await launch(t);
+  await app.waitForText("Sign in with your Nimbra account");
+  assert.equal(await app.url(), WEB_UI);
+  assert.deepEqual(await app.evaluate(() => [innerWidth, innerHeight, isSecureContext]), [1200, 820, true]);
+
+  const background = () => app.evaluate(() => getComputedStyle(document.body).backgroundColor);
+  assert.equal(await background(), "rgb(248, 250, 252)");
+  await app.setColorScheme("dark");
+  assert.equal(await background(), "rgb(15, 23, 42)");
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
+test("the web UI runs no script but its own", async (t) => {
+  const app = await launch(t);
+  await app.evaluate(() => {
+    document.body.append(Object.assign(document.createElement("script"), { text: "window.injected = true" }));
+    document.body.insertAdjacentHTML("beforeend", '<img src="data:," onerror="window.injected = true">');
+  });
+  await app.until(() => app.consoleErrors().filter((line) => line.includes("Refused to execute")).length === 2);
+  assert.equal(await app.evaluate(() => "injected" in window), false);
+});
+
+test("local storage survives a restart", async (t) => {
+  const app = await launch(t);
+  await app.evaluate(() => localStorage.setItem("kept", "grüße"));
+  await app.restart();
+  assert.equal(await app.evaluate(() => localStorage.getItem("kept")), "grüße");
+});
+
+test("dialogs, links and the clipboard reach the desktop", async (t) => {
+  const app = await launch(t);
+  await app.evaluate(() => {
+    const controls = `<button id="ask">Ask</button> <a href="file:///etc/passwd" target="_blank">Local</a>
+      <a href="https://velmora.example/help?a=1&b=$(id)" target="_blank">Help</a>`;
+    document.querySelector("#root").innerHTML = controls;
+    document.querySelector("#ask").onclick = () => {
+      window.answers = [confirm("Sure?"), confirm("Really?"), prompt("Name?")];
+    };
+  });
+
+  await app.click("#ask");
+  assert.equal(await app.acceptDialog(), "Sure?");
+  assert.equal(await app.dismissDialog(), "Really?");
+  assert.equal(await app.acceptDialog("Ada"), "Name?");
+  assert.deepEqual(await app.waitUntil(() => window.answers), [true, false, "Ada"]);
+
+  await app.clickText("Local");
+  await app.clickText("Help");
+  await until(() => app.sandbox.opened().length > 0);
+  assert.deepEqual(app.sandbox.opened(), ["https://velmora.example/help?a=1&b=$(id)"]);
+  assert.equal(await app.url(), WEB_UI);
+
+  await app.evaluate(() => window.__TIDEWELL__.clipboard.writeText("two\nlines ✓"));
+  assert.equal(await app.clipboard(), "two\nlines ✓");
+});
+
+test("a page that cannot be loaded says why, and offers the way back", async (t) => {
+  const app = await launch(t);
+  await app.evaluate(() => location.assign("http://127.0.0.1:28789/"));
+  await app.waitForText("Connection refused");
+  await app.clickText("Dashboard");
+  await app.booted();
+});
+
+const WAYS_OUT = {
+  "closing the window": [0, (app) => app.close()],
+  SIGINT: [0, (app) => app.process.kill("SIGINT")],
+  SIGTERM: [0, (app) => app.process.kill("SIGTERM")],
+  "the page's own request": [3, (app) => app.evaluate(() => void setTimeout(() => __TIDEWELL__.process.exit(3), 50))],
+};
+
+for (const [way, [code, leave]] of Object.entries(WAYS_OUT)) {
+  test(`${way} runs the exit steps`, async (t) => {
+    const app = await launch(t, { keyring: false });
+    await leave(app);
+    assert.equal(await app.process.exited(), code);
+    await until(() => app.stderr.includes("[tidewell] exit — killing launcher child"));
+    assert.doesNotMatch(app.stderr, /CRITICAL/);
+  });
+}
+
+test("without a display the program says so and fails", async (t) => {
+  const sandbox = await Sandbox.create(t);
+  const { status, stderr } = await sandbox.run(program("Tidewell"));
+  assert.equal(status, 1);
+  assert.match(stderr, /no display/);
+});
