@@ -51,6 +51,7 @@ bool is_valid(std::string_view bytes) {
 std::string lossy(std::string_view bytes) {
     if (is_valid(bytes)) return std::string(bytes);
     std::string text;
+    text.reserve(3 * bytes.size());  // The most it can take. Growing by steps would hold two copies at once.
     while (!bytes.empty()) {
         const auto character = decode(bytes);
         append(text, character.code_point);

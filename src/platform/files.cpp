@@ -3,6 +3,7 @@
 #include <random>
 
 #include "base/utf8.h"
+#include "platform/system_error.h"
 
 namespace tw::platform {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 Result<void> to_result(const std::error_code& error) {
-    if (error) return fail(error.message());
+    if (error) return fail_system(error);
     return {};
 }
 
@@ -18,7 +19,7 @@ Result<void> to_result(const std::error_code& error) {
 
 Result<std::string> read_file(const Path& file, std::size_t limit) {
     TW_TRY(auto bytes, read_if_present(file, limit));
-    if (!bytes) return fail(std::make_error_code(std::errc::no_such_file_or_directory).message());
+    if (!bytes) return fail_system(std::make_error_code(std::errc::no_such_file_or_directory));
     return std::move(*bytes);
 }
 

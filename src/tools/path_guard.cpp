@@ -39,9 +39,9 @@ Destination resolve(const Path& path) {
     bool is_certain = true;
     for (auto ancestor = trim_end(text, separators); !ancestor.empty();) {
         // "C:" alone would be the drive's working directory.
-        if (kSystem == System::Windows && ancestor.ends_with(':')) break;
+        if (kSystem == System::Windows && ancestor.substr(1) == ":") break;
         if (const auto real = platform::canonical_path(to_path(ancestor))) {
-            return {std::string(strip_verbatim_prefix(to_text(*real))) + text.substr(ancestor.size()), is_certain};
+            return {to_text(*real) + text.substr(ancestor.size()), is_certain};
         }
         const auto name_start = ancestor.find_last_of(separators) + 1;
         // An entry that is there and yet cannot be resolved is a dangling link.

@@ -69,11 +69,6 @@ bool is_absolute(std::string_view text, System system) {
     return system == System::Windows ? starts_with_drive(text) || starts_with_share(text) : text.starts_with('/');
 }
 
-std::string_view strip_verbatim_prefix(std::string_view text) {
-    constexpr std::string_view kPrefix = R"(\\?\)";
-    return text.starts_with(kPrefix) ? text.substr(kPrefix.size()) : text;
-}
-
 bool is_inside(std::string_view path, std::string_view root, System system) {
     const auto path_text = comparable(path, system);
     const auto root_text = comparable(root, system);

@@ -19,9 +19,6 @@ std::string map_drive(std::string_view text, platform::System system);
 
 bool is_absolute(std::string_view text, platform::System system);
 
-/// Without the "\\?\" that Windows puts before a resolved path.
-std::string_view strip_verbatim_prefix(std::string_view text);
-
 /// Whether `path` is `root` or lies under it. Whole components are compared, all but a drive letter exactly.
 bool is_inside(std::string_view path, std::string_view root, platform::System system);
 

@@ -28,7 +28,6 @@ TEST(PathRules, KnowsWhatIsAbsoluteOnWindows) {
     for (const char* path : {"C:a.txt", "C:", R"(\Users)", "/Users", R"(docs\a.txt)", R"(\\server)"}) {
         EXPECT_FALSE(is_absolute(path, System::Windows)) << path;
     }
-    EXPECT_EQ(strip_verbatim_prefix(R"(\\?\C:\a)"), R"(C:\a)");
 }
 
 TEST(PathRules, ComparesWholeComponents) {

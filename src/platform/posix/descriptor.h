@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/result.h"
+#include "platform/system_error.h"
 
 namespace tw::platform {
 
@@ -35,7 +36,7 @@ private:
 
 /// A failure with the system's text for `code`.
 inline tl::unexpected<Error> fail_errno(int code = errno) {
-    return fail(std::generic_category().message(code));
+    return fail_system({code, std::generic_category()});
 }
 
 /// Makes a system call, again for as long as a signal interrupts it.

@@ -119,15 +119,18 @@ Result<void> append_file(const Path& file, std::string_view bytes, Access access
     TW_CHECK(create_parent(file));
     const auto handle = open_file(file, O_WRONLY | O_CREAT | O_APPEND, creation_mode(access));
     if (!handle) return fail_errno();
-    TW_CHECK(regular_status(handle));
-    return write_all(handle, bytes);
+    TW_TRY(const auto before, regular_status(handle));
+    auto written = write_all(handle, bytes);
+    // Half a line would spoil the next one too.
+    if (!written) std::ignore = ftruncate(handle.get(), before.st_size);
+    return written;
 }
 
 Result<void> create_folders(const Path& folder, Access access) {
     if (access != Access::OwnerOnly) {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
-        if (error) return fail(error.message());
+        if (error) return fail_system(error);
         return {};
     }
     TW_CHECK(create_parent(folder));
@@ -162,7 +165,7 @@ Result<void> remove_tree(const Path& folder) {
 Result<Path> canonical_path(const Path& path) {
     std::error_code error;
     auto resolved = std::filesystem::canonical(path, error);
-    if (error) return fail(error.message());
+    if (error) return fail_system(error);
     return resolved;
 }
 

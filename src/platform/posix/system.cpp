@@ -5,6 +5,8 @@
 #include <array>
 #include <csignal>
 
+#include "platform/system_error.h"
+
 namespace tw::platform {
 
 std::vector<std::string> enter_main(int argc, char** argv) {
@@ -22,7 +24,7 @@ ProcessId process_id() {
 Result<Path> current_executable() {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return fail(error.message());
+    if (error) return fail_system(error);
     return path;
 }
 
