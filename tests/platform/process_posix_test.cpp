@@ -45,7 +45,7 @@ TEST(PosixProcess, GetsItsArgumentsFolderAndTheCurrentEnvironment) {
 }
 
 TEST(PosixProcess, FailuresAreToldApart) {
-    EXPECT_EQ(test::error_of(run({.program = "no-such-program"})), "No such file or directory");
+    EXPECT_EQ(test::error_of(run({.program = "no-such-program"})), "No such file or directory (os error 2)");
     EXPECT_FALSE(run({.program = "true", .args = {std::string("a\0b", 3)}}));
     EXPECT_EQ(must(run(shell("kill -TERM $$"))).exit_code, 128 + SIGTERM);
 }

@@ -144,21 +144,21 @@ Result<void> create_folders(const Path& folder, Access access) {
 Result<void> rename_path(const Path& from, const Path& to) {
     std::error_code error;
     std::filesystem::rename(from, to, error);
-    if (error) return fail(error.message());
+    if (error) return fail_system(error);
     return {};
 }
 
 Result<bool> remove_file(const Path& file) {
     std::error_code error;
     const bool removed = std::filesystem::remove(file, error);
-    if (error) return fail(error.message());
+    if (error) return fail_system(error);
     return removed;
 }
 
 Result<void> remove_tree(const Path& folder) {
     std::error_code error;
     std::filesystem::remove_all(folder, error);
-    if (error) return fail(error.message());
+    if (error) return fail_system(error);
     return {};
 }
 
