@@ -90,4 +90,10 @@ Result<void> assert_path_allowed(const Path& path, Quoting quoting) {
                 shown(to_path(destination.path), quoting));
 }
 
+Result<Path> allowed_path(std::string_view text, Quoting quoting) {
+    TW_TRY(auto path, normalize_user_path(text, quoting));
+    TW_CHECK(assert_path_allowed(path, quoting));
+    return path;
+}
+
 }  // namespace tw::tools

@@ -27,4 +27,7 @@ Result<Path> normalize_user_path(std::string_view text, Quoting quoting);
 /// but where it leads must be certain: a dangling link, or a ".." after a missing folder, is refused.
 Result<void> assert_path_allowed(const Path& path, Quoting quoting);
 
+/// Both steps: the normalized path, when it is allowed.
+Result<Path> allowed_path(std::string_view text, Quoting quoting);
+
 }  // namespace tw::tools
