@@ -1,0 +1,34 @@
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { DEMO, launch } from "./support/app.mjs";
+
+const LOGIN = "POST /v1/users/login";
+
+test("signing in by keyboard: each failure is shown, and what was typed stays", async (t) => {
+  const app = await launch(t);
+  await app.keys(`${DEMO.email}\n`);
+  await app.waitForText("Password cannot be empty.", "#login-error");
+
+  await app.press("Tab");
+  await app.keys(" wrong \n");
+  await app.waitForText("401", "#login-error");
+  assert.deepEqual(app.cloud.requestsTo(LOGIN)[0].body, { email: DEMO.email, password: " wrong " });
+  assert.deepEqual(await app.texts("#login-email, #login-submit:enabled"), [DEMO.email, "Sign in"]);
+
+  const answer = app.cloud.stall(LOGIN);
+  await app.type("#login-password", `${DEMO.password}\n`);
+  await app.waitForText("Signing in…", "#login-submit:disabled");
+  assert.deepEqual(await app.texts("#login-error"), []);
+  answer();
+  await app.waitFor(".tw-greeting");
+});
+
+test("the sign-up page opens in the browser, or its address is given", async (t) => {
+  const app = await launch(t);
+  await app.click("#register-btn");
+  await app.until(() => app.sandbox.opened().includes("https://velmora.example/signup"));
+
+  app.sandbox.fakeProgram("xdg-open", "exit 3");
+  await app.click("#register-btn");
+  await app.waitForText("Please visit velmora.example/signup to create an account.", "#login-error");
+});

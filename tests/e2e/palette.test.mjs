@@ -1,0 +1,72 @@
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { launch } from "./support/app.mjs";
+
+const SELECTED = ".cmd-k-item.selected .cmd-k-label";
+
+async function run(app, label) {
+  await app.press("Control+k");
+  await app.keys(`${label}\n`);
+}
+
+const hasFocus = (app, selector) => app.evaluate((query) => document.activeElement.matches(query), selector);
+
+test("the palette is worked by keyboard and gives the focus back", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await app.open("pricing");
+  await app.evaluate(() => document.querySelector("#pricing-back").focus());
+
+  await app.press("Control+k");
+  const labels = await app.waitFor(".cmd-k-label");
+  await app.press("ArrowUp");
+  assert.equal(await app.text(SELECTED), labels.at(-1));
+  await app.press("ArrowDown", "Tab");
+  assert.equal(await app.text(SELECTED), "Dashboard");
+
+  await app.keys("zzz\n");
+  assert.equal(await app.text("#cmd-k-status"), "No matches. Press Esc to close.");
+  await app.press("Escape");
+  await app.waitGone(".cmd-k-overlay");
+  assert.ok(await hasFocus(app, "#pricing-back"));
+
+  await run(app, "dshb");
+  await app.waitFor(".tw-greeting");
+});
+
+test("a modal keeps the focus, and Escape closes only the topmost layer", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await run(app, "shortcuts");
+  await app.waitFor(".shortcut-table");
+  for (const key of ["Tab", "Shift+Tab"]) {
+    await app.press(key);
+    assert.ok(await hasFocus(app, "#shortcuts-modal-dismiss"), key);
+  }
+
+  await app.press("Control+k", "Escape");
+  await app.waitGone(".cmd-k-overlay");
+  await app.waitFor(".shortcut-table");
+  await app.press("Escape");
+  await app.waitGone(".modal-overlay");
+});
+
+test("an action that fails says so in a toast", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await app.waitFor(".tw-greeting");
+  app.cloud.fail("GET /v1/auth/me", 503);
+  await run(app, "refresh tier");
+  await app.waitForText(/Refresh failed: .*503/, ".tw-toast-error");
+  await app.click(".tw-toast-error .tw-toast-dismiss");
+  await app.waitGone(".tw-toast-error");
+});
+
+test("signing out asks first", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await run(app, "sign out");
+  assert.match(await app.dismissDialog(), /^Sign out of Tidewell\?/);
+  assert.equal((await app.invoke("first_run_report")).needs_nimbra_login, false);
+
+  await run(app, "sign out");
+  await app.acceptDialog();
+  await app.waitFor(".login-card");
+  assert.equal((await app.invoke("first_run_report")).needs_nimbra_login, true);
+});
