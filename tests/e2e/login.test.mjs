@@ -28,7 +28,7 @@ test("the sign-up page opens in the browser, or its address is given", async (t)
   await app.click("#register-btn");
   await app.until(() => app.sandbox.opened().includes("https://velmora.example/signup"));
 
-  app.sandbox.fakeProgram("xdg-open", "exit 3");
+  app.sandbox.write("../bin/xdg-open", "#!/no/such/interpreter\n", { mode: 0o755 });
   await app.click("#register-btn");
   await app.waitForText("Please visit velmora.example/signup to create an account.", "#login-error");
 });

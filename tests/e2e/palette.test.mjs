@@ -61,11 +61,18 @@ test("an action that fails says so in a toast", async (t) => {
 
 test("signing out asks first", async (t) => {
   const app = await launch(t, { signedIn: true });
-  await run(app, "sign out");
+  // By mouse, because WebDriver never returns from a key that opens a dialog.
+  const chooseSignOut = async () => {
+    await app.press("Control+k");
+    await app.keys("sign");
+    await app.clickText("Sign out", "#cmd-k-results");
+  };
+
+  await chooseSignOut();
   assert.match(await app.dismissDialog(), /^Sign out of Tidewell\?/);
   assert.equal((await app.invoke("first_run_report")).needs_nimbra_login, false);
 
-  await run(app, "sign out");
+  await chooseSignOut();
   await app.acceptDialog();
   await app.waitFor(".login-card");
   assert.equal((await app.invoke("first_run_report")).needs_nimbra_login, true);
