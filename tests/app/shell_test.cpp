@@ -43,6 +43,16 @@ TEST(ShellCommands, TheChatPageCannotUseTheClipboardOrEndTheProcess) {
     }
 }
 
+TEST(ShellCommands, AnEventOfTheChatPageIsNotMeantForTheWebUi) {
+    TestApp app;
+    must(app.state.window.create({}, app.window_factory()));
+    for (const auto* command : {"event.emit", "event.emit_to"}) {
+        app.call(command, R"({"target":"main","event":"tw:files-dropped","caller":"tidewell://localhost"})",
+                 "http://127.0.0.1:28789");
+        EXPECT_THAT(std::exchange(app.window.lock()->audience, {}), testing::ElementsAre("http://127.0.0.1:28789"));
+    }
+}
+
 TEST(FirstRunReport, AsksForASignInUntilThereIsAKeyThatTheCloudHasNotRejected) {
     TestApp app;
     const auto report = [&] { return must(json::parse_json_value(app.call("first_run_report"))); };

@@ -23,8 +23,10 @@ public:
     void present() override {}
     void write_clipboard(const std::string& text) override { record_.lock()->clipboard = text; }
 
-    void emit(const std::string& event, const std::string& payload, const std::vector<std::string>&) override {
-        record_.lock()->events.push_back(event + " " + payload);
+    void emit(const std::string& event, const std::string& payload, const std::vector<std::string>& origins) override {
+        const auto record = record_.lock();
+        record->events.push_back(event + " " + payload);
+        record->audience = origins;
     }
 
 private:

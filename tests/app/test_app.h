@@ -20,7 +20,8 @@ std::string call(Dispatcher& dispatcher, std::string command, std::string payloa
 struct WindowRecord {
     std::string url;
     std::string clipboard;
-    std::vector<std::string> events;  ///< Each as its name, a space and its payload.
+    std::vector<std::string> events;    ///< Each as its name, a space and its payload.
+    std::vector<std::string> audience;  ///< The origins that the last event was meant for.
 };
 
 /// The whole application but its window, in a temporary home. Start-up has not run.
