@@ -76,7 +76,8 @@ shell::Reply decode_and_call(const Body& body, [[maybe_unused]] const Arguments&
                              std::index_sequence<I...> /*indices*/) {
     [[maybe_unused]] Parameters values;
     Result<void> decoded;
-    if (!((decoded = arguments.read(keys[I], std::get<I>(values))) && ...)) return to_reply(decoded);
+    ((decoded = decoded ? arguments.read(keys[I], std::get<I>(values)) : decoded), ...);
+    if (!decoded) return to_reply(decoded);
     if constexpr (std::is_void_v<decltype(body(std::move(std::get<I>(values))...))>) {
         body(std::move(std::get<I>(values))...);
         return to_reply(nullptr);
