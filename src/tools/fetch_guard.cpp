@@ -64,9 +64,11 @@ Result<void, GuardError> require_public_addresses(const Addresses& addresses) {
 }
 
 Result<Addresses, GuardError> resolve_in_time(const std::string& name, const Resolver& resolver) {
-    std::packaged_task<Result<Addresses>(const std::string&)> lookup(resolver.resolve);
-    auto answer = lookup.get_future();
-    std::thread(std::move(lookup), name).detach();
+    std::promise<Result<Addresses>> promise;
+    auto answer = promise.get_future();
+    std::thread([promise = std::move(promise), resolve = resolver.resolve, name]() mutable {
+        promise.set_value(resolve(name));
+    }).detach();
     if (answer.wait_for(resolver.limit) != std::future_status::ready) {
         const auto seconds = std::chrono::floor<std::chrono::seconds>(resolver.limit).count();
         return refuse(Kind::Unresolved, fmt::format("{}: DNS resolution timed out after {}s", name, seconds));
