@@ -24,6 +24,8 @@ export interface ModalOptions {
   overlayClassName?: string;
   /** Off unless given, so that a stray click loses nothing that was typed. */
   closeOnBackdrop?: boolean;
+  /** On unless given. */
+  closeOnEscape?: boolean;
   /** Asked before Escape or the backdrop closes the modal. */
   canDismiss?(): boolean;
 }
@@ -52,7 +54,7 @@ export function openModal(owner: Scope, options: ModalOptions): Modal {
   scope.on(element, "mousedown", (event) => {
     if (closeOnBackdrop && event.target === element) dismiss();
   });
-  pushLayer(scope, find(element, ".modal"), dismiss);
+  pushLayer(scope, find(element, ".modal"), options.closeOnEscape === false ? undefined : dismiss);
   return modal;
 }
 
