@@ -23,9 +23,9 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
     return uuid;
 }
 
-Uuid Uuid::from_random(std::string bytes) {
+Uuid Uuid::from_bytes(std::string bytes, int version) {
     bytes.resize(16);
-    bytes[6] = static_cast<char>((bytes[6] & 0x0F) | 0x40);
+    bytes[6] = static_cast<char>((bytes[6] & 0x0F) | (version << 4));
     bytes[8] = static_cast<char>((bytes[8] & 0x3F) | 0x80);
     return Uuid(std::move(bytes));
 }

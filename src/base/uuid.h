@@ -15,8 +15,8 @@ public:
     /// Takes 32 hexadecimal digits in either case: plain, or hyphenated (then also in braces or after "urn:uuid:").
     static std::optional<Uuid> parse(std::string_view text);
 
-    /// The version-4 UUID made of 16 random bytes.
-    static Uuid from_random(std::string bytes);
+    /// The first 16 of `bytes`, marked with `version`: 4 for random bytes, 5 for a SHA-1 digest.
+    static Uuid from_bytes(std::string bytes, int version);
 
     /// Lower-case, in groups of 8, 4, 4, 4 and 12 digits.
     [[nodiscard]] std::string text() const;

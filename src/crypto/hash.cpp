@@ -23,6 +23,10 @@ std::string sha256(std::string_view bytes) {
     return digest(EVP_sha256(), bytes);
 }
 
+Uuid name_based_uuid(const Uuid& space, std::string_view name) {
+    return Uuid::from_bytes(digest(EVP_sha1(), space.bytes() + std::string(name)), 5);
+}
+
 std::string sha256_hex(std::string_view bytes) {
     return hex_encode(sha256(bytes));
 }

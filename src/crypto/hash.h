@@ -4,10 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/uuid.h"
+
 /// Digests, as raw bytes.
 namespace tw::crypto {
 
 std::string sha256(std::string_view bytes);
+
+/// The version-5 UUID of `name` in the namespace `space`.
+Uuid name_based_uuid(const Uuid& space, std::string_view name);
 
 /// As 64 lower-case hexadecimal digits.
 std::string sha256_hex(std::string_view bytes);

@@ -13,7 +13,7 @@ std::string random_bytes(std::size_t count) {
 }
 
 Uuid random_uuid() {
-    return Uuid::from_random(random_bytes(16));
+    return Uuid::from_bytes(random_bytes(16), 4);
 }
 
 }  // namespace tw::crypto

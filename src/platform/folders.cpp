@@ -54,6 +54,10 @@ Result<Path> app_data_dir() {
     return *root / to_path(product::kIdentifier);
 }
 
+Path tasks_dir() {
+    return app_data_dir().value_or(gateway_state_dir()) / "tasks";
+}
+
 Path resolve_resources_dir() {
     if (const auto given = get_env(kResourcesVariable)) return to_path(*given);
     const auto executable = current_executable();

@@ -38,6 +38,9 @@ std::optional<Path> system_vavorodo_config_path();
 /// Holds secrets, modules, tasks, the pairing identity and the workspace cursor.
 Result<Path> app_data_dir();
 
+/// "tasks" in the application data folder, or in the gateway's state folder when there is none.
+Path tasks_dir();
+
 /// What ships beside the programs. The folder need not exist.
 Path resolve_resources_dir();
 

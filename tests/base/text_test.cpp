@@ -66,7 +66,7 @@ TEST(Uuid, ReadsTheUsualFormsAndWritesOne) {
         EXPECT_EQ(Uuid::parse(text).value().text(), "67e55044-10b1-426f-9247-bb680e5fe0c8");
     }
     EXPECT_FALSE(Uuid::parse("67e5504-410b1-426f-9247-bb680e5fe0c8"));
-    EXPECT_EQ(Uuid::from_random(std::string(16, '\xFF')).text(), "ffffffff-ffff-4fff-bfff-ffffffffffff");
+    EXPECT_EQ(Uuid::from_bytes(std::string(16, '\xFF'), 4).text(), "ffffffff-ffff-4fff-bfff-ffffffffffff");
 }
 
 }  // namespace

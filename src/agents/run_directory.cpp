@@ -1,0 +1,56 @@
+#include "agents/run_directory.h"
+
+#include "base/text.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+
+namespace tw::agents {
+namespace {
+
+constexpr auto kRequestFile = "meta.json";
+constexpr auto kResultFile = "result.json";
+constexpr auto kDoneFile = "done";
+
+Result<void> write(const Path& file, std::string_view text) {
+    return context(platform::replace_file(file, text), "writing " + to_text(file));
+}
+
+}  // namespace
+
+RunDirectory RunDirectory::of_run(const Path& tasks_folder, std::int64_t run_id) {
+    return {tasks_folder / "runs" / std::to_string(run_id)};
+}
+
+Result<void> RunDirectory::create(RunRequest request) const {
+    TW_CHECK(context(platform::create_folders(path, platform::Access::OwnerOnly), "creating run dir " + to_text(path)));
+    // Another service may have used the same run id before, and its marker would pass this run off as finished.
+    TW_CHECK(context(platform::remove_file(path / kDoneFile), "removing " + to_text(path / kDoneFile)));
+    request.jwt.clear();
+    return write(path / kRequestFile, json::pretty(request));
+}
+
+Result<RunRequest> RunDirectory::read_request() const {
+    const auto file = path / kRequestFile;
+    TW_TRY(const auto text, context(platform::read_text_file(file), "reading " + to_text(file)));
+    TW_TRY(auto request, context(json::parse<RunRequest>(text), "parsing " + to_text(file)));
+    if (is_blank(request.jwt)) request.jwt = platform::get_env(kJwtVariable).value_or("");
+    return request;
+}
+
+Result<void> RunDirectory::create_logs() const {
+    for (const auto& log : {stdout_log(), stderr_log()}) {
+        TW_CHECK(context(platform::replace_file(log, ""), "creating " + to_text(log)));
+    }
+    return {};
+}
+
+Result<void> RunDirectory::write_run_result(const RunResult& result) const {
+    TW_CHECK(write(path / kResultFile, json::pretty(result)));
+    return write(path / kDoneFile, json::name_of(status_of(result)));
+}
+
+bool RunDirectory::is_done() const {
+    return platform::is_file(path / kDoneFile);
+}
+
+}  // namespace tw::agents

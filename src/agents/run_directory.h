@@ -1,0 +1,85 @@
+#pragma once
+
+#include "agents/records.h"
+#include "base/json.h"
+#include "platform/path.h"
+
+/// The folder through which a run is handed to the worker and back. It fills in this order: the request, the two logs,
+/// the result, and last the "done" marker.
+namespace tw::agents {
+
+/// Hands the user's token to the worker and on to `twcli`.
+inline constexpr auto kJwtVariable = "NIMBRA_JWT";
+inline constexpr auto kBaseUrlVariable = "NIMBRA_BASE_URL";
+
+struct RunRequest {
+    std::int64_t run_id = 0;
+    std::int64_t task_id = 0;
+    std::optional<std::string> task_local_id;
+    std::string prompt;
+    std::optional<std::string> model_id;
+    std::string base_url;
+    std::string jwt;
+    std::string scheduled_for;
+    std::optional<std::string> device_id;
+
+    // clang-format off
+    static constexpr auto kJson = json::record("RunRequest",
+        json::field("run_id", &RunRequest::run_id),
+        json::field("task_id", &RunRequest::task_id),
+        json::field("task_local_id", &RunRequest::task_local_id),
+        json::field("prompt", &RunRequest::prompt),
+        json::field("model_id", &RunRequest::model_id),
+        json::field("base_url", &RunRequest::base_url),
+        json::field("jwt", &RunRequest::jwt),
+        json::field("scheduled_for", &RunRequest::scheduled_for),
+        json::field("device_id", &RunRequest::device_id));
+    // clang-format on
+};
+
+struct RunResult {
+    std::optional<std::int64_t> exit_code;
+    bool finished = false;  ///< Whether `twcli` was started and ran to its end.
+    std::optional<std::string> summary;
+    std::optional<std::string> content;
+    std::optional<std::string> error;
+    std::optional<json::Value> usage;
+    std::optional<std::uint64_t> duration_ms;
+
+    // clang-format off
+    static constexpr auto kJson = json::record("RunResult",
+        json::field("exit_code", &RunResult::exit_code),
+        json::field("finished", &RunResult::finished),
+        json::field("summary", &RunResult::summary),
+        json::field("content", &RunResult::content),
+        json::field("error", &RunResult::error),
+        json::field("usage", &RunResult::usage),
+        json::field("duration_ms", &RunResult::duration_ms));
+    // clang-format on
+};
+
+/// An error in the result does not by itself make the run fail.
+inline RunStatus status_of(const RunResult& result) {
+    return result.finished && result.exit_code == 0 ? RunStatus::Succeeded : RunStatus::Failed;
+}
+
+struct RunDirectory {
+    Path path;
+
+    static RunDirectory of_run(const Path& tasks_folder, std::int64_t run_id);
+
+    /// Makes an owner-only folder that holds the request, without its token.
+    [[nodiscard]] Result<void> create(RunRequest request) const;
+
+    /// A blank token is taken from the environment.
+    [[nodiscard]] Result<RunRequest> read_request() const;
+
+    [[nodiscard]] Path stdout_log() const { return path / "stdout.log"; }
+    [[nodiscard]] Path stderr_log() const { return path / "stderr.log"; }
+    [[nodiscard]] Result<void> create_logs() const;
+
+    [[nodiscard]] Result<void> write_run_result(const RunResult& result) const;
+    [[nodiscard]] bool is_done() const;
+};
+
+}  // namespace tw::agents

@@ -1,0 +1,140 @@
+#include "tasks/storage.h"
+
+#include "base/text.h"
+#include "crypto/random.h"
+#include "platform/files.h"
+
+namespace tw::tasks {
+namespace {
+
+constexpr auto kTasksFile = "tasks.json";
+constexpr auto kBackupFile = "tasks.json.bak";
+constexpr auto kSyncStateFile = "sync_state.json";
+constexpr auto kDeletionsFile = "deleted_tasks.json";
+constexpr auto kTokenFile = "nimbra_task_token";
+
+/// In the file, what is absent is left out.
+struct StoredTask : Task {
+    // clang-format off
+    static constexpr auto kJson = json::record("Task",
+        json::field("local_id", &Task::local_id).omit_if_absent(),
+        json::field("name", &Task::name),
+        json::field("description", &Task::description),
+        json::field("priority", &Task::priority),
+        json::field("completed", &Task::completed),
+        json::field("date", &Task::date),
+        json::field("updated_at", &Task::updated_at).omit_if_absent());
+    // clang-format on
+};
+
+struct OlderTask {
+    std::optional<std::string> local_id;
+    std::string name;
+    std::optional<std::string> description;
+    std::optional<std::string> priority;
+    std::optional<bool> completed;
+    std::optional<std::string> date;
+    std::optional<std::string> updated_at;
+
+    // clang-format off
+    static constexpr auto kJson = json::record("OlderTask",
+        json::field("local_id", &OlderTask::local_id),
+        json::field("name", &OlderTask::name),
+        json::field("description", &OlderTask::description),
+        json::field("priority", &OlderTask::priority),
+        json::field("completed", &OlderTask::completed),
+        json::field("date", &OlderTask::date),
+        json::field("updated_at", &OlderTask::updated_at));
+    // clang-format on
+};
+
+Task convert(const OlderTask& older) {
+    return {.local_id = older.local_id.value_or(crypto::random_uuid().text()),
+            .name = older.name,
+            .description = older.description.value_or(""),
+            .priority = parse_priority(older.priority.value_or("")),
+            .completed = older.completed.value_or(false),
+            .date = older.date.value_or(local_date(now())),
+            .updated_at = older.updated_at};
+}
+
+Result<std::optional<std::string>> read(const Path& file) {
+    return context(platform::read_if_present(file), "reading " + to_text(file));
+}
+
+Result<void> write(const Path& file, std::string_view text, platform::Access access = platform::Access::Usual) {
+    return context(platform::replace_file(file, text, access), "writing " + to_text(file));
+}
+
+template <class Record>
+Result<Record> load(const Path& file) {
+    TW_TRY(const auto text, read(file));
+    if (!text) return Record();
+    return context(json::parse<Record>(*text), "decoding " + to_text(file.filename()));
+}
+
+}  // namespace
+
+Result<std::vector<Task>> Storage::load_tasks() const {
+    const auto file = folder_ / kTasksFile;
+    TW_TRY(const auto text, read(file));
+    auto current = json::parse<std::vector<Task>>(text.value_or("[]"));
+    if (current) return current;
+
+    const auto older = json::parse<std::vector<OlderTask>>(*text);
+    if (!older) return fail("Failed to parse {}: {} (and migration also failed)", to_text(file), current.error());
+    std::vector<Task> tasks;
+    for (const auto& task : *older) {
+        tasks.push_back(convert(task));
+    }
+    TW_CHECK(write(folder_ / kBackupFile, *text));
+    TW_CHECK(save_tasks(tasks));
+    return tasks;
+}
+
+Result<void> Storage::save_tasks(const std::vector<Task>& tasks) const {
+    std::vector<StoredTask> stored;
+    stored.reserve(tasks.size());
+    for (const auto& task : tasks) {
+        stored.push_back({task});
+    }
+    return write(folder_ / kTasksFile, json::pretty(stored));
+}
+
+Result<SyncState> Storage::load_sync_state() const {
+    return load<SyncState>(folder_ / kSyncStateFile);
+}
+
+Result<void> Storage::save_sync_state(const SyncState& state) const {
+    return write(folder_ / kSyncStateFile, json::pretty(state));
+}
+
+Result<Deletions> Storage::load_deletions() const {
+    return load<Deletions>(folder_ / kDeletionsFile);
+}
+
+Result<void> Storage::save_deletions(const Deletions& deletions) const {
+    return write(folder_ / kDeletionsFile, json::pretty(deletions));
+}
+
+bool Storage::has_token() const {
+    return platform::path_exists(folder_ / kTokenFile);
+}
+
+Result<std::string> Storage::load_token() const {
+    const auto file = folder_ / kTokenFile;
+    TW_TRY(const auto text, read(file));
+    if (!text) {
+        return fail(
+            "no Nimbra API token configured. Log in to Nimbra first, or run `tw_task_login <token>` to set a "
+            "per-feature token.");
+    }
+    if (is_blank(*text)) return fail("token file {} is empty", to_text(file));
+    return std::string(trim(*text));
+}
+
+Result<void> Storage::save_token(std::string_view token) const {
+    return write(folder_ / kTokenFile, trim(token), platform::Access::OwnerOnly);
+}
+
+}  // namespace tw::tasks

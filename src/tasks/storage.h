@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/path.h"
+#include "tasks/task.h"
+
+namespace tw::tasks {
+
+struct SyncState {
+    std::optional<std::string> last_sync;
+
+    // clang-format off
+    static constexpr auto kJson = json::record("SyncState",
+        json::field("last_sync", &SyncState::last_sync));
+    // clang-format on
+};
+
+/// When each task was deleted here, by its id. The cloud keeps its copy, and this stops a sync from fetching it again.
+using Deletions = std::map<std::string, std::string>;
+
+/// The files of the tasks folder. A missing file is an empty one; one that cannot be read is an error.
+class Storage {
+public:
+    explicit Storage(Path folder) : folder_(std::move(folder)) {}
+
+    /// A list in the older, looser form is converted and saved, after a copy of it has been put aside.
+    [[nodiscard]] Result<std::vector<Task>> load_tasks() const;
+    [[nodiscard]] Result<void> save_tasks(const std::vector<Task>& tasks) const;
+
+    [[nodiscard]] Result<SyncState> load_sync_state() const;
+    [[nodiscard]] Result<void> save_sync_state(const SyncState& state) const;
+
+    [[nodiscard]] Result<Deletions> load_deletions() const;
+    [[nodiscard]] Result<void> save_deletions(const Deletions& deletions) const;
+
+    /// The token that sync uses when nobody is signed in.
+    [[nodiscard]] bool has_token() const;
+    [[nodiscard]] Result<std::string> load_token() const;
+    [[nodiscard]] Result<void> save_token(std::string_view token) const;
+
+private:
+    Path folder_;
+};
+
+}  // namespace tw::tasks

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <stop_token>
+
+#include "base/coded_error.h"
+#include "base/guarded.h"
+#include "cloud/tier.h"
+#include "tasks/storage.h"
+
+namespace tw::tasks {
+
+struct AddTaskArgs {
+    std::string name;
+    std::optional<std::string> description;
+    std::optional<std::string> priority;
+    std::optional<std::string> date;  ///< Today when absent.
+
+    // clang-format off
+    static constexpr auto kJson = json::record("AddTaskArgs",
+        json::field("name", &AddTaskArgs::name),
+        json::field("description", &AddTaskArgs::description),
+        json::field("priority", &AddTaskArgs::priority),
+        json::field("date", &AddTaskArgs::date));
+    // clang-format on
+};
+
+/// What is absent stays as it is.
+struct UpdateTaskArgs {
+    std::string local_id;
+    std::optional<std::string> name;
+    std::optional<std::string> description;
+    std::optional<std::string> priority;
+    std::optional<std::string> date;
+    std::optional<bool> completed;
+
+    // clang-format off
+    static constexpr auto kJson = json::record("UpdateTaskArgs",
+        json::field("local_id", &UpdateTaskArgs::local_id),
+        json::field("name", &UpdateTaskArgs::name),
+        json::field("description", &UpdateTaskArgs::description),
+        json::field("priority", &UpdateTaskArgs::priority),
+        json::field("date", &UpdateTaskArgs::date),
+        json::field("completed", &UpdateTaskArgs::completed));
+    // clang-format on
+};
+
+struct TasksPage {
+    std::vector<Task> tasks;
+    std::map<std::string, std::vector<Task>> by_date;
+    bool paid = false;
+    cloud::Tier tier = cloud::Tier::Free;
+    bool has_token = false;
+    std::optional<std::string> last_sync;
+
+    // clang-format off
+    static constexpr auto kJson = json::record("TasksPage",
+        json::field("tasks", &TasksPage::tasks),
+        json::field("by_date", &TasksPage::by_date),
+        json::field("paid", &TasksPage::paid),
+        json::field("tier", &TasksPage::tier),
+        json::field("has_token", &TasksPage::has_token),
+        json::field("last_sync", &TasksPage::last_sync));
+    // clang-format on
+};
+
+/// The personal task list, for any thread. Each change is loaded, made and saved under one lock, which is never held
+/// while the cloud is asked.
+class TaskList {
+public:
+    explicit TaskList(Path folder, Clock clock = now);
+
+    /// For the free tier, a list that cannot be loaded is shown as an empty one.
+    Coded<TasksPage> page(cloud::Tier tier);
+
+    Coded<Task> add(const AddTaskArgs& args);
+    Coded<Task> update(const UpdateTaskArgs& args);
+
+    /// False when no task has that id.
+    Coded<bool> remove(const std::string& local_id);
+
+    Coded<void> save_token(std::string_view token);
+
+    /// Syncs with `server`, or with the usual service, and returns a summary for the user. Syncs take turns.
+    Coded<std::string> sync(const std::optional<std::string>& server, const std::stop_token& stop = {});
+
+private:
+    Result<std::string> sync_token();
+
+    Guarded<Storage> storage_;
+    std::mutex syncing_;
+    Clock clock_;
+};
+
+}  // namespace tw::tasks
