@@ -12,6 +12,7 @@ const built = join(here, "..", "build", "resources");
 const STAND_INS = [
   ["gateway", "."],
   ["plugin", "nimbra-plugin"],
+  ["twcli", "."],
 ];
 
 /** Fills `dir`, which may hold an earlier layout, and returns its absolute path: the value of TIDEWELL_RESOURCE_DIR. */

@@ -7,14 +7,18 @@
 #include "account/billing.h"
 #include "account/session.h"
 #include "account/subscription.h"
+#include "agents/scheduler.h"
 #include "app/main_window.h"
+#include "calendar/client.h"
 #include "gateway/config_file.h"
 #include "gateway/navigator.h"
 #include "gateway/supervisor.h"
 #include "platform/credentials.h"
+#include "platform/folders.h"
 #include "platform/path.h"
 #include "secrets/provider_keys.h"
 #include "secrets/secrets.h"
+#include "tasks/task_list.h"
 #include "updater/updater.h"
 
 namespace tw::app {
@@ -54,6 +58,9 @@ struct AppState {
     secrets::Vault vault;
     secrets::Secrets secret_store;
     secrets::ProviderKeys provider_keys;
+    tasks::TaskList task_list{platform::tasks_dir()};
+    calendar::CalendarClient calendar_client{cloud::signed_in_client, exiting.get_token()};
+    agents::Scheduler scheduler{cloud::signed_in_client, platform::tasks_dir()};
 };
 
 }  // namespace tw::app

@@ -8,6 +8,7 @@ void run_exit_steps(AppState& state) {
     platform::print_error("[tidewell] exit — killing launcher child");
     state.exiting.request_stop();
     state.supervisor.shut_down();
+    state.scheduler.stop_agent_scheduler();
 }
 
 }  // namespace tw::app

@@ -50,6 +50,13 @@ Result<void> create_main_window(AppState& state, const WindowRequest& request) {
     return context(std::move(created), "main window creation failed");
 }
 
+void start_agent_scheduler(AppState& state) {
+    state.scheduler.start_agent_scheduler({});
+    const auto status = state.scheduler.status();
+    print_error("[tidewell] agent scheduler started (tick={}s, lookahead={}min)", status.tick_seconds,
+                status.lookahead_minutes);
+}
+
 }  // namespace
 
 Result<void> setup_app(AppState& state, const WindowRequest& window) {
@@ -62,6 +69,7 @@ Result<void> setup_app(AppState& state, const WindowRequest& window) {
     restore_provider_keys(state);
     gateway::start_or_defer_gateway(state.supervisor, provider_configured);
     TW_CHECK(create_main_window(state, window));
+    start_agent_scheduler(state);
     return {};
 }
 

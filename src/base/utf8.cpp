@@ -84,6 +84,15 @@ std::string_view first_bytes(std::string_view text, std::size_t count) {
     return text.substr(0, count);
 }
 
+std::string_view last_bytes(std::string_view text, std::size_t count) {
+    if (count >= text.size()) return text;
+    text.remove_prefix(text.size() - count);
+    for (int steps = 0; steps < 3 && !text.empty() && is_continuation(text.front()); ++steps) {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
 bool is_white_space(char32_t code_point) {
     if (code_point < 0x80) return code_point == ' ' || (code_point >= '\t' && code_point <= '\r');
     const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(code_point));

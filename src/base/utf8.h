@@ -33,6 +33,9 @@ std::string_view first_characters(std::string_view text, std::size_t count);
 /// At most `count` bytes from the start, never ending inside a character.
 std::string_view first_bytes(std::string_view text, std::size_t count);
 
+/// At most `count` bytes from the end, never starting inside a character.
+std::string_view last_bytes(std::string_view text, std::size_t count);
+
 bool is_white_space(char32_t code_point);
 
 /// False for controls, format characters, combining marks, unassigned code points and any blank but the space.

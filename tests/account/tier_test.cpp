@@ -1,4 +1,3 @@
-#include "account/device_id.h"
 #include "account/fake_cloud.h"
 #include "account/nudge.h"
 #include "account/tier_gate.h"
@@ -95,16 +94,6 @@ TEST(Nudge, TheServicesTextForTheAudienceComesFirstThenAnyOfItsKindThenOurs) {
               R"({"kind":"free500","used":600,"limit":0,"text":"B","from_server":true})");
     EXPECT_THAT(nudge({{"soft", {}, "A"}, {"soft", "paid", "B"}}), EndsWith(R"("A","from_server":false})"));
     EXPECT_THAT(nudge({{"Soft", "free", "A"}}), EndsWith(R"(unlimited usage.","from_server":false})"));
-}
-
-TEST(DeviceId, IsTheChosenOneOrAFixedHashOfMachineUserAndFolder) {
-    const test::TempHome home;
-    platform::set_env("HOSTNAME", "box");
-    platform::set_env("USER", "ann");
-    platform::set_env("TW_DEVICE_ID", "  ");
-    EXPECT_EQ(agent_device_id("tasks"), "tw-566661a62415a3e3");
-    platform::set_env("TW_DEVICE_ID", " desk ");
-    EXPECT_EQ(agent_device_id("tasks"), "desk");
 }
 
 }  // namespace

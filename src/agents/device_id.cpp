@@ -1,11 +1,11 @@
-#include "account/device_id.h"
+#include "agents/device_id.h"
 
 #include "base/text.h"
 #include "crypto/hash.h"
 #include "platform/environment.h"
 #include "platform/system.h"
 
-namespace tw::account {
+namespace tw::agents {
 
 std::string agent_device_id(const Path& tasks_folder) {
     if (const auto chosen = platform::non_blank_env("TW_DEVICE_ID")) return std::string(trim(*chosen));
@@ -23,4 +23,4 @@ std::string agent_device_id(const Path& tasks_folder) {
     return fmt::format("tw-{:016x}", crypto::siphash13(identity));
 }
 
-}  // namespace tw::account
+}  // namespace tw::agents
