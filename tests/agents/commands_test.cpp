@@ -1,0 +1,95 @@
+#include "agents/definitions.h"
+#include "agents/device_id.h"
+#include "agents/fixture.h"
+#include "agents/launch.h"
+#include "agents/results.h"
+
+namespace tw::agents {
+namespace {
+
+using test::error_of;
+using test::must;
+using namespace testing;
+
+constexpr auto kRuns = R"([
+    {"id":7,"status":"running","scheduled_for":"t"},
+    {"id":6,"status":"running","scheduled_for":"t"},
+    {"id":5,"status":"succeeded","scheduled_for":"t","task_id":42,"artifact_note_id":"n","artifact_bytes":10},
+    {"id":4,"status":"succeeded","scheduled_for":"t","artifact_note_id":"n","artifact_bytes":5},
+    {"id":3,"status":"succeeded","scheduled_for":"t","artifact_note_id":"n","acknowledged_at":"t"},
+    {"id":2,"status":"succeeded","scheduled_for":"t","artifact_note_id":" "},
+    {"id":1,"status":"failed","scheduled_for":"t","artifact_note_id":"n"}])";
+
+TEST_F(AgentsTest, ANewDefinitionIsCheckedAndTidied) {
+    EXPECT_EQ(create_definition(client, {.name = " ", .prompt = " "}).error().code, "invalid_name");
+    EXPECT_EQ(create_definition(client, {.name = "n", .prompt = "\t"}).error().code, "invalid_prompt");
+    EXPECT_THAT(cloud.requests(), IsEmpty());
+
+    cloud.on("POST /v1/agent-tasks", 201, task_json());
+    must(create_definition(
+        client,
+        {.name = " n ", .prompt = " p", .description = " ", .model_id = "m ", .tool_execution = " Client ", .priority = ""}));
+    EXPECT_EQ(sent("POST /v1/agent-tasks"), R"({"name":"n","prompt":" p","model_id":"m ","tool_execution":"client",)"
+                                            R"("notify":"workspace","priority":"medium","enabled":true})");
+}
+
+TEST_F(AgentsTest, AnUpdateSendsExactlyTheFieldsGiven) {
+    cloud.on("PATCH /v1/agent-tasks/42", 200, "[]");
+    const auto updated = update_definition(client, {.task_id = 42, .name = " ", .description = "", .priority = "HIGH "});
+    EXPECT_EQ(sent("PATCH /v1/agent-tasks/42"), R"({"name":"","description":"","priority":"high"})");
+    EXPECT_EQ(updated.error().code, "update_failed");
+    EXPECT_THAT(error_of(updated), StartsWith("bad agent-task JSON: "));
+}
+
+TEST_F(AgentsTest, RunNowTellsItsFailuresApartAndLeavesNoRunOpen) {
+    platform::set_env("TW_AGENT_WORKER", to_text(home / "missing"));
+    EXPECT_EQ(run_now(client, folder, 42).error().code, "launch_failed");
+    EXPECT_THAT(sent(kComplete), StartsWith(R"({"status":"failed","error":"spawning worker )"));
+    EXPECT_THAT(sent(kClaim), StartsWith(R"({"task_id":42,"event_id":null,"scheduled_for":"2)"));
+
+    EXPECT_EQ(run_now(client, folder, 1).error().code, "task_fetch_failed");
+    cloud.on(kClaim, 409, "");
+    EXPECT_EQ(run_now(client, folder, 42).error().code, "already_claimed");
+    cloud.on(kClaim, 500, "");
+    EXPECT_EQ(run_now(client, folder, 42).error().code, "claim_failed");
+}
+
+TEST_F(AgentsTest, ListsRunsThatHaveFinishedHereAndResultsNotYetSeen) {
+    cloud.on("GET /v1/agent-runs", 200, kRuns);
+    must(directory.write_run_result({}));
+    must(RunDirectory::of_run(folder, 5).write_run_result({}));
+    EXPECT_THAT(must(run_list(client, folder, {.task_id = 42, .limit = 0})).pending_local, ElementsAre(7));
+    EXPECT_EQ(cloud.requests().at(0).target, "/v1/agent-runs?task_id=42&limit=0");
+
+    EXPECT_EQ(must(pending_artifacts(client)).count, 2U);
+    cloud.on("GET /v1/agent-tasks", 200, "[" + task_json() + "]");
+    const auto pending = must(pending_artifacts(client));
+    EXPECT_EQ(pending.total_bytes, 15);
+    EXPECT_THAT(pending.artifacts, ElementsAre(Field(&ArtifactEntry::task_name, "Brief"),
+                                               Field(&ArtifactEntry::task_name, std::nullopt)));
+}
+
+TEST_F(AgentsTest, AnOlderRunIsNeverShownANewerRunsOutput) {
+    cloud.on("GET /v1/agent-runs", 200, kRuns);
+    EXPECT_EQ(artifact_detail(client, 5).error().code, "fetch_failed");
+    cloud.on("GET /v1/users/me/workspace/notes/n/result", 200, R"({"value":{"run_id":5,"content":"c","usage":[1]}})");
+    EXPECT_EQ(json::compact(must(artifact_detail(client, 5))),
+              R"({"run_id":5,"note_id":"n","content":"c","result":{"content":"c","run_id":5,"usage":[1]},"usage":[1],)"
+              R"("status":"succeeded"})");
+    EXPECT_EQ(artifact_detail(client, 4).error().code, "no_artifact");
+    EXPECT_EQ(artifact_detail(client, 2).error().code, "no_artifact");
+    EXPECT_EQ(error_of(artifact_detail(client, 9)), "run 9 not found");
+}
+
+TEST(DeviceId, IsTheChosenOneOrAFixedHashOfMachineUserAndFolder) {
+    const test::TempHome home;
+    platform::set_env("HOSTNAME", "box");
+    platform::set_env("USER", "ann");
+    platform::set_env("TW_DEVICE_ID", "  ");
+    EXPECT_EQ(agent_device_id("tasks"), "tw-566661a62415a3e3");
+    platform::set_env("TW_DEVICE_ID", " desk ");
+    EXPECT_EQ(agent_device_id("tasks"), "desk");
+}
+
+}  // namespace
+}  // namespace tw::agents

@@ -1,0 +1,95 @@
+#include "agents/fixture.h"
+#include "agents/launch.h"
+#include "agents/worker.h"
+
+namespace tw::agents {
+namespace {
+
+using test::must;
+using namespace testing;
+
+struct WorkerTest : AgentsTest {
+    WorkerTest() {
+        platform::set_env(platform::kResourcesVariable, to_text(home.path()));
+        platform::set_env("NIMBRA_JWT", "inherited");
+        must(directory.create({.run_id = 7, .task_id = 42, .prompt = "a $b", .model_id = " m ", .base_url = "url"}));
+    }
+
+    void program(std::string_view name, const std::string& script) {
+        home.write(name, "#!/bin/sh\n" + script, platform::Access::Executable);
+    }
+
+    int work(const std::string& twcli_script) {
+        program("bin/twcli", twcli_script);
+        return worker_main({"--run-dir", to_text(directory.path)});
+    }
+
+    [[nodiscard]] std::string file(const char* name) const { return must(platform::read_file(directory.path / name)); }
+    [[nodiscard]] RunResult result() const { return must(json::parse<RunResult>(file("result.json"))); }
+};
+
+TEST_F(WorkerTest, RecordsTheAnswerAlsoWhenTheCloudRefusesTheReport) {
+    cloud.on(kComplete, 500, "");
+    EXPECT_EQ(work(R"(echo '{"content":"é","error":"e","usage":{"b":1,"a":2},"duration_ms":9}'; echo warn >&2)"), 0);
+    EXPECT_EQ(file("result.json"), R"({
+  "exit_code": 0,
+  "finished": true,
+  "summary": null,
+  "content": "é",
+  "error": "e",
+  "usage": {
+    "a": 2,
+    "b": 1
+  },
+  "duration_ms": 9
+})");
+    EXPECT_EQ(file("done"), "succeeded");
+    EXPECT_EQ(file("stderr.log"), "warn\n");
+}
+
+TEST_F(WorkerTest, HandsTheClientThePromptAndTheRequestsTokenOrElseItsOwn) {
+    const std::string script = R"(printf '%s|' "$@" "$NIMBRA_JWT" "$NIMBRA_BASE_URL")";
+    work(script);
+    EXPECT_EQ(result().content, "ask|a $b|--json|--model| m |inherited|url|");
+
+    const RunRequest filled{.run_id = 7, .prompt = "p", .model_id = " ", .jwt = "filled"};
+    must(platform::replace_file(directory.path / "meta.json", json::pretty(filled)));
+    work(script);
+    EXPECT_EQ(file("stdout.log"), "ask|p|--json|filled||");
+}
+
+TEST_F(WorkerTest, OutputThatIsNotUtf8IsKept) {
+    EXPECT_EQ(work(R"(printf 'a\377'; printf 'b\377' >&2; exit 3)"), 1);
+    EXPECT_THAT(result(), FieldsAre(3, true, _, "a\uFFFD", "b\uFFFD", _, Optional(_)));
+    EXPECT_EQ(file("stdout.log"), "a\xFF");
+}
+
+TEST_F(WorkerTest, WhateverGoesWrongTheCloudLearnsThatTheRunIsOver) {
+    home.write("twcli", "not a program");
+    EXPECT_EQ(work(""), 1);
+    EXPECT_THAT(sent(kComplete), HasSubstr("could not run twcli: "));
+    EXPECT_EQ(file("done"), "failed");
+
+    for (const auto* blocked : {"stderr.log", "result.json"}) {
+        must(platform::remove_file(directory.path / blocked));
+        must(platform::create_folders(directory.path / blocked));
+        EXPECT_EQ(work(""), 1);
+        EXPECT_THAT(sent(kComplete), HasSubstr(R"("error":"creating )"));
+    }
+    EXPECT_THAT(cloud.requests(kComplete), SizeIs(3));
+}
+
+TEST_F(WorkerTest, TheTokenReachesTheWorkerWithoutTouchingTheDisk) {
+    program("tw-agent-worker", R"(echo "$1 $NIMBRA_JWT $TW_AGENT_RUN_ID ${TW_AGENT_MODEL-none}" > "$2/t"; mv "$2/t" "$2/done")");
+    platform::set_env("TW_AGENT_MODEL", "left over");
+    must(directory.write_run_result({}));
+    EXPECT_EQ(must(run_now(client, folder, 42)).run_dir, to_text(directory.path));
+
+    ASSERT_TRUE(test::eventually([&] { return directory.is_done(); }));
+    EXPECT_EQ(file("done"), "--run-dir key 7 none\n");
+    EXPECT_THAT(file("meta.json"), AllOf(HasSubstr(R"("jwt": "",)"), HasSubstr(R"("model_id": null)")));
+    EXPECT_EQ(std::filesystem::status(directory.path).permissions(), std::filesystem::perms::owner_all);
+}
+
+}  // namespace
+}  // namespace tw::agents

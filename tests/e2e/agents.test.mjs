@@ -1,0 +1,112 @@
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { launch, program, Sandbox, until } from "./support/app.mjs";
+
+const RUNNER = program("tw-agent-runner");
+
+const inMinutes = (minutes) => new Date(Date.now() + minutes * 60_000).toISOString();
+
+/** An event that is due, bound to a new agent. Returns the function that lists its runs. */
+function scheduleAgent(cloud) {
+  const task = cloud.addAgentTask({ name: "Tide check", prompt: "When is high tide?" });
+  const times = { start_at: inMinutes(8), end_at: inMinutes(30) };
+  const event = cloud.addEvent({ title: "Sail", ...times, agent_task_id: task.id, agent_enabled: true });
+  return () => cloud.agentRuns().filter((run) => run.event_id === event.id);
+}
+
+test("an agent is created, run, read, edited and deleted", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await app.open("agent-tasks");
+  await app.waitForText("Background runner is installed but not running");
+  await app.clickText("Dismiss", ".tw-agent-pending");
+  await app.waitGone(".tw-agent-pending");
+
+  await app.clickText("New agent");
+  await app.clickText("Create agent");
+  await app.waitForText("The agent needs a name.", ".tw-agent-error");
+  for (const [id, text] of Object.entries({ name: "Echo", prompt: "<i>hi</i>", description: "d", model: "small" })) {
+    await app.type(`#tw-agent-${id}`, text);
+  }
+  await app.clickText("Create agent");
+  await app.waitForText("Echo", ".tw-agent-name");
+
+  const row = ".tw-agent-row:last-child";
+  await app.clickText("Run now", row);
+  await app.clickText("Run history");
+  await app.waitForText("answering as small. You said: <i>hi</i>", ".tw-agent-run-summary");
+  assert.match(await app.text(".tw-agent-run-head"), /^Succeeded.*exit 0/s);
+
+  await app.clickText("Definitions");
+  await app.clickText("Edit", row);
+  await app.type("#tw-agent-description", "");
+  await app.type("#tw-agent-model", "");
+  await app.clickText("Save changes");
+  await app.waitGone(".tw-agent-form");
+  const { description, model_id } = app.cloud.agentTasks().at(-1);
+  assert.deepEqual([description, model_id], ["", ""]);
+
+  await app.clickText("Delete", row);
+  await app.acceptDialog();
+  await app.until(async () => (await app.texts(".tw-agent-row")).length === 1);
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
+test("with the application and the runner both at work, a due event runs exactly once", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  const env = { TW_AGENT_RUNNER_JWT: app.cloud.issueToken() };
+  await app.close();
+  const runs = scheduleAgent(app.cloud);
+
+  // Both claims are held back until they can arrive together.
+  const release = app.cloud.stall("POST /v1/agent-runs/claim");
+  await app.start();
+  const runner = app.sandbox.run(RUNNER, ["--once"], { env });
+  await until(() => app.cloud.requestsTo("POST /v1/agent-runs/claim").length === 2);
+  release();
+  assert.match((await runner).stdout, /^launched=(1 skipped=0|0 skipped=1) failed=0\n$/);
+  await until(() => runs()[0]?.status === "succeeded");
+  assert.equal(runs().length, 1);
+  assert.equal(app.cloud.requestsTo("POST /v1/chat/completions").length, 1);
+
+  const looping = app.sandbox.start(RUNNER, [], { env });
+  await looping.until(() => looping.stderr === "[tw-agent-runner] started (tick 60s, lookahead 10m)\n");
+  await app.open("agent-tasks");
+  await app.waitForText("Background runner active");
+});
+
+test("the application's scheduler runs a due event, and the page shows the result", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  const runs = scheduleAgent(app.cloud);
+  await app.restart();
+  await until(() => runs()[0]?.status === "succeeded");
+  await app.open("agent-tasks");
+  await app.waitForText("1 launched", ".tw-agent-scheduler");
+  assert.equal(await app.text(".tw-agent-pending-name"), "Tide check");
+  await app.clickText("View", ".tw-agent-pending-row");
+  await app.waitForText("You said: When is high tide?", ".tw-agent-artifact-body");
+});
+
+test("the runner works alone, with the token that twcli keeps in the keyring", async (t) => {
+  const sandbox = await Sandbox.create(t);
+  const { cloud } = sandbox;
+  const run = (...args) => sandbox.run(RUNNER, args).then(({ status, stdout, stderr }) => [status, stdout, stderr]);
+  await sandbox.startKeyring();
+  assert.match((await run("--once")).join("|"), /^2\|\|\[tw-agent-runner\] no NIMBRA credential found\.\nSign in/);
+  assert.deepEqual(await run("x"), [64, "", "[tw-agent-runner] unknown argument 'x'\n[tw-agent-runner] try --help\n"]);
+  assert.match((await run("--tick-seconds", "30", "-h")).join("|"), /^0\|tw-agent-runner — .*\(default 60, min 5\)/s);
+
+  const jwt = cloud.issueToken();
+  const entry = ["store", "--label=twcli", "service", "com.velmoracloud.twcli", "username", "jwt"];
+  await sandbox.run("secret-tool", entry, { input: JSON.stringify({ jwt }) });
+  const runs = scheduleAgent(cloud);
+  cloud.fail("GET /calendars/events", 503, { times: 1 });
+  assert.match((await run("--once")).join("|"), /^1\|launched=0 skipped=0 failed=0\n\|.* fetch failed: calendar fetch/);
+
+  // The worker outlives the runner.
+  const release = cloud.stall("POST /v1/chat/completions");
+  assert.deepEqual(await run("--once"), [0, "launched=1 skipped=0 failed=0\n", ""]);
+  release();
+  await until(() => runs()[0].status === "succeeded");
+  assert.deepEqual(await run("--once"), [0, "launched=0 skipped=1 failed=0\n", ""]);
+  assert.equal((await sandbox.run("grep", ["-rlF", jwt, sandbox.dataDir])).stdout, "");
+});

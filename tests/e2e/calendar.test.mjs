@@ -1,0 +1,107 @@
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { launch } from "./support/app.mjs";
+
+async function openCalendar(app) {
+  await app.open("calendar");
+  await app.waitFor(".tw-cal-dot");
+  await app.waitFor("#tw-cal-filter-calendar");
+}
+
+async function save(app) {
+  await app.click("#tw-cal-form .primary-button");
+  await app.waitGone("#tw-cal-form");
+}
+
+/** Shows the tenth of next month, on which the demo account has nothing. */
+async function showEmptyDay(app) {
+  await app.clickText("Next month");
+  await app.click('.tw-cal-cell[data-day$="-10"]:not(.is-outside)');
+}
+
+test("an event is created, edited and deleted, in a zone far from UTC", async (t) => {
+  const app = await launch(t, { signedIn: true, env: { TZ: "Pacific/Auckland" } });
+  await openCalendar(app);
+  await showEmptyDay(app);
+  await app.click("#tw-cal-new");
+  await app.keys("<b>Review</b>");
+  await app.type("#tw-cal-location", "Room 2");
+  await app.type("#tw-cal-description", "Notes");
+  await app.choose("#tw-cal-agent-task", "1");
+  await app.click("#tw-cal-agent-enabled");
+  await app.choose("#tw-cal-end", "09:00");
+  await app.clickText("Create event");
+  await app.waitForText("The end time must be after the start time.");
+  await app.choose("#tw-cal-end", "13:30");
+  await save(app);
+  await app.waitForText("9:00 AM – 1:30 PM", ".tw-cal-event-time");
+  assert.equal(await app.text(".tw-cal-event-title"), "<b>Review</b>");
+  const event = app.cloud.events().at(-1);
+  assert.deepEqual([event.location, event.agent_task_id, event.agent_enabled], ["Room 2", 1, true]);
+
+  await app.clickText("Edit", ".tw-cal-event");
+  await app.type("#tw-cal-location", "");
+  await app.type("#tw-cal-description", "");
+  await app.choose("#tw-cal-agent-task", "");
+  app.cloud.fail("PATCH /calendars/events/:id", 500, { times: 1 });
+  await app.clickText("Save changes");
+  await app.waitForText("Could not save event:");
+  await save(app);
+  assert.deepEqual([event.location, event.description, event.agent_task_id], ["", "", null]);
+
+  await app.clickText("Delete", ".tw-cal-event");
+  await app.acceptDialog();
+  await app.waitForText("No events on this day.");
+
+  assert.doesNotMatch(await app.text(".tw-cal-slots"), /No open/);
+  await app.click("#tw-cal-find-slots");
+  assert.equal((await app.waitFor(".tw-cal-slot")).length, 10);
+  app.cloud.answer("POST /calendars/find_free_slot", 200, {});
+  await app.click("#tw-cal-find-slots");
+  await app.waitForText("No open 60-minute slots");
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
+test("without the list of agents a save keeps the schedule, and an expired sign-in leads to the form", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  const event = Object.assign(app.cloud.events()[0], { agent_task_id: 1, agent_enabled: true });
+  app.cloud.fail("GET /v1/agent-tasks");
+  await openCalendar(app);
+  await app.clickText("Edit", `[data-event-id="${event.id}"]`);
+  await app.waitForText("unavailable right now", ".tw-cal-agent-block");
+  await app.type("#tw-cal-title", "Renamed");
+  await save(app);
+  assert.deepEqual([event.title, event.agent_task_id, event.agent_enabled], ["Renamed", 1, true]);
+
+  await app.choose("#tw-cal-filter-calendar", "2");
+  await app.waitForText("No events on this day.");
+  app.cloud.rubbish("GET /calendars/events", { times: 1 });
+  await app.click("#tw-cal-today");
+  await app.waitForText("Could not load the calendar: parse ");
+  app.cloud.expireTokens();
+  await app.click("#tw-cal-today");
+  await app.waitFor("input[type=password]");
+});
+
+test("agents are created from the editor and from the page", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await app.invoke("tw_agent_task_delete", { taskId: 1 });
+  await openCalendar(app);
+  await app.click("#tw-cal-new");
+  await app.keys("Kept");
+  await app.type("#tw-cal-agent-new-name", "Prep");
+  await app.type("#tw-cal-agent-new-prompt", "Prepare");
+  await app.clickText("Create agent & bind");
+  await app.waitForText("Bound to agent #2.");
+  await save(app);
+  const { title, agent_task_id, agent_enabled } = app.cloud.events().at(-1);
+  assert.deepEqual([title, agent_task_id, agent_enabled], ["Kept", 2, true]);
+
+  await app.type("#tw-cal-agenttask-name", "Second");
+  await app.click("#tw-cal-agenttask-create");
+  await app.waitForText("Describe what the task should do.");
+  await app.type("#tw-cal-agenttask-prompt", "More");
+  await app.click("#tw-cal-agenttask-create");
+  await app.waitForText('Agent task "Second" created.');
+  assert.equal(await app.text("#tw-cal-agenttask-name"), "");
+});

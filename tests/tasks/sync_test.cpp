@@ -1,0 +1,127 @@
+#include "base/text.h"
+#include "support/fake_server.h"
+#include "tasks/fixture.h"
+
+namespace tw::tasks {
+namespace {
+
+using test::error_of;
+using test::must;
+using namespace testing;
+
+constexpr auto kNoon = "2026-03-05T12:00:00+00:00";
+
+/// Serves as the cloud's form of a task, and as the file's.
+std::string task_json(const std::string& id, const std::string& name, const std::string& updated_at = kNoon) {
+    return fmt::format(R"({{"id":1,"local_id":"{}","name":"{}","description":"","priority":"low","completed":false,)"
+                       R"("date":"2026-03-05","updated_at":"{}"}})",
+                       id, name, updated_at);
+}
+
+std::string list_of(const std::vector<std::string>& tasks) {
+    return "[" + join(tasks, ",") + "]";
+}
+
+struct SyncTest : TaskListTest {
+    test::FakeServer cloud;
+
+    SyncTest() {
+        platform::set_env("NIMBRA_API_KEY", "key");
+        platform::set_env("NIMBRA_BASE", cloud.url() + "/v1");
+        in_cloud({});
+    }
+
+    void here(const std::vector<std::string>& tasks) { home.write("tasks/tasks.json", list_of(tasks)); }
+    void in_cloud(const std::vector<std::string>& tasks) { cloud.on("GET /v1/tasks", 200, list_of(tasks)); }
+    Coded<std::string> sync() { return list.sync(std::nullopt); }
+};
+
+TEST_F(SyncTest, TheLaterVersionWinsAndOnlyWhatDiffersIsPushed) {
+    here({task_json("a", "stale"), task_json("b/1", "mine"), task_json("c", "tied"), task_json("d", "same")});
+    // Compared as texts, the first two would come out the other way round.
+    in_cloud({task_json("a", "theirs", "2026-03-05T08:00:01-04:00"), task_json("b/1", "old", "2026-03-05T13:59:00+02:00"),
+              task_json("c", "server", "2026-03-05T12:00:00"), task_json("d", "same", "2026-01-01T00:00:00Z"),
+              task_json("e", "new")});
+    cloud.on("PUT /v1/tasks/b%2F1", 200, task_json("b/1", "mine"));
+
+    const std::string finished = "2026-03-05T12:00:00.250+00:00";
+    EXPECT_EQ(must(sync()), "Synced: pushed 1 (0 errs), pulled 5 (added 1, updated 2). Last sync: " + finished);
+    EXPECT_THAT(names(), ElementsAre("theirs", "mine", "server", "same", "new"));
+    EXPECT_EQ(must(list.page(cloud::Tier::Pro)).last_sync, finished);
+    ASSERT_THAT(cloud.requests(), SizeIs(2));
+    EXPECT_EQ(cloud.requests()[1].body,
+              R"({"completed":false,"date":"2026-03-05","description":"","name":"mine","priority":"low",)"
+              R"("source":"tidewell"})");
+}
+
+TEST_F(SyncTest, ADeletedTaskReturnsOnlyWhenTheCloudChangesIt) {
+    // The cloud's clock is ahead of this machine's.
+    in_cloud({task_json("a", "first", "2026-03-05T12:05:00Z")});
+    must(sync());
+    must(list.remove("a"));
+    must(sync());
+    must(sync());
+    EXPECT_THAT(names(), IsEmpty());
+
+    in_cloud({task_json("a", "second", "2026-03-05T12:06:00Z")});
+    must(sync());
+    EXPECT_THAT(names(), ElementsAre("second"));
+}
+
+TEST_F(SyncTest, ChangesMadeDuringAPushSurviveThisSyncAndTheNext) {
+    const auto a = task_json("a", "sent", "2026-03-05T12:00:09Z");
+    const auto b = task_json("b", "doomed", "2026-03-05T12:00:09Z");
+    here({task_json("a", "sent"), task_json("b", "doomed")});
+    cloud.on("PUT /v1/tasks/a", 200, a);
+    cloud.on("PUT /v1/tasks/b", [&](const auto&) {
+        must(list.update({.local_id = "a", .name = "edited"}));
+        must(list.remove("b"));
+        add("added");
+        return net::HttpResponse{200, b};
+    });
+    must(sync());
+    in_cloud({a, b});
+
+    EXPECT_THAT(must(sync()), StartsWith("Synced: pushed 1 (1 errs), pulled 2 (added 0, updated 0)"));
+    EXPECT_THAT(names(), ElementsAre("edited", "added"));
+    EXPECT_THAT(cloud.requests("PUT /v1/tasks/a").back().body, HasSubstr("edited"));
+}
+
+TEST_F(SyncTest, ATaskWithoutAnIdGetsOneThatItKeeps) {
+    here({R"({"name":"a","priority":"low","completed":false,"date":"2026-03-05"})"});
+    must(sync());
+    EXPECT_THAT(cloud.requests("PUT /v1/tasks/" + stored().at(0).local_id.value()), SizeIs(1));
+}
+
+TEST_F(SyncTest, AFailureLeavesTheListAndTheTimeOfTheLastSync) {
+    here({task_json("a", "mine")});
+    cloud.on("PUT /v1/tasks/a", 403, "");
+    EXPECT_EQ(error_of(sync()), "auth failed (403): check NIMBRA_API_TOKEN or `tw_task_login`");
+    cloud.on("GET /v1/tasks", 401, "");
+    EXPECT_THAT(error_of(sync()), StartsWith("auth failed (401)"));
+    cloud.on("GET /v1/tasks", 200, "<html>");
+    EXPECT_EQ(sync().error().code, "sync_failed");
+    EXPECT_THAT(names(), ElementsAre("mine"));
+    EXPECT_EQ(must(list.page(cloud::Tier::Pro)).last_sync, std::nullopt);
+
+    in_cloud({task_json("b", "theirs")});
+    home.write("tasks/tasks.json", "damaged");
+    EXPECT_THAT(error_of(sync()), StartsWith("Failed to parse"));
+    EXPECT_EQ(file("tasks.json"), "damaged");
+}
+
+TEST_F(SyncTest, WithoutASignInTheSavedTokenServes) {
+    platform::unset_env("NIMBRA_API_KEY");
+    platform::set_env("NIMBRA_BASE", test::kDeadUrl);
+    EXPECT_THAT(error_of(sync()), StartsWith("no Nimbra API token configured."));
+    must(list.save_token(" "));
+    EXPECT_THAT(error_of(sync()), EndsWith("nimbra_task_token is empty"));
+
+    must(list.save_token(" own\n"));
+    must(list.sync(cloud.url()));
+    EXPECT_EQ(net::find_header(cloud.requests().at(0).headers, "Authorization"), "Bearer own");
+    EXPECT_TRUE(must(list.page(cloud::Tier::Pro)).has_token);
+}
+
+}  // namespace
+}  // namespace tw::tasks

@@ -1,0 +1,85 @@
+#include <thread>
+
+#include "tasks/fixture.h"
+
+namespace tw::tasks {
+namespace {
+
+using cloud::Tier;
+using test::error_of;
+using test::must;
+using namespace testing;
+
+TEST_F(TaskListTest, AddsChangesGroupsAndRemovesTasks) {
+    const auto late = must(list.add({.name = "late", .priority = "HIGH", .date = "2026-12-31"}));
+    EXPECT_EQ(late.priority, Priority::High);
+    EXPECT_EQ(late.updated_at, "2026-03-05T12:00:00.250+00:00");
+    const auto today = must(list.add({.name = "today", .description = "d", .priority = "urgent"}));
+    EXPECT_EQ(today.priority, Priority::Medium);
+    EXPECT_EQ(today.date, local_date(time));
+
+    time += std::chrono::milliseconds(750);
+    const auto changed = must(list.update({.local_id = *today.local_id, .date = "2026-12-31", .completed = true}));
+    EXPECT_EQ(json::compact(changed),
+              R"({"local_id":")" + *today.local_id +
+                  R"(","name":"today","description":"d","priority":"medium","completed":true,"date":"2026-12-31",)"
+                  R"("updated_at":"2026-03-05T12:00:01+00:00"})");
+    EXPECT_THAT(must(list.page(Tier::Starter)).by_date, ElementsAre(Pair("2026-12-31", SizeIs(2))));
+
+    EXPECT_TRUE(must(list.remove(*late.local_id)));
+    EXPECT_FALSE(must(list.remove(*late.local_id)));
+    EXPECT_THAT(names(), ElementsAre("today"));
+    EXPECT_EQ(list.update({.local_id = "x"}).error().code, "not_found");
+}
+
+TEST_F(TaskListTest, RefusesADateThatDoesNotExist) {
+    const auto id = add("a");
+    for (const std::string date : {"2026-02-30", "tomorrow", ""}) {
+        const auto expected = "invalid date '" + date + "', expected YYYY-MM-DD";
+        EXPECT_EQ(error_of(list.add({.name = "b", .date = date})), expected);
+        EXPECT_EQ(error_of(list.update({.local_id = id, .name = "b", .date = date})), expected);
+    }
+    EXPECT_THAT(names(), ElementsAre("a"));
+}
+
+TEST_F(TaskListTest, ChangesMadeAtTheSameTimeAreAllKept) {
+    {
+        std::vector<std::jthread> threads(8);
+        for (auto& thread : threads) {
+            thread = std::jthread([&] { must(list.update({.local_id = add("a"), .name = "b"})); });
+        }
+    }
+    EXPECT_THAT(names(), AllOf(SizeIs(8), Each("b")));
+}
+
+TEST_F(TaskListTest, AFileThatCannotBeReadIsNeverOverwritten) {
+    for (const auto* content : {"", "[{\"name\":", R"({"tasks":[]})", R"([{"name":"kept"},{"title":"no name"}])"}) {
+        home.write("tasks/tasks.json", content);
+        EXPECT_THAT(error_of(list.page(Tier::Pro)),
+                    AllOf(StartsWith("Failed to parse "), EndsWith(" (and migration also failed)")));
+        EXPECT_EQ(list.add({.name = "a"}).error().code, "load_failed");
+        EXPECT_EQ(list.remove("a").error().code, "load_failed");
+        EXPECT_THAT(must(list.page(Tier::Free)).tasks, IsEmpty());
+        EXPECT_EQ(file("tasks.json"), content);
+    }
+}
+
+TEST_F(TaskListTest, AnOlderFileIsConvertedAndKeptAside) {
+    const auto* older = R"([{"local_id":"a","name":"old","priority":"High","description":null,"date":"2025-01-02"}])";
+    home.write("tasks/tasks.json", older);
+    EXPECT_THAT(names(), ElementsAre("old"));
+    EXPECT_EQ(file("tasks.json.bak"), older);
+    EXPECT_EQ(file("tasks.json"), R"([
+  {
+    "local_id": "a",
+    "name": "old",
+    "description": "",
+    "priority": "high",
+    "completed": false,
+    "date": "2025-01-02"
+  }
+])");
+}
+
+}  // namespace
+}  // namespace tw::tasks
