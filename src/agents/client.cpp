@@ -45,7 +45,8 @@ Result<void> perform(const AgentClient& client, cloud::Request request, std::str
 
 /// Fails with "`action` failed: ..." or "bad `what` JSON: ...".
 template <class Answer>
-Result<Answer> query(const AgentClient& client, cloud::Request request, std::string_view action, std::string_view what) {
+Result<Answer> query(const AgentClient& client, cloud::Request request, std::string_view action,
+                     std::string_view what) {
     TW_TRY(const auto response, context(fetch(client, std::move(request)), fmt::format("{} failed", action)));
     return context(json::parse<Answer>(response.body), fmt::format("bad {} JSON", what));
 }

@@ -20,7 +20,8 @@ struct AgentRunListArgs {
 
 struct AgentRunList {
     std::vector<AgentRun> runs;
-    std::vector<std::int64_t> pending_local;  ///< Runs that the cloud takes for running, whose worker here has finished.
+    std::vector<std::int64_t>
+        pending_local;  ///< Runs that the cloud takes for running, whose worker here has finished.
 
     // clang-format off
     static constexpr auto kJson = json::record("AgentRunList",

@@ -95,7 +95,9 @@ Coded<void> TaskList::save_token(std::string_view token) {
 Coded<std::string> TaskList::sync(const std::optional<std::string>& server, const std::stop_token& stop) {
     const std::lock_guard turn(syncing_);
     const auto base_url = unless_blank(server).value_or(cloud::resolve_nimbra_base_url());
-    const auto sync_as = [&](const std::string& token) { return sync_tasks(storage_, {base_url, token}, clock_, stop); };
+    const auto sync_as = [&](const std::string& token) {
+        return sync_tasks(storage_, {base_url, token}, clock_, stop);
+    };
     return with_code("sync_failed", sync_token().and_then(sync_as));
 }
 

@@ -26,16 +26,20 @@ TEST_F(AgentsTest, ANewDefinitionIsCheckedAndTidied) {
     EXPECT_THAT(cloud.requests(), IsEmpty());
 
     cloud.on("POST /v1/agent-tasks", 201, task_json());
-    must(create_definition(
-        client,
-        {.name = " n ", .prompt = " p", .description = " ", .model_id = "m ", .tool_execution = " Client ", .priority = ""}));
+    must(create_definition(client, {.name = " n ",
+                                    .prompt = " p",
+                                    .description = " ",
+                                    .model_id = "m ",
+                                    .tool_execution = " Client ",
+                                    .priority = ""}));
     EXPECT_EQ(sent("POST /v1/agent-tasks"), R"({"name":"n","prompt":" p","model_id":"m ","tool_execution":"client",)"
                                             R"("notify":"workspace","priority":"medium","enabled":true})");
 }
 
 TEST_F(AgentsTest, AnUpdateSendsExactlyTheFieldsGiven) {
     cloud.on("PATCH /v1/agent-tasks/42", 200, "[]");
-    const auto updated = update_definition(client, {.task_id = 42, .name = " ", .description = "", .priority = "HIGH "});
+    const auto updated =
+        update_definition(client, {.task_id = 42, .name = " ", .description = "", .priority = "HIGH "});
     EXPECT_EQ(sent("PATCH /v1/agent-tasks/42"), R"({"name":"","description":"","priority":"high"})");
     EXPECT_EQ(updated.error().code, "update_failed");
     EXPECT_THAT(error_of(updated), StartsWith("bad agent-task JSON: "));
@@ -65,8 +69,8 @@ TEST_F(AgentsTest, ListsRunsThatHaveFinishedHereAndResultsNotYetSeen) {
     cloud.on("GET /v1/agent-tasks", 200, "[" + task_json() + "]");
     const auto pending = must(pending_artifacts(client));
     EXPECT_EQ(pending.total_bytes, 15);
-    EXPECT_THAT(pending.artifacts, ElementsAre(Field(&ArtifactEntry::task_name, "Brief"),
-                                               Field(&ArtifactEntry::task_name, std::nullopt)));
+    EXPECT_THAT(pending.artifacts,
+                ElementsAre(Field(&ArtifactEntry::task_name, "Brief"), Field(&ArtifactEntry::task_name, std::nullopt)));
 }
 
 TEST_F(AgentsTest, AnOlderRunIsNeverShownANewerRunsOutput) {

@@ -64,7 +64,8 @@ TEST_F(AgentsTest, TheHistoryKeepsItsNewestHundredEntries) {
 TEST_F(AgentsTest, AHistoryThatCannotBeReadIsLeftAloneAndTheRunStillCompleted) {
     for (const int status : {500, 200}) {
         cloud.on("GET " + note("history"), status, "<html>");
-        EXPECT_THAT(error_of(report_finished_run(kRequest, kSuccess)), StartsWith("reading workspace history failed: "));
+        EXPECT_THAT(error_of(report_finished_run(kRequest, kSuccess)),
+                    StartsWith("reading workspace history failed: "));
     }
     EXPECT_EQ(sent("PUT " + note("history")), "");
     EXPECT_THAT(sent(kComplete), HasSubstr("artifact_note_id"));

@@ -21,8 +21,11 @@ constexpr auto kEvents = "GET /calendars/events";
 std::string due_events(const std::vector<int>& task_ids) {
     std::vector<calendar::EventOut> events;
     for (const int id : task_ids) {
-        events.push_back(
-            {.id = id, .title = "Brief", .start_at = format_rfc3339(now() + 5min), .agent_task_id = id, .agent_enabled = true});
+        events.push_back({.id = id,
+                          .title = "Brief",
+                          .start_at = format_rfc3339(now() + 5min),
+                          .agent_task_id = id,
+                          .agent_enabled = true});
     }
     return json::compact(events);
 }
@@ -57,7 +60,8 @@ TEST_F(AgentsTest, AClaimedRunThatIsNotLaunchedIsClosed) {
     cloud.on(kEvents, 200, due_events({41, 42}));
     cloud.on("GET /v1/agent-tasks/42", 200, task_json(false));
     const auto outcome = must(run_tick(client, folder, {}, now()));
-    EXPECT_THAT(outcome, FieldsAre(0, 1, 1, ElementsAre(AllOf(StartsWith("Brief"), HasSubstr(": task fetch failed: ")))));
+    EXPECT_THAT(outcome,
+                FieldsAre(0, 1, 1, ElementsAre(AllOf(StartsWith("Brief"), HasSubstr(": task fetch failed: ")))));
     EXPECT_THAT(cloud.requests(kComplete),
                 ElementsAre(Field(&net::IncomingRequest::body, HasSubstr(R"("status":"failed")")),
                             Field(&net::IncomingRequest::body, HasSubstr(R"("status":"skipped")"))));

@@ -80,7 +80,8 @@ TEST_F(WorkerTest, WhateverGoesWrongTheCloudLearnsThatTheRunIsOver) {
 }
 
 TEST_F(WorkerTest, TheTokenReachesTheWorkerWithoutTouchingTheDisk) {
-    program("tw-agent-worker", R"(echo "$1 $NIMBRA_JWT $TW_AGENT_RUN_ID ${TW_AGENT_MODEL-none}" > "$2/t"; mv "$2/t" "$2/done")");
+    program("tw-agent-worker",
+            R"(echo "$1 $NIMBRA_JWT $TW_AGENT_RUN_ID ${TW_AGENT_MODEL-none}" > "$2/t"; mv "$2/t" "$2/done")");
     platform::set_env("TW_AGENT_MODEL", "left over");
     must(directory.write_run_result({}));
     EXPECT_EQ(must(run_now(client, folder, 42)).run_dir, to_text(directory.path));

@@ -71,7 +71,10 @@ test("a failed sync leaves the page usable, and a damaged file is left alone", a
   const file = app.sandbox.write(join(app.sandbox.dataDir, "tasks", "tasks.json"), "[{");
   await app.type(".tw-tasks-input-name", "Not lost\n");
   await app.waitForText("Failed to parse", ".tw-tasks-error");
-  await assert.rejects(app.invoke("tw_tasks_page"), ({ value }) => value.code === "load_failed" && value.tier === "pro");
+  await assert.rejects(
+    app.invoke("tw_tasks_page"),
+    ({ value }) => value.code === "load_failed" && value.tier === "pro",
+  );
   assert.equal(app.sandbox.read(file), "[{");
 
   app.sandbox.write(file, "[]");

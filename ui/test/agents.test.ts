@@ -3,7 +3,8 @@ import { test } from "node:test";
 import { type AgentRun, runStatus, storageSize } from "../src/pages/agents/model";
 
 test("a run is labelled by its status, unless its worker has already finished", () => {
-  const label = (id: number, status: string) => runStatus({ id, status } as AgentRun, { runs: [], pending_local: [1] }).label;
+  const label = (id: number, status: string) =>
+    runStatus({ id, status } as AgentRun, { runs: [], pending_local: [1] }).label;
   assert.deepEqual(
     [label(1, "running"), label(2, "running"), label(2, "timeout"), label(2, "")],
     ["Finishing…", "Running", "timeout", "Pending"],

@@ -12,7 +12,10 @@ const eventWith = (fields: Partial<CalendarEvent>) =>
 test("a time without a zone is in UTC", () => {
   const texts = ["2026-03-10 14:30:00", "2026-03-10T16:30:00+02:00", "2026-03-10T14:30:00Z", "soon", ""];
   const half = Date.UTC(2026, 2, 10, 14, 30);
-  assert.deepEqual(texts.map((text) => parseTime(text)?.getTime()), [half, half, half, undefined, undefined]);
+  assert.deepEqual(
+    texts.map((text) => parseTime(text)?.getTime()),
+    [half, half, half, undefined, undefined],
+  );
   const events = [{}, { end_at: march(10, 9) }, { all_day: true }].map(eventWith);
   assert.deepEqual(events.map(timeLine), ["9:00 AM – 12:00 PM", "9:00 AM", "All day"]);
 });
