@@ -33,7 +33,7 @@ export interface IconButtonOptions {
 }
 
 /** A square button. `label` names it for tooltips and screen readers. */
-export function iconButton(icon: string, label: string, onClick: () => unknown, options: IconButtonOptions = {}) {
+export function iconButton(icon: unknown, label: string, onClick: () => unknown, options: IconButtonOptions = {}) {
   const { id, className = "", title = label } = options;
   return html`<button
     type="button"

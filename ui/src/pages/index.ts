@@ -10,3 +10,8 @@ export { settingsPage } from "./settings/page";
 export { agentsPage } from "./agents/page";
 export { calendarPage } from "./calendar/page";
 export { tasksPage } from "./tasks/page";
+export { terminalPage } from "./terminal/page";
+export { extrasPage } from "./extras/page";
+export { filesPage } from "./files/page";
+export { notebookPage } from "./notebook/page";
+export { workflowsPage } from "./workflows/page";

@@ -1,0 +1,108 @@
+import { errorText } from "../../core/errors";
+import { LOADING, load } from "../../core/loadable";
+import { navigate } from "../../core/navigation";
+import type { Page, PageOptions } from "../../core/page";
+import { displayPath } from "../../core/paths";
+import type { Scope } from "../../core/scope";
+import { writeClipboardText } from "../../core/shell";
+import { createView, find } from "../../core/view";
+import {
+  type Content,
+  type ImageFile,
+  type Listing,
+  looksBinary,
+  previewKind,
+  TEXT_PREVIEW_LIMIT,
+  type TextFile,
+} from "./model";
+import { type FilesActions, type FilesState, filesView } from "./view";
+import "./style.css";
+
+export const filesPage: Page = {
+  id: "files",
+  label: "Files",
+  icon: "📁",
+  paletteItems: [
+    {
+      id: "page.files",
+      label: "Files",
+      category: "Page",
+      icon: "📁",
+      keywords: ["browse", "open", "folders"],
+      run: () => navigate("files"),
+    },
+  ],
+  mount,
+};
+
+async function mount(container: HTMLElement, options: PageOptions, scope: Scope): Promise<void> {
+  const state: FilesState = { status: "", statusKind: "info" };
+  const actions: FilesActions = { back: options.onBackToDashboard, openFolder, preview, openExternally, addToChat };
+  const redraw = createView(scope, container, () => filesView(state, actions));
+  let busy = false;
+
+  const roots = await load(scope.invoke<string[]>("tw_ui_list_allowed_roots"));
+  if (roots.status === "failed") return report(`Error: ${errorText(roots.error)}`, "error");
+  // A folder may be listed once for each kind of separator.
+  state.roots = roots.value.filter((root, at, all) => all.map(displayPath).indexOf(displayPath(root)) === at);
+  if (state.roots[0]) await openFolder(state.roots[0]);
+  else report("No allowed roots. Check the path allowlist.", "error");
+
+  function report(status: string, statusKind: FilesState["statusKind"] = "info"): void {
+    Object.assign(state, { status, statusKind });
+    redraw();
+  }
+
+  async function openFolder(path: string): Promise<void> {
+    if (busy) return;
+    busy = true;
+    state.preview = undefined;
+    report(`Loading ${path}…`);
+    state.listing = await load(scope.invoke<Listing>("tw_ui_list_dir", { path }));
+    state.folder = state.listing.status === "ready" ? state.listing.value.path : path;
+    busy = false;
+    if (state.listing.status === "failed") report(`Error: ${errorText(state.listing.error)}`, "error");
+    else report("");
+    find(container, "#files-list").scrollTop = 0;
+  }
+
+  async function preview(path: string): Promise<void> {
+    if (busy) return;
+    busy = true;
+    state.preview = { path, content: LOADING };
+    report(`Reading ${path}…`);
+    const content = await load(readContent(path, scope));
+    state.preview = { path, content };
+    busy = false;
+    if (content.status === "failed") report(`Error: ${errorText(content.error)}`, "error");
+    else report("file" in content.value ? "" : "Binary file — open externally to view.");
+  }
+
+  async function openExternally(path: string): Promise<void> {
+    try {
+      await scope.invoke("tw_ui_open_externally", { path });
+      report(`Opened ${displayPath(path)} in default app.`);
+    } catch (error) {
+      report(`Could not open externally: ${errorText(error)}`, "error");
+    }
+  }
+
+  // The chat is another document, which the event does not reach: the clipboard does.
+  async function addToChat(path: string, source: string): Promise<void> {
+    document.dispatchEvent(new CustomEvent("tw:files:add-to-chat", { detail: { path, source } }));
+    try {
+      await writeClipboardText(path);
+      report(`Copied ${displayPath(path)} to the clipboard — paste it into the chat input.`);
+    } catch (error) {
+      report(`Could not copy the path: ${errorText(error)}`, "error");
+    }
+  }
+}
+
+async function readContent(path: string, scope: Scope): Promise<Content> {
+  const kind = previewKind(path);
+  if (kind === "binary") return { kind };
+  if (kind === "image") return { kind, file: await scope.invoke<ImageFile>("tw_ui_read_image", { path }) };
+  const file = await scope.invoke<TextFile>("tw_ui_read_file", { path, maxBytes: TEXT_PREVIEW_LIMIT });
+  return looksBinary(file.content) ? { kind: "garbled", bytes: file.bytes } : { kind, file };
+}
