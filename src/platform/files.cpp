@@ -29,6 +29,13 @@ Result<std::string> read_text_file(const Path& file) {
     return bytes;
 }
 
+Result<void> copy_new_file(const Path& from, const Path& to) {
+    std::error_code error;
+    fs::copy_file(from, to, error);
+    if (error && error != std::errc::file_exists) std::ignore = remove_file(to);
+    return to_result(error);
+}
+
 Result<std::vector<Path>> list_folder(const Path& folder) {
     std::vector<Path> entries;
     std::error_code error;

@@ -42,6 +42,9 @@ Result<void> append_file(const Path& file, std::string_view bytes, Access access
 /// Creates `folder` with its missing parents. `OwnerOnly` applies to `folder` itself, also when it exists.
 Result<void> create_folders(const Path& folder, Access access = Access::Usual);
 
+/// Copies a regular file to a name that is free. A failure leaves no partial copy.
+Result<void> copy_new_file(const Path& from, const Path& to);
+
 /// Moves a file or folder within one file system, replacing a file at `to`.
 Result<void> rename_path(const Path& from, const Path& to);
 

@@ -1,6 +1,6 @@
 // A stand-in for the VavoRodo gateway. Each sub-command is a file in `commands/` that exports `run(args)`.
 
-const COMMANDS = ["gateway"];
+const COMMANDS = ["gateway", "tui", "prose"];
 
 // The gateway outlives the application, and with it the reading end of its output.
 for (const stream of [process.stdout, process.stderr]) stream.on("error", () => {});

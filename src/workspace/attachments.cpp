@@ -1,0 +1,136 @@
+#include "workspace/attachments.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "platform/file_info.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "workspace/memory_files.h"
+
+namespace tw::workspace {
+namespace {
+
+using Kind = platform::FileInfo::Kind;
+
+constexpr std::uint64_t kSizeCap = std::uint64_t{100} * 1024 * 1024;
+
+Result<Path> inbox_dir() {
+    TW_TRY(const auto root, workspace_root());
+    auto inbox = root / "inbox";
+    if (!platform::path_exists(inbox)) TW_CHECK(context(platform::create_folders(inbox), "create " + to_text(inbox)));
+    return inbox;
+}
+
+std::optional<StagedAttachment> attachment_from_dir_entry(const Path& entry) {
+    const auto info = platform::own_file_info(entry);
+    if (!info || info->kind == Kind::Folder) return std::nullopt;
+    const auto name = to_text(entry.filename());
+    StagedAttachment attachment{.staged_path = to_text(entry),
+                                .original_name = name,
+                                .size = info->size,
+                                .status = info->size > 0 ? "staged" : "missing"};
+    if (const auto hyphen = name.find('-'); hyphen != std::string::npos) {
+        attachment.id = name.substr(0, hyphen);
+        attachment.original_name = name.substr(hyphen + 1);
+    }
+    return attachment;
+}
+
+Result<std::vector<Path>> inbox_entries() {
+    TW_TRY(const auto inbox, inbox_dir());
+    return context(platform::list_folder(inbox), "read dir");
+}
+
+Result<std::uint64_t> stageable_size(const std::string& source) {
+    TW_TRY(const auto info, context(platform::file_info(to_path(source)), "cannot stat " + source));
+    if (info.kind == Kind::Folder) return fail("{} is a directory (drop a file, not a folder)", source);
+    if (info.kind != Kind::File) return fail("{} is not a regular file", source);
+    if (info.size > kSizeCap) return fail("{} is too large: {} bytes (cap {} bytes)", source, info.size, kSizeCap);
+    return info.size;
+}
+
+std::string free_id(std::uint64_t first) {
+    const auto staged = list_attachments();
+    for (auto number = first;; ++number) {
+        auto id = std::to_string(number);
+        if (std::ranges::find(staged, id, &StagedAttachment::id) == staged.end()) return id;
+    }
+}
+
+std::string stored_name(std::string name) {
+    constexpr std::string_view kReserved = R"(/\:*?"<>|)";
+    std::ranges::replace_if(name, [&](char c) { return kReserved.find(c) != std::string_view::npos; }, '_');
+    return name;
+}
+
+}  // namespace
+
+Result<StagedAttachment> stage_attachment(const StageAttachmentArgs& args, Instant time) {
+    TW_TRY(const auto size, stageable_size(args.src_path));
+    TW_TRY(const auto inbox, inbox_dir());
+    const auto source = to_path(args.src_path);
+    const auto name = args.original_name.value_or(to_text(source.filename()));
+    const auto id = free_id(unix_millis(time));
+    const auto target = inbox / to_path(id + "-" + stored_name(name));
+    TW_CHECK(context(platform::copy_new_file(source, target),
+                     fmt::format("copy {} -> {}", args.src_path, to_text(target))));
+    return StagedAttachment{id, to_text(target), name, size, "staged"};
+}
+
+std::vector<StagedAttachment> list_attachments() {
+    std::vector<StagedAttachment> attachments;
+    for (const auto& entry : inbox_entries().value_or(std::vector<Path>())) {
+        if (auto attachment = attachment_from_dir_entry(entry)) attachments.push_back(std::move(*attachment));
+    }
+    std::ranges::stable_sort(attachments, std::greater(), &StagedAttachment::id);
+    return attachments;
+}
+
+Result<void> remove_attachment(std::string_view id) {
+    TW_TRY(const auto entries, inbox_entries());
+    for (const auto& entry : entries) {
+        const auto name = to_text(entry.filename());
+        const auto hyphen = name.find('-');
+        if (hyphen == std::string::npos || name.substr(0, hyphen) != id) continue;
+        TW_CHECK(context(platform::remove_file(entry), "delete " + to_text(entry)));
+        return {};
+    }
+    return fail("no attachment with id {}", id);
+}
+
+Result<std::uint64_t> clear_attachments() {
+    TW_TRY(const auto entries, inbox_entries());
+    std::uint64_t deleted = 0;
+    for (const auto& entry : entries) {
+        if (platform::remove_file(entry).value_or(false)) ++deleted;
+    }
+    return deleted;
+}
+
+std::string build_attachment_message(const std::vector<StagedAttachment>& attachments,
+                                     const std::optional<std::string>& user_text) {
+    std::string message;
+    if (user_text && !is_blank(*user_text)) message.append(trim(*user_text)).append("\n\n");
+    message += "Attached files:\n";
+    for (const auto& attachment : attachments) {
+        message += fmt::format("- `{}` ({} bytes)\n", replace_all(attachment.staged_path, "`", "\\`"), attachment.size);
+    }
+    return message;
+}
+
+Result<std::string> send_attachments_to_chat(const std::optional<std::string>& user_text, const ChatHandover& chat) {
+    const auto attachments = list_attachments();
+    if (attachments.empty()) return fail("no staged attachments to send");
+    auto message = build_attachment_message(attachments, user_text);
+
+    // First, because the page that asked is gone once the chat has opened, and cannot do it then.
+    TW_CHECK(context(chat.copy_to_clipboard(message), "could not copy the message"));
+    if (const auto opened = chat.open_chat(); !opened) {
+        platform::print_error("[tidewell] vavorodo_open_window failed: {}", opened.error());
+        return tl::unexpected(opened.error());
+    }
+    return message;
+}
+
+}  // namespace tw::workspace
