@@ -12,6 +12,7 @@
 #include "calendar/client.h"
 #include "gateway/config_file.h"
 #include "gateway/navigator.h"
+#include "gateway/output_watch.h"
 #include "gateway/supervisor.h"
 #include "platform/credentials.h"
 #include "platform/folders.h"
@@ -20,6 +21,9 @@
 #include "secrets/secrets.h"
 #include "tasks/task_list.h"
 #include "updater/updater.h"
+#include "workflows/workflows.h"
+#include "workspace/terminals.h"
+#include "workspace/voice.h"
 
 namespace tw::app {
 
@@ -51,6 +55,9 @@ struct AppState {
     gateway::ConfigFile gateway_config;
     gateway::Supervisor supervisor;
     gateway::Navigator navigator;
+    workspace::Terminals terminals{resources, gateway::log_tw401_marker};
+    workspace::Voice voice{resources, exiting.get_token()};
+    workflows::Workflows workflows{resources, std::bind_front(&MainWindow::emit, &window), exiting.get_token()};
     updater::Updater updater{updater::default_settings(), exiting.get_token()};
     account::Subscription subscription;
     account::Session session;

@@ -9,6 +9,8 @@ void run_exit_steps(AppState& state) {
     state.exiting.request_stop();
     state.supervisor.shut_down();
     state.scheduler.stop_agent_scheduler();
+    state.terminals.kill_all();
+    state.workflows.kill_all();
 }
 
 }  // namespace tw::app

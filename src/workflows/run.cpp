@@ -12,18 +12,16 @@ struct ChunkEvent {
     std::string session_id;
     Chunk chunk;
 
-    static constexpr auto kJson = json::record("ChunkEvent",
-        json::field("session_id", &ChunkEvent::session_id),
-        json::field("chunk", &ChunkEvent::chunk));
+    static constexpr auto kJson = json::record("ChunkEvent", json::field("session_id", &ChunkEvent::session_id),
+                                               json::field("chunk", &ChunkEvent::chunk));
 };
 
 struct StatusEvent {
     std::string session_id;
     RunStatus status = RunStatus::Running;
 
-    static constexpr auto kJson = json::record("StatusEvent",
-        json::field("session_id", &StatusEvent::session_id),
-        json::field("status", &StatusEvent::status));
+    static constexpr auto kJson = json::record("StatusEvent", json::field("session_id", &StatusEvent::session_id),
+                                               json::field("status", &StatusEvent::status));
 };
 
 std::string_view without_line_end(std::string_view line) {
@@ -40,9 +38,9 @@ Result<std::shared_ptr<ProseRun>> ProseRun::start(std::string id, const workspac
     command.kill_descendants = true;
 
     auto run = std::make_shared<ProseRun>(std::move(id), std::move(workflow), std::move(emit));
-    auto process = platform::Process::start(command,
-                                            workspace::observe_lines(std::bind_front(&ProseRun::on_line, run.get()),
-                                                                     std::bind_front(&ProseRun::on_exit, run.get())));
+    auto process =
+        platform::Process::start(command, workspace::observe_lines(std::bind_front(&ProseRun::on_line, run.get()),
+                                                                   std::bind_front(&ProseRun::on_exit, run.get())));
     if (!process) {
         return fail("Couldn't start the workflow (the underlying runtime failed to launch: {})", process.error());
     }

@@ -27,10 +27,9 @@ struct ProsePoll {
     RunStatus status = RunStatus::Running;
     bool finished = false;  ///< No chunk follows, and the status is final.
 
-    static constexpr auto kJson = json::record("ProsePoll",
-        json::field("chunks", &ProsePoll::chunks),
-        json::field("status", &ProsePoll::status),
-        json::field("finished", &ProsePoll::finished));
+    static constexpr auto kJson =
+        json::record("ProsePoll", json::field("chunks", &ProsePoll::chunks), json::field("status", &ProsePoll::status),
+                     json::field("finished", &ProsePoll::finished));
 };
 
 /// Takes the events "prose:chunk" and "prose:status", in order, on a thread of the run. It must not block.

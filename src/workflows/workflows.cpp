@@ -37,7 +37,8 @@ void Workflows::kill(const std::string& session_id) {
 }
 
 void Workflows::kill_all() {
-    for (const auto& [id, started] : runs_.copy()) started->cancel();
+    for (const auto& [id, started] : runs_.copy())
+        started->cancel();
 }
 
 Result<ProseCompileResult> Workflows::compile(std::string_view file_or_slug) const {

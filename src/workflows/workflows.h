@@ -19,9 +19,8 @@ struct ProseSession {
     std::string session_id;
     std::string resolved_file;
 
-    static constexpr auto kJson = json::record("ProseSession",
-        json::field("session_id", &ProseSession::session_id),
-        json::field("resolved_file", &ProseSession::resolved_file));
+    static constexpr auto kJson = json::record("ProseSession", json::field("session_id", &ProseSession::session_id),
+                                               json::field("resolved_file", &ProseSession::resolved_file));
 };
 
 struct ProseCompileResult {
@@ -29,10 +28,9 @@ struct ProseCompileResult {
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
 
-    static constexpr auto kJson = json::record("ProseCompileResult",
-        json::field("ok", &ProseCompileResult::ok),
-        json::field("errors", &ProseCompileResult::errors),
-        json::field("warnings", &ProseCompileResult::warnings));
+    static constexpr auto kJson = json::record("ProseCompileResult", json::field("ok", &ProseCompileResult::ok),
+                                               json::field("errors", &ProseCompileResult::errors),
+                                               json::field("warnings", &ProseCompileResult::warnings));
 };
 
 /// Runs and checks workflows with the gateway's runtime. A run can be polled for as long as this object lives. Every

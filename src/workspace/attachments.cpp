@@ -73,8 +73,8 @@ Result<StagedAttachment> stage_attachment(const StageAttachmentArgs& args, Insta
     const auto name = args.original_name.value_or(to_text(source.filename()));
     const auto id = free_id(unix_millis(time));
     const auto target = inbox / to_path(id + "-" + stored_name(name));
-    TW_CHECK(context(platform::copy_new_file(source, target),
-                     fmt::format("copy {} -> {}", args.src_path, to_text(target))));
+    TW_CHECK(
+        context(platform::copy_new_file(source, target), fmt::format("copy {} -> {}", args.src_path, to_text(target))));
     return StagedAttachment{id, to_text(target), name, size, "staged"};
 }
 

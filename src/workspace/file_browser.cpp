@@ -29,8 +29,8 @@ struct ImageType {
 };
 
 constexpr std::array kImageTypes{
-    ImageType{".png", "image/png"}, ImageType{".jpg", "image/jpeg"},  ImageType{".jpeg", "image/jpeg"},
-    ImageType{".gif", "image/gif"}, ImageType{".webp", "image/webp"}, ImageType{".svg", "image/svg+xml"},
+    ImageType{".png", "image/png"}, ImageType{".jpg", "image/jpeg"},   ImageType{".jpeg", "image/jpeg"},
+    ImageType{".gif", "image/gif"}, ImageType{".webp", "image/webp"},  ImageType{".svg", "image/svg+xml"},
     ImageType{".bmp", "image/bmp"}, ImageType{".ico", "image/x-icon"},
 };
 
@@ -94,7 +94,8 @@ Result<DirListing> list_dir(std::string_view path) {
         const auto entry = entry_for(child);
         ordered.emplace(std::pair(entry.kind != EntryKind::Dir, utf8::to_lower(entry.name)), entry);
     }
-    for (auto& [order, entry] : ordered) listing.entries.push_back(std::move(entry));
+    for (auto& [order, entry] : ordered)
+        listing.entries.push_back(std::move(entry));
     return listing;
 }
 

@@ -75,8 +75,10 @@ Result<std::vector<MemoryFileEntry>> list_memory_files() {
 
     TW_TRY(const auto notes, list_notes(root / to_path(kNotesFolder)));
     entries.reserve(kCoreFiles.size() + notes.size());
-    for (const auto* name : kCoreFiles) entries.push_back(entry_for(root / name, /*core=*/true));
-    for (const auto& note : notes) entries.push_back(entry_for(note, /*core=*/false));
+    for (const auto* name : kCoreFiles)
+        entries.push_back(entry_for(root / name, /*core=*/true));
+    for (const auto& note : notes)
+        entries.push_back(entry_for(note, /*core=*/false));
     return entries;
 }
 

@@ -31,8 +31,9 @@ public:
         command.kill_descendants = platform::kSystem == platform::System::Linux;
         auto observer =
             observe_lines(std::bind_front(&Session::on_line, this), std::bind_front(&Session::on_exit, this));
-        TW_TRY(process_, context(platform::Process::start(with_batch_interpreter(std::move(command)), std::move(observer)),
-                                 "spawn " + program));
+        TW_TRY(process_,
+               context(platform::Process::start(with_batch_interpreter(std::move(command)), std::move(observer)),
+                       "spawn " + program));
         return {};
     }
 
@@ -116,12 +117,14 @@ void Terminals::kill(const std::string& id) {
 }
 
 void Terminals::kill_all() {
-    for (const auto& [id, session] : sessions_.exchange({})) session->kill();
+    for (const auto& [id, session] : sessions_.exchange({}))
+        session->kill();
 }
 
 std::vector<TerminalSessionInfo> Terminals::list() const {
     std::vector<TerminalSessionInfo> infos;
-    for (const auto& [id, session] : sessions_.copy()) infos.push_back(session->info());
+    for (const auto& [id, session] : sessions_.copy())
+        infos.push_back(session->info());
     return infos;
 }
 

@@ -40,17 +40,17 @@ struct VoiceDiagnostics {
     std::string default_mic_name;
     std::vector<std::string> recommendations;
 
-    static constexpr auto kJson = json::record("VoiceDiagnostics",
-        json::field("windows_build", &VoiceDiagnostics::windows_build),
-        json::field("windows_build_number", &VoiceDiagnostics::windows_build_number),
-        json::field("tw_voice_stack_installed", &VoiceDiagnostics::tw_voice_stack_installed),
-        json::field("tw_voice_stack_build", &VoiceDiagnostics::tw_voice_stack_build),
-        json::field("sapi_present", &VoiceDiagnostics::sapi_present),
-        json::field("speech_fod_status", &VoiceDiagnostics::speech_fod_status),
-        json::field("kb5067036_installed", &VoiceDiagnostics::kb5067036_installed),
-        json::field("voice_clarity_enabled", &VoiceDiagnostics::voice_clarity_enabled),
-        json::field("default_mic_name", &VoiceDiagnostics::default_mic_name),
-        json::field("recommendations", &VoiceDiagnostics::recommendations));
+    static constexpr auto kJson =
+        json::record("VoiceDiagnostics", json::field("windows_build", &VoiceDiagnostics::windows_build),
+                     json::field("windows_build_number", &VoiceDiagnostics::windows_build_number),
+                     json::field("tw_voice_stack_installed", &VoiceDiagnostics::tw_voice_stack_installed),
+                     json::field("tw_voice_stack_build", &VoiceDiagnostics::tw_voice_stack_build),
+                     json::field("sapi_present", &VoiceDiagnostics::sapi_present),
+                     json::field("speech_fod_status", &VoiceDiagnostics::speech_fod_status),
+                     json::field("kb5067036_installed", &VoiceDiagnostics::kb5067036_installed),
+                     json::field("voice_clarity_enabled", &VoiceDiagnostics::voice_clarity_enabled),
+                     json::field("default_mic_name", &VoiceDiagnostics::default_mic_name),
+                     json::field("recommendations", &VoiceDiagnostics::recommendations));
 };
 
 /// PowerShell that prints the findings as one JSON object.

@@ -11,12 +11,17 @@ struct AppState;
 
 CommandTable account_commands(AppState& state);
 CommandTable agents_commands(AppState& state);
+CommandTable attachment_commands(AppState& state);
 CommandTable calendar_commands(AppState& state);
+CommandTable file_commands();
 CommandTable gateway_commands(AppState& state);
 CommandTable secrets_commands(AppState& state);
 CommandTable shell_commands(AppState& state);
 CommandTable tasks_commands(AppState& state);
+CommandTable terminal_commands(AppState& state);
 CommandTable updater_commands(AppState& state);
+CommandTable voice_commands(AppState& state);
+CommandTable workflow_commands(AppState& state);
 
 std::vector<CommandTable> all_commands(AppState& state);
 

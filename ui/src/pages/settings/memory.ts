@@ -42,7 +42,9 @@ function memoryList(files: MemoryFile[], open: (file: MemoryFile) => void) {
 }
 
 function memoryRow(file: MemoryFile, open: (file: MemoryFile) => void) {
-  const details = [file.rel_path, formatBytes(file.size_bytes), memoryFileTime(file.modified_at)].join(" · ");
+  // A core file is listed also while it does not exist.
+  const size = file.modified_at || file.size_bytes ? file.size_bytes : null;
+  const details = [file.rel_path, formatBytes(size), memoryFileTime(file.modified_at)].join(" · ");
   return html`
     <button
       type="button"

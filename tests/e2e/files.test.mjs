@@ -1,0 +1,52 @@
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import { launch } from "./support/app.mjs";
+import { ROOT } from "./support/sandbox.mjs";
+
+const PREVIEW = "#files-preview";
+const STATUS = "#files-status";
+const ODD_NAME = "a & <b>$(c).PDF";
+
+function prepare(sandbox) {
+  sandbox.write("Documents/notes/todo.txt", "<first>\r\nsecond");
+  sandbox.write("Documents/big.log", "\n".repeat(600_000));
+  sandbox.write("Documents/data", Buffer.from([0xff, 0xfe, 0x41]));
+  sandbox.write("Documents/logo.png", readFileSync(join(ROOT, "resources/icons/128x128.png")));
+  sandbox.write(`Documents/${ODD_NAME}`, "%PDF");
+}
+
+test("files are browsed, previewed, opened and handed to the chat", async (t) => {
+  const app = await launch(t, { signedIn: true, prepare });
+  const choose = (name) => app.clickText(name, "#files-list");
+  await app.open("files");
+  assert.deepEqual(await app.waitFor(".entry-name"), ["..", "notes", ODD_NAME, "big.log", "data", "logo.png"]);
+
+  await choose("logo.png");
+  await app.waitUntil(() => document.querySelector("#files-preview img")?.naturalWidth === 128);
+  await choose("big.log");
+  await app.waitForText("truncated at 512.0 KB", ".preview-meta");
+  await choose("data");
+  await app.waitForText("This file looks like binary data.", PREVIEW);
+
+  const odd = join(app.sandbox.home, "Documents", ODD_NAME);
+  await choose(ODD_NAME);
+  await app.waitForText("Binary file (.pdf)", PREVIEW);
+  await app.click("#preview-open");
+  await app.until(() => app.sandbox.opened().includes(odd));
+  await app.click("#preview-send-to-chat");
+  await app.waitForText("to the clipboard", STATUS);
+  assert.equal(await app.clipboard(), odd);
+
+  await choose("notes");
+  await choose("todo.txt");
+  assert.equal(await app.text(".ln-text"), "<first>\nsecond");
+
+  await app.clickText("Desktop", "#files-roots");
+  await app.waitForText(/^Error: cannot read .*Desktop/, STATUS);
+  await app.clickText("Documents", "#files-roots");
+  await app.click(".entry-up button");
+  await app.waitForText("is outside the allowed paths", STATUS);
+  assert.deepEqual(app.consoleErrors(), []);
+});

@@ -1,0 +1,128 @@
+// The terminal page: shells in the widget, its two overlays, and the way of a dropped file into the chat.
+
+import assert from "node:assert/strict";
+import { existsSync } from "node:fs";
+import { test } from "node:test";
+import { launch } from "./support/app.mjs";
+
+const SCREEN = ".xterm-rows";
+const STATUS = "#terminal-status";
+
+async function openTerminal(t, options) {
+  const app = await launch(t, { signedIn: true, ...options });
+  await app.open("terminal");
+  await app.waitForText("bash · alive", STATUS);
+  return app;
+}
+
+const enter = (app, line) => app.type("#terminal-input", `${line}\n`);
+const sessions = (app) => app.invoke("tw_terminal_list");
+const drop = (app, paths) => app.invoke("event.emit", { event: "tw:files-dropped", payload: { paths } });
+
+test("a shell is used, ends, is restarted, and goes with the page", async (t) => {
+  const app = await openTerminal(t);
+  await enter(app, "printf 'one\\ntwo\\n'; exit 3");
+  await app.waitForText(/^one\ntwo$/m, SCREEN);
+  await app.waitForText("ended (exit code 3)", STATUS);
+  await enter(app, "echo late");
+  await app.waitForText("no live session", SCREEN);
+
+  // Output must flow again although the overlay was closed while there was no session.
+  await app.click("#terminal-secrets-btn");
+  await app.waitForText("Add a secret", "#terminal-secrets-body");
+  await app.press("Escape");
+  await app.click("#terminal-restart");
+  await app.waitForText("bash · alive", STATUS);
+  await enter(app, "echo $((6 * 7))");
+  await app.waitForText(/^42$/m, SCREEN);
+
+  await app.choose("#terminal-shell-select", "tw-terminal");
+  await app.waitForText("Stand-in for the VavoRodo text interface", SCREEN);
+  await enter(app, "hello");
+  await app.waitForText("You said: hello", SCREEN);
+
+  await app.click("#terminal-back");
+  await app.until(async () => (await sessions(app)).length === 0);
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
+test("starts that overtake each other or the page leave no session behind", async (t) => {
+  const app = await openTerminal(t);
+  await app.evaluate(() => {
+    for (let clicks = 0; clicks < 3; clicks++) document.querySelector("#terminal-restart").click();
+  });
+  await app.waitForText("bash · alive", STATUS);
+  await app.until(async () => (await sessions(app)).length === 1);
+
+  await app.click("#terminal-kill");
+  await app.waitForText("Sent kill.", SCREEN);
+  await app.evaluate(async () => {
+    document.querySelector("#terminal-restart").click();
+    await new Promise((sent) => setTimeout(sent));
+    document.querySelector("#terminal-back").click();
+  });
+  await app.waitFor(".tw-greeting");
+  await app.until(async () => (await sessions(app)).length === 0);
+});
+
+test("a shell that prints without end, and reads nothing, stays within its cap and can be killed", async (t) => {
+  const app = await openTerminal(t);
+  await enter(app, "seq inf");
+  await app.waitForText(/^\d{6,}$/m, SCREEN);
+  const [{ id }] = await sessions(app);
+  assert.equal((await app.invoke("tw_terminal_poll", { id, sinceSeq: 0 })).chunks.length, 5000);
+
+  await app.choose("#terminal-input", "x".repeat(200_000));
+  await app.click("#terminal-input-form button");
+  await app.click("#terminal-kill");
+  await app.waitForText("Sent kill.", SCREEN);
+  assert.deepEqual(await sessions(app), []);
+});
+
+test("an extra runs in the terminal, and an address in its output opens in the browser", async (t) => {
+  const prepare = (sandbox) => sandbox.fakeProgram("tw-doctor", "echo 'https://velmora.example/help?a=1.'");
+  const app = await launch(t, { signedIn: true, prepare });
+  await app.open("extras");
+  await app.click("[data-cmd=tw-doctor] .extras-run");
+  await app.waitForText("velmora.example/help", SCREEN);
+
+  const place = await app.evaluate(() => {
+    const row = [...document.querySelectorAll(".xterm-rows > div")].find((line) => line.innerText.includes("https"));
+    const { left, top } = row.getBoundingClientRect();
+    return { x: Math.round(left + 40), y: Math.round(top + 8) };
+  });
+  const steps = [
+    { type: "pointerMove", ...place },
+    ...["Down", "Up"].map((way) => ({ type: `pointer${way}`, button: 0 })),
+  ];
+  await app.send("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", actions: steps }] });
+  await app.until(() => app.sandbox.opened().includes("https://velmora.example/help?a=1"));
+});
+
+test("a dropped file reaches the chat by way of the clipboard, and stays for the agent", async (t) => {
+  const app = await openTerminal(t);
+  await app.click("#terminal-attach-btn");
+  await app.waitFor("#attach-zone-empty");
+  const files = [app.sandbox.write("plan.md", "# Plan"), app.sandbox.write("spare.txt", "x")];
+  await drop(app, [...files, app.sandbox.home]);
+  await app.waitForText(/^Attached 2, skipped: home: .* is a directory/, "#attach-status");
+  await app.click(".attach-item-remove");
+  await app.waitForText("Removed.", "#attach-status");
+  assert.deepEqual(await app.texts(".attach-item-name"), ["plan.md"]);
+
+  const [{ staged_path: staged }] = await app.invoke("tw_list_attachments");
+  await app.type("#attach-message", "sum up");
+  await app.click("#attach-send");
+  await app.waitFor("#chat-input");
+  assert.equal(await app.clipboard(), `sum up\n\nAttached files:\n- \`${staged}\` (6 bytes)\n`);
+  assert.ok(existsSync(staged));
+
+  // An overlay that the chat page asks for returns there, and no visit leaves its shell running.
+  await app.evaluate(() => void window.__vavorodoHostBridge.invoke("tw_open_overlay", { overlayKey: "attach" }));
+  await app.waitFor(".attach-item");
+  await app.waitForText("bash · alive", STATUS);
+  assert.equal((await sessions(app)).length, 1);
+  assert.doesNotMatch(await app.url(), /twAutoOpen/);
+  await app.click("#terminal-attach-close");
+  await app.waitFor("#chat-input");
+});
