@@ -37,9 +37,14 @@ std::optional<StagedAttachment> attachment_from_dir_entry(const Path& entry) {
     return attachment;
 }
 
-Result<std::vector<Path>> inbox_entries() {
+Result<std::vector<StagedAttachment>> collect_attachments() {
     TW_TRY(const auto inbox, inbox_dir());
-    return context(platform::list_folder(inbox), "read dir");
+    TW_TRY(const auto entries, context(platform::list_folder(inbox), "read dir"));
+    std::vector<StagedAttachment> attachments;
+    for (const auto& entry : entries) {
+        if (auto attachment = attachment_from_dir_entry(entry)) attachments.push_back(std::move(*attachment));
+    }
+    return attachments;
 }
 
 Result<std::uint64_t> stageable_size(const std::string& source) {
@@ -79,31 +84,24 @@ Result<StagedAttachment> stage_attachment(const StageAttachmentArgs& args, Insta
 }
 
 std::vector<StagedAttachment> list_attachments() {
-    std::vector<StagedAttachment> attachments;
-    for (const auto& entry : inbox_entries().value_or(std::vector<Path>())) {
-        if (auto attachment = attachment_from_dir_entry(entry)) attachments.push_back(std::move(*attachment));
-    }
+    auto attachments = collect_attachments().value_or(std::vector<StagedAttachment>());
     std::ranges::stable_sort(attachments, std::greater(), &StagedAttachment::id);
     return attachments;
 }
 
 Result<void> remove_attachment(std::string_view id) {
-    TW_TRY(const auto entries, inbox_entries());
-    for (const auto& entry : entries) {
-        const auto name = to_text(entry.filename());
-        const auto hyphen = name.find('-');
-        if (hyphen == std::string::npos || name.substr(0, hyphen) != id) continue;
-        TW_CHECK(context(platform::remove_file(entry), "delete " + to_text(entry)));
-        return {};
-    }
-    return fail("no attachment with id {}", id);
+    TW_TRY(const auto attachments, collect_attachments());
+    const auto found = std::ranges::find(attachments, id, &StagedAttachment::id);
+    if (id.empty() || found == attachments.end()) return fail("no attachment with id {}", id);
+    TW_CHECK(context(platform::remove_file(to_path(found->staged_path)), "delete " + found->staged_path));
+    return {};
 }
 
 Result<std::uint64_t> clear_attachments() {
-    TW_TRY(const auto entries, inbox_entries());
+    TW_TRY(const auto attachments, collect_attachments());
     std::uint64_t deleted = 0;
-    for (const auto& entry : entries) {
-        if (platform::remove_file(entry).value_or(false)) ++deleted;
+    for (const auto& attachment : attachments) {
+        if (platform::remove_file(to_path(attachment.staged_path)).value_or(false)) ++deleted;
     }
     return deleted;
 }
