@@ -14,7 +14,7 @@ test("a memory file is edited, and a missing one cannot be", async (t) => {
   await app.waitForText("<old>", "#editor-view");
   await app.click("[data-tab=edit]");
   await app.type("#editor-text", "new text");
-  await app.press("Escape");
+  await app.click("#editor-close");
   assert.equal(await app.dismissDialog(), "Discard unsaved changes?");
   await app.click("#editor-save");
   await app.waitForText(/^Saved /, "#editor-status");
