@@ -41,6 +41,10 @@ test("a shell is used, ends, is restarted, and goes with the page", async (t) =>
   await enter(app, "hello");
   await app.waitForText("You said: hello", SCREEN);
 
+  await app.click("#terminal-modules-btn");
+  await app.waitFor("[role=menu]");
+  await app.press("Escape");
+
   await app.click("#terminal-back");
   await app.until(async () => (await sessions(app)).length === 0);
   assert.deepEqual(app.consoleErrors(), []);
@@ -123,6 +127,6 @@ test("a dropped file reaches the chat by way of the clipboard, and stays for the
   await app.waitForText("bash · alive", STATUS);
   assert.equal((await sessions(app)).length, 1);
   assert.doesNotMatch(await app.url(), /twAutoOpen/);
-  await app.click("#terminal-attach-close");
+  await app.press("Escape");
   await app.waitFor("#chat-input");
 });

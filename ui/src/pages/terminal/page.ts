@@ -1,3 +1,5 @@
+import { attachModulesMenu } from "../../components/modules/menu";
+import { listMenuModules } from "../../components/modules/menu-items";
 import { navigate } from "../../core/navigation";
 import { detectOs } from "../../core/os";
 import type { Page, PageOptions } from "../../core/page";
@@ -45,6 +47,7 @@ export const terminalPage: Page = {
 
 const STORED_SHELL = "tw.terminal.shell";
 const STORED_FULLSCREEN = "tw.terminal.fullscreen";
+const MODULE_EVENTS = ["tw:module-installed", "tw:module-uninstalled"];
 
 async function mount(container: HTMLElement, options: PageOptions, scope: Scope): Promise<void> {
   const { Screen } = await scope.guard(import("./screen"));
@@ -71,6 +74,8 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
   const cancelWorkflow = mountRepl(find(container, "#prose-repl"), scope);
   const note = { text: "" };
 
+  attachModulesMenu(scope, find(container, "#terminal-modules-btn"), { surface: "terminal" });
+  followModuleCount(scope, (moduleCount) => update({ moduleCount }));
   input.focus({ preventScroll: true });
   const requested = takeOverlayRequest(options);
   if (requested) openOverlay(requested).onClose(returnToRequestingPage);
@@ -115,4 +120,11 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
     };
     void dictate({ onBusy: (voiceGlyph) => update({ voiceGlyph }), onText, retry: listen });
   }
+}
+
+function followModuleCount(scope: Scope, onCount: (count: number) => void): void {
+  const latest = scope.latest();
+  const refresh = async () => onCount((await latest(listMenuModules())).length);
+  for (const event of MODULE_EVENTS) scope.on(window, event, refresh);
+  void refresh();
 }

@@ -76,7 +76,8 @@ export class RunPanel {
     this.#following = this.scope.child();
     this.#shown = content;
     this.#redraw();
-    if (content) this.container.scrollIntoView({ block: "nearest" });
+    // A moment later, because the goal modal scrolls back to its tile as it closes.
+    if (content) this.#following.setTimeout(() => this.container.scrollIntoView({ block: "nearest" }), 0);
     return this.#following;
   }
 
