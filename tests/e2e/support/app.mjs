@@ -47,6 +47,11 @@ export class App extends Page {
     return this.sandbox.read(join(this.sandbox.configDir, "tidewell.log"));
   }
 
+  /** The process id of the gateway that was started last. */
+  gatewayId() {
+    return Number([...this.log().matchAll(/node vavorodo pid=(\d+)/g)].at(-1)[1]);
+  }
+
   async start() {
     await this.attach(this.executable, this.env);
     await this.booted();

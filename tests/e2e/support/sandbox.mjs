@@ -1,4 +1,4 @@
-import { mkdirSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -79,6 +79,15 @@ export class Sandbox {
 
   read(path) {
     return readFileSync(resolve(this.home, path), "utf8");
+  }
+
+  /** The files anywhere in the home that hold `text`. */
+  filesHolding(text, folder = this.home) {
+    return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
+      const path = join(folder, entry.name);
+      if (entry.isDirectory()) return this.filesHolding(text, path);
+      return entry.isFile() && readFileSync(path).includes(text) ? [path] : [];
+    });
   }
 
   /** Puts a shell script first on the PATH. */
