@@ -36,8 +36,8 @@ AppState::AppState(Surroundings surroundings)
       subscription(gateway_config),
       session(gateway_config, supervisor, subscription, *credentials, needs_nimbra_login),
       vault(platform::app_data_dir(), *credentials),
-      secret_store(vault),
-      provider_keys(vault, [this] { return supervisor.stop_gateway(); }) {
+      provider_keys(vault, [this] { return supervisor.stop_gateway(); }),
+      secret_store(vault, [this](const std::string& name) { return provider_keys.follow_vault(name); }) {
     supervisor.on_rejected_key([this](const std::string& line) { session.nimbra_401_detector(line); });
 }
 

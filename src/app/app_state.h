@@ -63,8 +63,8 @@ struct AppState {
     account::Session session;
     account::Billing billing;
     secrets::Vault vault;
-    secrets::Secrets secret_store;
     secrets::ProviderKeys provider_keys;
+    secrets::Secrets secret_store;
     tasks::TaskList task_list{platform::tasks_dir()};
     calendar::CalendarClient calendar_client{cloud::signed_in_client, exiting.get_token()};
     agents::Scheduler scheduler{cloud::signed_in_client, platform::tasks_dir()};

@@ -132,6 +132,17 @@ Result<std::size_t> ProviderKeys::restore_provider_keys_env() {
     return restored;
 }
 
+Result<void> ProviderKeys::follow_vault(const std::string& name) {
+    const auto all = providers();
+    if (std::ranges::find(all, name, &Provider::key_variable) == all.end() || !platform::get_env(name)) return {};
+    {
+        TW_TRY(auto contents, vault_.open());
+        const auto* key = contents.find(name);
+        key != nullptr ? platform::set_env(name, key->value) : platform::unset_env(name);
+    }
+    return stop_gateway();
+}
+
 Result<ProviderKeyEntry> ProviderKeys::store(const Provider& provider, const std::string& api_key,
                                              const std::optional<std::string>& base_url) {
     const auto url_variable = provider.base_url_variable();
@@ -159,11 +170,15 @@ Result<void> ProviderKeys::discard(const Provider& provider) {
 
 /// Lets the gateway and the service know of a change that has been made.
 Result<void> ProviderKeys::announce(std::string_view event, const Provider& provider) {
-    const auto stopped = stop_gateway_();
+    auto stopped = stop_gateway();
     if (const auto sent = send_usage_event(event, provider); !sent) {
         platform::print_error("[tidewell] provider-keys: usage event not sent: {}", sent.error());
     }
-    return context(stopped, "The change was saved, but the running gateway could not be stopped to pick it up");
+    return stopped;
+}
+
+Result<void> ProviderKeys::stop_gateway() {
+    return context(stop_gateway_(), "The change was saved, but the running gateway could not be stopped to pick it up");
 }
 
 }  // namespace tw::secrets

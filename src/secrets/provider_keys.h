@@ -58,11 +58,16 @@ public:
     /// Copies the stored keys into the environment, and counts them.
     Result<std::size_t> restore_provider_keys_env();
 
+    /// To be told when the vault's secret `name` was replaced or removed in some other way. If that was a key in use,
+    /// the environment and the gateway follow.
+    Result<void> follow_vault(const std::string& name);
+
 private:
     Result<ProviderKeyEntry> store(const Provider& provider, const std::string& api_key,
                                    const std::optional<std::string>& base_url);
     Result<void> discard(const Provider& provider);
     Result<void> announce(std::string_view event, const Provider& provider);
+    Result<void> stop_gateway();
 
     Vault& vault_;
     std::function<Result<void>()> stop_gateway_;

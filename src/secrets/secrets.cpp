@@ -57,10 +57,15 @@ Result<SecretSummary> Secrets::set(const std::string& name, const std::string& v
     TW_CHECK(check_secret_name(name));
     TW_CHECK(check_value(value));
     const SecretEntry entry{.name = name, .value = value, .created_at = time_stamp()};
+    TW_CHECK(store(entry));
+    TW_CHECK(on_change_(name));
+    return summarise(entry);
+}
+
+Result<void> Secrets::store(const SecretEntry& entry) {
     TW_TRY(auto contents, vault_.open());
     contents.put(entry);
-    TW_CHECK(contents.save());
-    return summarise(entry);
+    return contents.save();
 }
 
 Result<SecretListEntry> Secrets::set_friendly(const std::string& label, const std::string& value,
@@ -80,10 +85,15 @@ Result<SecretListEntry> Secrets::set_friendly(const std::string& label, const st
 }
 
 Result<bool> Secrets::remove(const std::string& name) {
+    TW_CHECK(discard(name));
+    TW_CHECK(on_change_(name));
+    return true;
+}
+
+Result<void> Secrets::discard(const std::string& name) {
     TW_TRY(auto contents, vault_.open());
     if (!contents.erase(name)) return fail("secret `{}` not found", name);
-    TW_CHECK(contents.save());
-    return true;
+    return contents.save();
 }
 
 Result<std::vector<SecretSummary>> Secrets::list() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -15,7 +16,10 @@ namespace tw::secrets {
 /// The user's named secrets: those in the vault, and the ephemeral ones, which never leave memory. For any thread.
 class Secrets {
 public:
-    explicit Secrets(Vault& vault) : vault_(vault) {}
+    using ChangeHandler = std::function<Result<void>(const std::string& name)>;
+
+    /// `on_change` runs after a secret of the vault was stored or removed; its error becomes that call's.
+    Secrets(Vault& vault, ChangeHandler on_change) : vault_(vault), on_change_(std::move(on_change)) {}
 
     /// Stores a secret in the vault, in place of any of that name.
     Result<SecretSummary> set(const std::string& name, const std::string& value);
@@ -48,10 +52,13 @@ private:
     };
     using Values = std::map<std::string, std::string>;
 
+    Result<void> store(const SecretEntry& entry);
+    Result<void> discard(const std::string& name);
     Result<Values> use(const std::set<std::string>& names);
     Result<Values> use_from_vault(const std::set<std::string>& names);
 
     Vault& vault_;
+    ChangeHandler on_change_;
     Guarded<std::map<std::string, EphemeralSecret>> pool_;  ///< Locked before the vault, where both are.
 };
 

@@ -105,6 +105,20 @@ TEST_F(ProviderKeysTest, ARefusedChangeTouchesNothing) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(ProviderKeysTest, AKeyInUseThatIsChangedAsAPlainSecretLeavesTheGatewayToo) {
+    Secrets plain(vault, [&](const std::string& name) { return keys.follow_vault(name); });
+    must(plain.set("HOME", "no key"));
+    must(plain.set(kKey, "not in use"));
+    EXPECT_EQ(stops, 0);
+
+    must(keys.restore_provider_keys_env());
+    must(plain.set_friendly("ollama api key", "new", "vault", "key"));
+    EXPECT_EQ(get_env(kKey), "new");
+    must(plain.remove(kKey));
+    EXPECT_EQ(get_env(kKey), std::nullopt);
+    EXPECT_EQ(stops, 2);
+}
+
 TEST_F(ProviderKeysTest, AGatewayThatKeepsTheOldKeyIsNoSuccess) {
     stop_result = fail("the port is held");
     EXPECT_THAT(error_of(keys.set("ollama-cloud", "key", {})), StartsWith("The change was saved, but"));

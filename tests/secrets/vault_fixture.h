@@ -16,7 +16,7 @@ protected:
     test::TempHome home;
     test::MemoryCredentials keyring;
     Vault vault{home.path(), keyring};
-    Secrets secrets{vault};
+    Secrets secrets{vault, [](const std::string& /*name*/) { return Result<void>(); }};
 };
 
 }  // namespace tw::secrets
