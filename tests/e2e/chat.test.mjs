@@ -1,7 +1,7 @@
 // The main road: sign in, chat, come back, restart, sign out; and what the user sees when something fails.
 
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync, rmSync } from "node:fs";
+import { rmSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { launch, until } from "./support/app.mjs";
@@ -31,16 +31,6 @@ async function launchRemembered(t) {
   return app;
 }
 
-const gatewayId = (app) => Number([...app.log().matchAll(/node vavorodo pid=(\d+)/g)].at(-1)[1]);
-
-function filesHolding(text, folder) {
-  return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
-    const path = join(folder, entry.name);
-    if (entry.isDirectory()) return filesHolding(text, path);
-    return entry.isFile() && readFileSync(path).includes(text) ? [path] : [];
-  });
-}
-
 test("a new user signs in, chats, comes back signed in, and signs out without leaving a key", async (t) => {
   const app = await launchRemembered(t);
   await openChat(app);
@@ -48,7 +38,7 @@ test("a new user signs in, chats, comes back signed in, and signs out without le
   await app.click(PILL);
   await app.waitFor(CHAT_TILE);
 
-  const orphan = gatewayId(app);
+  const orphan = app.gatewayId();
   await app.restart();
   assert.match(app.log(), new RegExp(`killed orphan pid ${orphan} `));
   assert.equal((await app.invoke("first_run_report")).launcher_spawned, true);
@@ -60,9 +50,9 @@ test("a new user signs in, chats, comes back signed in, and signs out without le
   await app.waitFor(CHAT_TILE);
 
   const key = headers.authorization.replace("Bearer ", "");
-  assert.deepEqual(filesHolding(key, app.sandbox.home), [join(app.sandbox.configDir, "chat.json")]);
+  assert.deepEqual(app.sandbox.filesHolding(key), [join(app.sandbox.configDir, "chat.json")]);
   await app.invoke("nimbra_logout");
-  assert.deepEqual(filesHolding(key, app.sandbox.home), []);
+  assert.deepEqual(app.sandbox.filesHolding(key), []);
   assert.equal((await app.invoke("first_run_report")).gateway_ready, false);
   assert.equal(await app.invoke("silent_relogin"), null);
   await app.restart();
@@ -83,7 +73,7 @@ test("a key that expires during a chat is renewed silently", async (t) => {
 test("a gateway that dies is reported, and started again from the dashboard", async (t) => {
   const app = await launch(t, { signedIn: true });
   await openChat(app);
-  process.kill(gatewayId(app), "SIGKILL");
+  process.kill(app.gatewayId(), "SIGKILL");
   await until(() => app.log().includes("launcher.terminated"));
   await say(app, "Hello?");
   await app.waitForText("The gateway is not responding", "#messages");
