@@ -27,6 +27,8 @@ test("files are browsed, previewed, opened and handed to the chat", async (t) =>
   await app.waitUntil(() => document.querySelector("#files-preview img")?.naturalWidth === 128);
   await choose("big.log");
   await app.waitForText("truncated at 512.0 KB", ".preview-meta");
+  await app.evaluate(() => document.querySelector(".ln-block:last-child").scrollIntoView());
+  await app.waitForText(/524289$/, ".ln-num");
   await choose("data");
   await app.waitForText("This file looks like binary data.", PREVIEW);
 

@@ -7,6 +7,7 @@ import { formatBytes } from "../../core/format";
 import type { Loadable } from "../../core/loadable";
 import { extensionOf, fileName } from "../../core/paths";
 import { type Content, type ImageFile, TEXT_PREVIEW_LIMIT, type TextFile } from "./model";
+import { numberedLines } from "./numbered-lines";
 
 export interface Preview {
   path: string;
@@ -19,8 +20,6 @@ export interface PreviewActions {
 }
 
 export const ADD_TO_CHAT_TITLE = "Add this file's path to the active chat input";
-
-const BLOCK_LINES = 500;
 
 export function previewView(preview: Preview | undefined, actions: PreviewActions) {
   if (!preview) return html`<p class="files-hint muted">Click a file to preview its contents.</p>`;
@@ -49,24 +48,6 @@ function textPreview(path: string, { content, bytes, truncated }: TextFile, acti
     ${head(path, html`${formatBytes(bytes)} ${cut}`, buttons(path, actions))}
     ${guard([content], () => numberedLines(content))}
   `;
-}
-
-// In blocks that are laid out only when they come into view: half a million lines at once would freeze the window.
-function numberedLines(content: string) {
-  const lines = content.split(/\r?\n/);
-  const digits = String(lines.length).length;
-  const blocks = Array.from({ length: Math.ceil(lines.length / BLOCK_LINES) }, (_, index) => {
-    const before = index * BLOCK_LINES;
-    const block = lines.slice(before, before + BLOCK_LINES);
-    const numbers = block.map((_, line) => String(before + line + 1).padStart(digits));
-    return html`
-      <div class="ln-block" style="--lines: ${block.length}">
-        <pre class="ln-num muted" aria-hidden="true">${numbers.join("\n")}</pre>
-        <pre class="ln-text">${block.join("\n")}</pre>
-      </div>
-    `;
-  });
-  return html`<div class="ln" tabindex="0">${blocks}</div>`;
 }
 
 function imagePreview(path: string, { mime, bytes, data_base64 }: ImageFile, actions: PreviewActions) {
