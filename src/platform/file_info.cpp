@@ -20,10 +20,4 @@ Result<FileInfo> file_info(const Path& path) {
     return info;
 }
 
-Result<FileInfo> own_file_info(const Path& path) {
-    std::error_code ignored;
-    if (!fs::is_symlink(path, ignored)) return file_info(path);
-    return FileInfo{.kind = FileInfo::Kind::Link, .size = to_text(fs::read_symlink(path, ignored)).size()};
-}
-
 }  // namespace tw::platform

@@ -10,17 +10,14 @@
 namespace tw::platform {
 
 struct FileInfo {
-    enum class Kind { File, Folder, Link, Special };
+    enum class Kind { File, Folder, Special };
 
     Kind kind = Kind::File;
-    std::uint64_t size = 0;  ///< Of a file's content, or of the text of a link; otherwise 0.
+    std::uint64_t size = 0;  ///< 0 unless it is a file.
     std::optional<Instant> modified;
 };
 
-/// What lies at `path`, with links followed. An error is the system's own text.
+/// What lies at `path`, with links followed (`entry_info` does not). An error is the system's own text.
 Result<FileInfo> file_info(const Path& path);
-
-/// The same, where a link is described itself.
-Result<FileInfo> own_file_info(const Path& path);
 
 }  // namespace tw::platform

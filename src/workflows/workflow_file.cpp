@@ -4,6 +4,8 @@
 #include <array>
 
 #include "base/text.h"
+#include "platform/system.h"
+#include "platform/windows_syntax.h"
 
 namespace tw::workflows {
 namespace {
@@ -41,8 +43,9 @@ Result<PreparedWorkflow> write_temp_workflow(const Path& workflow, std::string_v
 }  // namespace
 
 Result<Path> resolve_workflow(std::string_view file_or_slug, const Path& resources) {
-    const auto given = to_path(file_or_slug);
-    if (given.is_absolute()) {
+    auto given = to_path(file_or_slug);
+    const bool windows = platform::kSystem == platform::System::Windows;
+    if (windows ? platform::is_windows_absolute(file_or_slug) : given.is_absolute()) {
         if (!platform::path_exists(given)) return fail("Couldn't find that file: {}", file_or_slug);
         return given;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "platform/entry_info.h"
 #include "platform/file_info.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -23,8 +24,8 @@ Result<Path> inbox_dir() {
 }
 
 std::optional<StagedAttachment> attachment_from_dir_entry(const Path& entry) {
-    const auto info = platform::own_file_info(entry);
-    if (!info || info->kind == Kind::Folder) return std::nullopt;
+    const auto info = platform::entry_info(entry);
+    if (!info || info->is_folder) return std::nullopt;
     const auto name = to_text(entry.filename());
     StagedAttachment attachment{.staged_path = to_text(entry),
                                 .original_name = name,
@@ -85,7 +86,7 @@ Result<StagedAttachment> stage_attachment(const StageAttachmentArgs& args, Insta
 
 std::vector<StagedAttachment> list_attachments() {
     auto attachments = collect_attachments().value_or(std::vector<StagedAttachment>());
-    std::ranges::stable_sort(attachments, std::greater(), &StagedAttachment::id);
+    std::ranges::sort(attachments, std::greater(), &StagedAttachment::id);
     return attachments;
 }
 

@@ -8,6 +8,7 @@
 #include "base/encoding.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "platform/entry_info.h"
 #include "platform/file_info.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -61,9 +62,9 @@ Result<VettedFile> vetted_file(std::string_view text) {
 
 DirEntry entry_for(const Path& path) {
     DirEntry entry{.name = to_text(path.filename()), .path = to_text(path)};
-    if (const auto info = platform::own_file_info(path)) {
-        entry.kind = info->kind == Kind::Folder ? EntryKind::Dir : EntryKind::File;
-        entry.size = info->size;
+    if (const auto info = platform::entry_info(path)) {
+        entry.kind = info->is_folder ? EntryKind::Dir : EntryKind::File;
+        entry.size = info->is_folder ? 0 : info->size;
     }
     return entry;
 }
