@@ -56,7 +56,7 @@ std::vector<Occurrence> collect_due_occurrences(const std::vector<calendar::Even
         if (second < from || second > until) continue;
         due.push_back({event.start_at, event.id, *event.agent_task_id, event.title});
     }
-    std::ranges::stable_sort(due, {}, [](const Occurrence& one) { return std::tie(one.start_at, one.event_id); });
+    std::ranges::sort(due, {}, [](const Occurrence& one) { return std::tie(one.start_at, one.event_id); });
     return due;
 }
 

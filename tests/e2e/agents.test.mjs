@@ -108,5 +108,5 @@ test("the runner works alone, with the token that twcli keeps in the keyring", a
   release();
   await until(() => runs()[0].status === "succeeded");
   assert.deepEqual(await run("--once"), [0, "launched=0 skipped=1 failed=0\n", ""]);
-  assert.equal((await sandbox.run("grep", ["-rlF", jwt, sandbox.dataDir])).stdout, "");
+  assert.deepEqual(sandbox.filesHolding(jwt), []);
 });

@@ -8,6 +8,12 @@ async function openCalendar(app) {
   await app.waitFor("#tw-cal-filter-calendar");
 }
 
+/** Waits until the editor has slid into place, so that no click misses. */
+async function openEditor(app, text, within) {
+  await app.clickText(text, within);
+  await app.waitUntil(() => document.querySelector(".tw-cal-editor")?.getAnimations().length === 0);
+}
+
 async function save(app) {
   await app.click("#tw-cal-form .primary-button");
   await app.waitGone("#tw-cal-form");
@@ -23,7 +29,7 @@ test("an event is created, edited and deleted, in a zone far from UTC", async (t
   const app = await launch(t, { signedIn: true, env: { TZ: "Pacific/Auckland" } });
   await openCalendar(app);
   await showEmptyDay(app);
-  await app.click("#tw-cal-new");
+  await openEditor(app, "+ New event");
   await app.keys("<b>Review</b>");
   await app.type("#tw-cal-location", "Room 2");
   await app.type("#tw-cal-description", "Notes");
@@ -39,7 +45,7 @@ test("an event is created, edited and deleted, in a zone far from UTC", async (t
   const event = app.cloud.events().at(-1);
   assert.deepEqual([event.location, event.agent_task_id, event.agent_enabled], ["Room 2", 1, true]);
 
-  await app.clickText("Edit", ".tw-cal-event");
+  await openEditor(app, "Edit", ".tw-cal-event");
   await app.type("#tw-cal-location", "");
   await app.type("#tw-cal-description", "");
   await app.choose("#tw-cal-agent-task", "");
@@ -67,7 +73,7 @@ test("without the list of agents a save keeps the schedule, and an expired sign-
   const event = Object.assign(app.cloud.events()[0], { agent_task_id: 1, agent_enabled: true });
   app.cloud.fail("GET /v1/agent-tasks");
   await openCalendar(app);
-  await app.clickText("Edit", `[data-event-id="${event.id}"]`);
+  await openEditor(app, "Edit", `[data-event-id="${event.id}"]`);
   await app.waitForText("unavailable right now", ".tw-cal-agent-block");
   await app.type("#tw-cal-title", "Renamed");
   await save(app);
@@ -87,11 +93,12 @@ test("agents are created from the editor and from the page", async (t) => {
   const app = await launch(t, { signedIn: true });
   await app.invoke("tw_agent_task_delete", { taskId: 1 });
   await openCalendar(app);
-  await app.click("#tw-cal-new");
+  await openEditor(app, "+ New event");
   await app.keys("Kept");
   await app.type("#tw-cal-agent-new-name", "Prep");
-  await app.type("#tw-cal-agent-new-prompt", "Prepare");
-  await app.clickText("Create agent & bind");
+  await app.press("Tab");
+  await app.keys("Prepare");
+  await app.press("Tab", "Enter");
   await app.waitForText("Bound to agent #2.");
   await save(app);
   const { title, agent_task_id, agent_enabled } = app.cloud.events().at(-1);

@@ -5,7 +5,7 @@ import type { Page, PageOptions } from "../../core/page";
 import { fetchPendingArtifacts } from "../../core/pending-artifacts";
 import type { Scope } from "../../core/scope";
 import { invoke } from "../../core/shell";
-import { createView } from "../../core/view";
+import { createView, find } from "../../core/view";
 import {
   type AgentDraft,
   type Artifact,
@@ -63,10 +63,10 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
   const actions: AgentsActions = {
     back: options.onBackToDashboard,
     showTab: (tab) => update({ tab }),
-    openForm: (task) => update({ draft: draftOf(task), tab: "definitions" }),
     closeForm: () => update({ draft: undefined }),
     closeArtifact: () => update({ shownArtifact: undefined }),
     dismissRun: (runId) => attempt(() => acknowledge(runId).then(reload)),
+    openForm,
     save,
     remove,
     runNow,
@@ -100,6 +100,12 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
       state.error = errorText(error);
     }
     update({ busy: false });
+  }
+
+  function openForm(task?: AgentTask): void {
+    update({ draft: draftOf(task), tab: "definitions" });
+    // This also brings the form into view from far down the list.
+    find(container, "#tw-agent-name").focus();
   }
 
   function acknowledge(runId: number): Promise<unknown> {

@@ -32,9 +32,11 @@ export function openEditor(owner: Scope, draft: EventDraft, state: CalendarState
     closeOnBackdrop: true,
     content: ({ close }) => html`
       ${modalHeader(id === undefined ? "New event" : "Edit event", close, { closeId: "tw-cal-editor-close" })}
-      <form id="tw-cal-form" class="stack" @submit=${onSubmit(save)}>
-        ${eventFields()}
-        <div class="tw-cal-agent-block stack">${agentBlock()}</div>
+      <form id="tw-cal-form" class="tw-cal-form" @submit=${onSubmit(save)}>
+        <div class="tw-cal-fields stack">
+          ${eventFields()}
+          <div class="tw-cal-agent-block stack">${agentBlock()}</div>
+        </div>
         ${footer(close)}
       </form>
     `,
