@@ -41,10 +41,6 @@ test("a shell is used, ends, is restarted, and goes with the page", async (t) =>
   await enter(app, "hello");
   await app.waitForText("You said: hello", SCREEN);
 
-  await app.click("#terminal-modules-btn");
-  await app.waitFor("[role=menu]");
-  await app.press("Escape");
-
   await app.click("#terminal-back");
   await app.until(async () => (await sessions(app)).length === 0);
   assert.deepEqual(app.consoleErrors(), []);

@@ -63,7 +63,7 @@ export function mountRepl(container: HTMLElement, scope: Scope): () => void {
   function report({ pollError, finished, status }: WorkflowRun, name: string): void {
     if (pollError) update({ status: "error", summary: `poll failed: ${pollError}` });
     else if (finished) reportEnd(name, status);
-    else update({ status, summary: `Running ${name}…` });
+    else update({ status, summary: `Starting ${name}…` });
   }
 
   function reportEnd(name: string, status: string): void {
