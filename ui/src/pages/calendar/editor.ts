@@ -100,10 +100,10 @@ export function openEditor(owner: Scope, draft: EventDraft, state: CalendarState
 
   function footer(close: () => void) {
     return html`
-      <div class="tw-cal-form-footer modal-actions">
-        ${id === undefined ? nothing : button("Delete", () => actions.remove(id), { kind: "danger", id: "tw-cal-form-delete" })}
-        ${button("Cancel", close, { id: "tw-cal-cancel" })}
+      <div class="tw-cal-form-footer row">
         <button class="primary-button" ?disabled=${saving}>${id === undefined ? "Create event" : "Save changes"}</button>
+        ${button("Cancel", close, { id: "tw-cal-cancel" })}
+        ${id === undefined ? nothing : button("Delete", () => actions.remove(id), { kind: "danger", id: "tw-cal-form-delete" })}
       </div>
     `;
   }
