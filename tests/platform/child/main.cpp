@@ -1,4 +1,5 @@
-// A child process for the tests on Windows, which has no `sh` to play that part. Its first argument says what it does.
+// A child process for the tests on Windows, which has no `sh` to play that part. Its first argument says what it does;
+// given any other, it prints its arguments.
 
 #include <filesystem>
 #include <iostream>
@@ -10,15 +11,35 @@
 #include "platform/log.h"
 #include "platform/process.h"
 
+using namespace tw;
+using namespace tw::platform;
+
+namespace {
+
+/// run-with NAME=VALUE... -- PROGRAM ARGUMENT...
+int run_with(const std::vector<std::string>& args) {
+    auto word = args.begin() + 1;
+    for (; *word != "--"; ++word) {
+        const auto equals = word->find('=');
+        set_env(word->substr(0, equals), word->substr(equals + 1));
+    }
+    const auto result = run({.program = to_path(word[1]),
+                             .args = {word + 2, args.end()},
+                             .input = Stdio::Inherit,
+                             .output = Stdio::Inherit,
+                             .errors = Stdio::Inherit});
+    if (!result) print_error("{}: {}", word[1], result.error());
+    return result ? result->exit_code : 127;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    using namespace tw;
-    using namespace tw::platform;
     const auto args = enter_main(argc, argv);
     const auto& role = args.at(0);
 
-    if (role == "arguments") {
-        write_stdout(join(args, "|"));
-    } else if (role == "surroundings") {
+    if (role == "run-with") return run_with(args);
+    if (role == "surroundings") {
         write_stdout(get_env(args.at(1)).value_or("(unset)") + "|" + to_text(std::filesystem::current_path()));
     } else if (role == "echo-twice") {
         for (std::string line; std::getline(std::cin, line);) {
@@ -37,6 +58,8 @@ int main(int argc, char** argv) {
         print_line("{}", (*sleeper)->id());
         if (args.at(1) == "and-leave") std::_Exit(0);
         (*sleeper)->wait();
+    } else {
+        write_stdout(join(args, "|"));
     }
     return 0;
 }

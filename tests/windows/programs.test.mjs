@@ -1,0 +1,102 @@
+// The Windows programs as a user gets them: out of the .zip, run under Wine.
+
+import assert from "node:assert/strict";
+import { execFile, execFileSync } from "node:child_process";
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { after, test } from "node:test";
+import { startCloud } from "../../standins/cloud/server.mjs";
+import { ROOT } from "../e2e/support/sandbox.mjs";
+
+const BUILD = join(ROOT, "build", "windows");
+const SYSTEM_DLL = /^(advapi32|bcrypt|crypt32|iphlpapi|kernel32|msvcrt|ole32|shell32|user32|ws2_32)\.dll$/i;
+
+const scratch = mkdtempSync(join(tmpdir(), "tidewell ü-"));
+after(() => rmSync(scratch, { recursive: true, force: true }));
+const installed = unpack();
+
+function unpack() {
+  execFileSync("cpack", ["--config", join(BUILD, "CPackConfig.cmake"), "-B", scratch]);
+  const zip = readdirSync(scratch).find((name) => name.endsWith(".zip"));
+  execFileSync("cmake", ["-E", "tar", "xf", zip], { cwd: scratch });
+  return join(scratch, zip.replace(/\.zip$/, ""));
+}
+
+const windowsPath = (path) => `Z:${path.replaceAll("/", "\\")}`;
+
+function write(file, content) {
+  mkdirSync(dirname(file), { recursive: true });
+  writeFileSync(file, content);
+}
+
+/** Puts a program there that prints its arguments. */
+const placeChild = (file) => cpSync(join(BUILD, "tests", "tw_test_child.exe"), file);
+
+/** Runs a program to its end. Wine sets the user's folders itself, so the variables are set from inside it. */
+function run(name, args, { env, input = "" } = {}) {
+  const variables = { USERPROFILE: windowsPath(scratch), APPDATA: windowsPath(join(scratch, "roaming")), ...env };
+  const words = [join(ROOT, "scripts", "wine"), join(BUILD, "tests", "tw_test_child.exe"), "run-with"];
+  words.push(...Object.entries(variables).map((entry) => entry.join("=")), "--");
+  words.push(windowsPath(join(installed, `${name}.exe`)), ...args);
+  return new Promise((resolve) => {
+    const ended = (error, stdout, stderr) => resolve({ status: error?.code ?? 0, stdout, stderr });
+    execFile(words[0], words.slice(1), { cwd: scratch }, ended).stdin.end(input);
+  });
+}
+
+test("the .zip holds the console programs, which carry their resources and need only system DLLs", () => {
+  const programs = readdirSync(join(BUILD, "bin")).filter((name) => name.endsWith(".exe"));
+  assert.deepEqual(readdirSync(installed).sort(), [...programs, "resources"].sort());
+  assert.ok(!programs.includes("Tidewell.exe"));
+
+  for (const file of programs.map((name) => join(installed, name))) {
+    const headers = execFileSync("x86_64-w64-mingw32-objdump", ["-p", file], { encoding: "utf8", maxBuffer: 1e9 });
+    for (const [, dll] of headers.matchAll(/DLL Name: (.*)/g)) assert.match(dll, SYSTEM_DLL, `${file} needs ${dll}`);
+    const bytes = readFileSync(file);
+    assert.ok(bytes.includes("ProductVersion\0", "utf16le") && bytes.includes("Microsoft.Windows.Common-Controls"));
+  }
+});
+
+test("tidewell-launcher starts the gateway from the resources beside it", async () => {
+  const resources = join(installed, "resources");
+  for (const name of ["tidewell-gateway.mjs", "package.json", "node_modules/any"]) write(join(resources, name), "");
+  placeChild(join(resources, "node.exe"));
+  const { status, stdout, stderr } = await run("tidewell-launcher", ["--gateway-port", "28790"]);
+  assert.equal(status, 0, stderr);
+  assert.ok(stdout.startsWith(`${windowsPath(resources)}\\tidewell-gateway.mjs|gateway|--port|28790|`), stdout);
+});
+
+test("tidewell-tools writes inside the user's folders only, and hands quotes to cmd as they are", async () => {
+  const tool = (name, parameters) => run("tidewell-tools", [name, "-"], { input: JSON.stringify(parameters) });
+  const file = join(scratch, "Documents", "Grüße.txt");
+  write(file, "");
+  assert.equal((await tool("write_file", { path: windowsPath(file), content: "a\nb" })).status, 0);
+  assert.equal(readFileSync(file, "utf8"), "a\nb");
+
+  const escaped = await tool("write_file", { path: `${windowsPath(dirname(file))}\\..\\escaped.txt`, content: "" });
+  assert.match(escaped.stderr, /is outside the allowed paths/);
+  const echoed = await tool("bash_run", { command: 'echo "a b"', cwd: windowsPath(dirname(file)) });
+  assert.match(echoed.stdout, /"a b"/, echoed.stderr);
+});
+
+test("tw-agent-runner asks the cloud for what is due", async (t) => {
+  const cloud = await startCloud();
+  t.after(cloud.close);
+  const env = { NIMBRA_BASE: cloud.url, TW_AGENT_RUNNER_JWT: cloud.issueToken("free@nimbra.example") };
+  const { stdout, stderr } = await run("tw-agent-runner", ["--once"], { env });
+  assert.equal(stdout, "launched=0 skipped=0 failed=0\n", stderr);
+  assert.equal(cloud.requests[0].status, 200);
+});
+
+test("tw-agent-worker hands the prompt to the client as one argument", async () => {
+  const folder = join(scratch, "run");
+  const prompt = 'Say "hi" & stop\\';
+  const request = { run_id: 1, task_id: 1, prompt, base_url: "http://127.0.0.1:1", jwt: "ey", scheduled_for: "" };
+  write(join(folder, "meta.json"), JSON.stringify(request));
+  placeChild(join(installed, "twcli.exe"));
+  const env = { NIMBRA_BASE: request.base_url };
+  const { stderr } = await run("tw-agent-worker", ["--run-dir", windowsPath(folder)], { env });
+  assert.equal(readFileSync(join(folder, "stdout.log"), "utf8"), `ask|${prompt}|--json`, stderr);
+  assert.match(readFileSync(join(folder, "done"), "utf8"), /^succeeded/);
+});
