@@ -7,7 +7,7 @@ set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 get_filename_component(scripts "${CMAKE_CURRENT_LIST_DIR}/../scripts" ABSOLUTE)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${scripts}/wine")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${scripts}/wine" --buffered)
 
 execute_process(COMMAND "${scripts}/windows-deps"
     OUTPUT_VARIABLE TW_WINDOWS_DEPS OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)

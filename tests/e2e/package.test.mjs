@@ -8,7 +8,7 @@ import { program, ROOT, Sandbox } from "./support/sandbox.mjs";
 
 const run = (file, ...args) => execFileSync(file, args, { encoding: "utf8" });
 
-test("the .deb holds every program and no stand-in, and its desktop entry leads to the sign-in page", async (t) => {
+test("the .deb holds every program and no stand-in, starts from its desktop entry, and says where the gateway goes", async (t) => {
   const sandbox = await Sandbox.create(t);
   const [packages, system] = ["packages", "system"].map((name) => join(sandbox.home, name));
   run("cpack", "--config", join(ROOT, "build", "CPackConfig.cmake"), "-B", packages);
@@ -31,4 +31,8 @@ test("the .deb holds every program and no stand-in, and its desktop entry leads 
   await app.start();
   await app.waitFor("input[type=password]");
   assert.ok(app.stderr.includes(`resources = ${system}/usr/lib/tidewell/resources\n`), app.stderr);
+
+  await app.signIn();
+  await app.clickText("VavoRodo");
+  await app.waitForText(/tidewell-gateway\.mjs.*usr\/lib\/tidewell\/resources/);
 });

@@ -94,7 +94,9 @@ TEST(WindowsProcess, ADescendantThatHoldsThePipesDelaysNeitherTheEndNorAWrite) {
 }
 
 TEST(WindowsProcess, ADetachedChildIsListedByItsFileName) {
-    const auto id = must(start_detached(child({"sleep"})));
+    const test::TempHome home;
+    const auto id = must(start_detached(child({"sleep", to_text(home / "started")})));
+    EXPECT_TRUE(eventually([&] { return is_file(home / "started"); }));
     const auto programs = must(running_programs());
     const auto entry = std::ranges::find(programs, id, &RunningProgram::id);
     must(kill_process(id));

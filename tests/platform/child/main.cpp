@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
         std::ignore = replace_file(to_path(get_env("TW_INSTALLER_LOG").value()), join(args, " "));
         return parse_integer<int>(get_env("TW_INSTALLER_CODE").value()).value();
     } else if (role == "sleep") {
+        if (args.size() > 1) std::ignore = replace_file(to_path(args[1]), "");
         std::this_thread::sleep_for(std::chrono::minutes(1));
     } else if (role == "start-sleeper") {
         const auto sleeper = Process::start(
