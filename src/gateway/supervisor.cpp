@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "base/text.h"
 #include "gateway/document.h"
 #include "gateway/launcher.h"
 #include "gateway/output_watch.h"
@@ -197,9 +198,12 @@ Result<void> Supervisor::launch() {
     }
     latest_.exchange(launch);
 
-    return wait_for_gateway_ready(port(), settings_.ready_limit, [&] {
+    auto ready = wait_for_gateway_ready(port(), settings_.ready_limit, [&] {
         return interruptions_ > 0 ? std::optional(std::string(kInterrupted)) : launch->end_reason();
     });
+    if (ready || !contains(ready.error().text, "missing required resource")) return ready;
+    return fail("{}. The gateway's files ({}, package.json, node_modules and {}) belong in {}", ready.error(),
+                platform::kGatewayScript, platform::program_file_name("node"), to_text(settings_.resources));
 }
 
 void Supervisor::start_rejected_key_handler(const std::string& line) {

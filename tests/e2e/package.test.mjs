@@ -33,6 +33,6 @@ test("the .deb holds every program and no stand-in, starts from its desktop entr
   assert.ok(app.stderr.includes(`resources = ${system}/usr/lib/tidewell/resources\n`), app.stderr);
 
   await app.signIn();
-  await app.clickText("VavoRodo");
+  await app.click("[data-action=launch-chat]");
   await app.waitForText(/tidewell-gateway\.mjs.*usr\/lib\/tidewell\/resources/);
 });

@@ -102,7 +102,8 @@ TEST_F(SupervisorTest, SaysWhyALaunchFailed) {
     EXPECT_THAT(home.log(), HasSubstr("launcher.terminated code=Some(3) signal=None"));
 
     must(platform::remove_file(home / "resources/node"));
-    EXPECT_THAT(error_of(supervisor.spawn_launcher_and_wait()), EndsWith("bundle is missing required resource: node"));
+    EXPECT_THAT(error_of(supervisor.spawn_launcher_and_wait()),
+                testing::HasSubstr("bundle is missing required resource: node"));
 
     settings.launcher = home / "absent";
     EXPECT_THAT(error_of(Supervisor(config, settings).spawn_launcher_and_wait()), StartsWith("sidecar spawn failed: "));
