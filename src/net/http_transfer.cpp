@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "net/curl_api.h"
 #include "net/url.h"
+#include "platform/system.h"
 
 namespace tw::net {
 namespace {
@@ -111,11 +112,13 @@ private:
     std::optional<CURLcode> run_until_done() {
         curl_.multi_add_handle(multi_, easy_);
         const std::stop_callback wake(request_.stop, [this] { curl_.multi_wakeup(multi_); });
+        // Winsock announces room for more only after a send has failed, so a long upload can miss its wake-up.
+        const int longest_wait_ms = platform::kSystem == platform::System::Windows && request_.body ? 50 : 60'000;
         while (!request_.stop.stop_requested()) {
             int count = 0;
             if (curl_.multi_perform(multi_, &count) != CURLM_OK) return CURLE_FAILED_INIT;
             if (const auto* message = curl_.multi_info_read(multi_, &count)) return message->data.result;
-            curl_.multi_poll(multi_, nullptr, 0, 60'000, nullptr);
+            curl_.multi_poll(multi_, nullptr, 0, longest_wait_ms, nullptr);
         }
         return std::nullopt;
     }
