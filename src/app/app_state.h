@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stop_token>
 
@@ -14,6 +15,8 @@
 #include "gateway/navigator.h"
 #include "gateway/output_watch.h"
 #include "gateway/supervisor.h"
+#include "modules/local_modules.h"
+#include "modules/marketplace.h"
 #include "platform/credentials.h"
 #include "platform/folders.h"
 #include "platform/path.h"
@@ -65,6 +68,10 @@ struct AppState {
     secrets::Vault vault;
     secrets::ProviderKeys provider_keys;
     secrets::Secrets secret_store;
+    modules::ModuleRegistry module_registry;
+    modules::LocalModules local_modules{module_registry, platform::app_data_dir(),
+                                        std::bind_front(&MainWindow::emit, &window), exiting.get_token()};
+    modules::Marketplace marketplace{module_registry, resources, exiting.get_token()};
     tasks::TaskList task_list{platform::tasks_dir()};
     calendar::CalendarClient calendar_client{cloud::signed_in_client, exiting.get_token()};
     agents::Scheduler scheduler{cloud::signed_in_client, platform::tasks_dir()};

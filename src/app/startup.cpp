@@ -69,6 +69,7 @@ Result<void> setup_app(AppState& state, const WindowRequest& window) {
     restore_provider_keys(state);
     gateway::start_or_defer_gateway(state.supervisor, provider_configured);
     TW_CHECK(create_main_window(state, window));
+    state.local_modules.discover(state.resources);
     start_agent_scheduler(state);
     return {};
 }

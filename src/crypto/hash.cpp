@@ -31,6 +31,26 @@ std::string sha256_hex(std::string_view bytes) {
     return hex_encode(sha256(bytes));
 }
 
+struct Sha256::State {
+    Owned<EVP_MD_CTX, EVP_MD_CTX_free> context{EVP_MD_CTX_new()};
+};
+
+Sha256::Sha256() : state_(std::make_unique<State>()) {
+    require(state_->context && EVP_DigestInit_ex(state_->context.get(), EVP_sha256(), nullptr) == 1, "digest");
+}
+
+Sha256::~Sha256() = default;
+
+void Sha256::add(std::string_view bytes) {
+    require(EVP_DigestUpdate(state_->context.get(), bytes.data(), bytes.size()) == 1, "digest");
+}
+
+std::string Sha256::finish() {
+    std::string result(static_cast<std::size_t>(EVP_MD_get_size(EVP_sha256())), '\0');
+    require(EVP_DigestFinal_ex(state_->context.get(), buffer_of(result), nullptr) == 1, "digest");
+    return result;
+}
+
 std::uint64_t siphash13(std::string_view bytes) {
     const std::array<unsigned char, 16> key{};
     std::array<unsigned char, 8> hash{};

@@ -6,16 +6,8 @@
 #include "platform/system_error.h"
 
 namespace tw::platform {
-namespace {
 
 namespace fs = std::filesystem;
-
-Result<void> to_result(const std::error_code& error) {
-    if (error) return fail_system(error);
-    return {};
-}
-
-}  // namespace
 
 Result<std::string> read_file(const Path& file, std::size_t limit) {
     TW_TRY(auto bytes, read_if_present(file, limit));

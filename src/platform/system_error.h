@@ -11,4 +11,9 @@ inline tl::unexpected<Error> fail_system(const std::error_code& code) {
     return fail("{} (os error {})", code.message(), code.value());
 }
 
+inline Result<void> to_result(const std::error_code& error) {
+    if (error) return fail_system(error);
+    return {};
+}
+
 }  // namespace tw::platform

@@ -5,13 +5,13 @@
 
 #include "base/product.h"
 #include "base/text.h"
+#include "base/version.h"
 #include "net/http_client.h"
 #include "net/url.h"
 #include "platform/environment.h"
 #include "platform/system.h"
 #include "updater/installer.h"
 #include "updater/minisign.h"
-#include "updater/version.h"
 
 namespace tw::updater {
 namespace {

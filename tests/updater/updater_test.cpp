@@ -5,6 +5,7 @@
 #include "base/encoding.h"
 #include "base/product.h"
 #include "base/text.h"
+#include "base/version.h"
 #include "crypto/hash.h"
 #include "crypto/openssl.h"
 #include "platform/system.h"
@@ -12,7 +13,6 @@
 #include "support/results.h"
 #include "support/temp_home.h"
 #include "updater/minisign.h"
-#include "updater/version.h"
 
 namespace tw::updater {
 namespace {

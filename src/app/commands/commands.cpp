@@ -11,6 +11,7 @@ std::vector<CommandTable> all_commands(AppState& state) {
         calendar_commands(state),
         file_commands(),
         gateway_commands(state),
+        modules_commands(state),
         secrets_commands(state),
         shell_commands(state),
         tasks_commands(state),

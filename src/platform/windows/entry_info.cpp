@@ -16,7 +16,7 @@ Result<EntryInfo> entry_info(const Path& path) {
     const bool is_link = GetFileInformationByHandleEx(entry.get(), FileAttributeTagInfo, &tag, sizeof tag) &&
                          (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
                          IsReparseTagNameSurrogate(tag.ReparseTag);
-    return EntryInfo{standard.Directory && !is_link, static_cast<std::uint64_t>(standard.EndOfFile.QuadPart)};
+    return EntryInfo{standard.Directory && !is_link, static_cast<std::uint64_t>(standard.EndOfFile.QuadPart), is_link};
 }
 
 }  // namespace tw::platform

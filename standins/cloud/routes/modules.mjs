@@ -1,7 +1,8 @@
-// The marketplace, each account's modules, and runs of their tools.
+// The marketplace, each account's modules, runs of their tools, and the maker's downloads of local modules.
 
 import { readFileSync } from "node:fs";
-import { checkBody, found, HttpError } from "../http.mjs";
+import { packModule } from "../../modules/package.mjs";
+import { checkBody, found, HttpError, Reply } from "../http.mjs";
 import { OFFERS } from "../modules/tools.mjs";
 import { DEMO, FREE } from "../users.mjs";
 
@@ -101,4 +102,10 @@ export default function modules({ route }) {
     times.last_used_at = new Date().toISOString();
     return { outputs, duration_ms: 12, module_id: id, tool: tool.name, run_id: `run-${++runs}` };
   });
+
+  function download({ params }) {
+    const [, id, version] = found(/^([a-z0-9_-]+)-([0-9.]+)\.tar\.gz$/.exec(params.file), "package");
+    return new Reply(200, packModule(id, version), { "Content-Type": "application/gzip" });
+  }
+  route("GET /downloads/modules/:file", download, { anonymous: true });
 }

@@ -58,6 +58,7 @@ export class Sandbox {
       NO_AT_BRIDGE: "1",
       NIMBRA_BASE: cloud.url,
       NIMBRA_API_URL: cloud.url,
+      TIDEWELL_MODULES_URL: `${cloud.url}/downloads/modules`,
       TIDEWELL_RESOURCE_DIR: this.resources,
       TIDEWELL_UPDATE_URL: `${cloud.url}/downloads/latest.json`,
       TIDEWELL_UPDATE_KEY: cloud.updateKey(),

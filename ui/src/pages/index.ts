@@ -15,3 +15,5 @@ export { extrasPage } from "./extras/page";
 export { filesPage } from "./files/page";
 export { notebookPage } from "./notebook/page";
 export { workflowsPage } from "./workflows/page";
+export { marketplacePage } from "./marketplace/page";
+export { modulesPage } from "./modules/page";

@@ -1,8 +1,8 @@
 // The rows of the Modules menu: the account's cloud modules, then the local ones that have no twin among them.
 
 import { type LocalModule, listInstalledModules } from "../../core/modules";
-import { invoke } from "../../core/shell";
-import { type CloudModule, listIn, moduleDescription, moduleId, toolName, toolsOf } from "./records";
+import { listAccountModules } from "./account";
+import { type CloudModule, moduleDescription, moduleId, toolName, toolsOf } from "./records";
 
 export interface MenuItem {
   module: CloudModule;
@@ -20,10 +20,6 @@ const LOCAL_TWINS = new Map([
   ["tabula-lens", "tables"],
   ["voice-notes", "voice"],
 ]);
-
-export async function listAccountModules(): Promise<CloudModule[]> {
-  return listIn<CloudModule>(await invoke("tw_list_installed_modules"), "modules", "installed");
-}
 
 /** Never fails: without the cloud, the local modules stand alone. */
 export async function listMenuModules(): Promise<MenuItem[]> {

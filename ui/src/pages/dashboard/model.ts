@@ -1,3 +1,5 @@
+import { type CloudModule, moduleId } from "../../components/modules/records";
+
 export interface UserInfo {
   name?: string | null;
   email?: string | null;
@@ -34,4 +36,12 @@ export function salutation(hour: number): string {
 
 export function firstName(displayName: string): string {
   return displayName.trim().split(/\s+/)[0] || "friend";
+}
+
+const FEATURED_IDS = ["tabula-lens", "buzz-forge", "crest-bundle", "firecrawl"];
+
+/** The featured modules that the listing has, filled up with others of it. */
+export function featuredModules(listing: CloudModule[]): CloudModule[] {
+  const featured = FEATURED_IDS.flatMap((id) => listing.find((module) => moduleId(module) === id) ?? []);
+  return [...new Set([...featured, ...listing])].slice(0, FEATURED_IDS.length);
 }

@@ -7,6 +7,7 @@ import type { Scope } from "../../core/scope";
 import { createView } from "../../core/view";
 import { launchChat } from "./chat";
 import { accountOf, type Quota, type UserInfo } from "./model";
+import { ToolsSection } from "./tools";
 import { type DashboardActions, type DashboardState, dashboardView } from "./view";
 import "./style.css";
 
@@ -31,10 +32,12 @@ export const launchpadPage: Page = { id: "dashboard-launchpad", mount };
 async function mount(container: HTMLElement, options: PageOptions, scope: Scope): Promise<void> {
   const state: DashboardState = { launchingChat: false };
   const actions: DashboardActions = { navigate, openChat, openUserMenu: () => toast("Account menu — coming soon.") };
-  const redraw = createView(scope, container, () => dashboardView(state, actions));
+  const tools = new ToolsSection(scope, () => redraw());
+  const redraw = createView(scope, container, () => dashboardView(state, actions, tools.view()));
 
   const user = await load(scope.invoke<UserInfo>("tw_get_user_info"));
   if (user.status === "failed" && handleAuthError(user.error, options.onNeedsLogin)) return;
+  tools.load();
   const [tier, quota] = await Promise.all([
     optional(scope.invoke<{ tier?: string }>("tw_refresh_tier"), "[launchpad] tw_refresh_tier failed:"),
     optional(scope.invoke<Quota>("tw_get_quota"), "[launchpad] tw_get_quota failed:"),

@@ -29,7 +29,7 @@ interface LaunchTile {
 // Asked for explicitly, because the plain C locale groups no digits by itself.
 const grouped = new Intl.NumberFormat(undefined, { useGrouping: true });
 
-export function dashboardView(state: DashboardState, actions: DashboardActions) {
+export function dashboardView(state: DashboardState, actions: DashboardActions, tools: unknown) {
   const { account } = state;
   if (!account) return html`<div class="tw-launchpad">${loadingState("Loading your dashboard…", "tw-loading")}</div>`;
   return html`
@@ -41,6 +41,7 @@ export function dashboardView(state: DashboardState, actions: DashboardActions) 
         <section class="tw-launch">
           <div class="tw-launch-grid">${launchTiles(state, actions).map(launchTile)}</div>
         </section>
+        <section class="tw-tools stack">${tools}</section>
         ${recentSection()}
       </div>
     </div>

@@ -18,7 +18,7 @@ interface ModuleEntry {
   description?: string;
   author?: string | null;
   publisher_icon?: string | null;
-  commands: { tidewell: string }[];
+  commands: { command: string }[];
   ui_hooks: string[];
 }
 
@@ -63,14 +63,13 @@ function noModules() {
   return emptyState({
     className: "modules-empty",
     title: "No modules registered yet.",
-    detail: html`Modules live in <code>${MODULES_FOLDER}</code>. Set
-      <code>TW_MODULE_LOCAL_PATH=/path/to/built/module</code> and restart to install a module you've built yourself.`,
+    detail: html`Modules live in <code>${MODULES_FOLDER}</code>.`,
   });
 }
 
 function moduleCard(module: ModuleEntry, busy: boolean, uninstall: (id: string) => void) {
   const { id, name, subtitle, version, description, author, publisher_icon: icon } = module;
-  const commands = module.commands.map((command) => command.tidewell);
+  const commands = module.commands.map(({ command }) => command);
   return html`
     <div class="module-card settings-module stack" data-module-id=${id} data-installed="true">
       <div class="row">

@@ -1,10 +1,10 @@
-#include "updater/version.h"
+#include "base/version.h"
 
 #include <algorithm>
 
 #include "base/text.h"
 
-namespace tw::updater {
+namespace tw {
 namespace {
 
 bool is_identifier(std::string_view text) {
@@ -19,6 +19,10 @@ std::optional<std::vector<std::string_view>> take_identifiers(std::string_view& 
     text = text.substr(0, position);
     if (!std::ranges::all_of(identifiers, is_identifier)) return std::nullopt;
     return identifiers;
+}
+
+bool is_padded_number(std::string_view text) {
+    return text.size() > 1 && text.starts_with('0') && std::ranges::all_of(text, is_ascii_digit);
 }
 
 }  // namespace
@@ -47,4 +51,14 @@ std::optional<Version> Version::parse(std::string_view text) {
     return version;
 }
 
-}  // namespace tw::updater
+std::optional<Version> Version::parse_strictly(std::string_view text) {
+    auto numbers = text.substr(0, text.find('+'));
+    const auto pre_release = take_identifiers(numbers, '-');
+    if (text.starts_with('v') || !pre_release || std::ranges::any_of(*pre_release, is_padded_number) ||
+        std::ranges::any_of(split(numbers, '.'), is_padded_number)) {
+        return std::nullopt;
+    }
+    return parse(text);
+}
+
+}  // namespace tw

@@ -1,0 +1,115 @@
+#include "modules/registry.h"
+
+#include "modules/paths.h"
+#include "modules/swap.h"
+#include "platform/files.h"
+#include "platform/log.h"
+
+namespace tw::modules {
+namespace {
+
+using platform::print_error;
+
+Result<std::vector<ModuleEntry>> scan(const Path& folder, std::string_view log_prefix) {
+    TW_TRY(const auto paths, platform::list_folder(folder));
+    std::vector<ModuleEntry> found;
+    for (const auto& path : paths) {
+        if (!platform::is_folder(path) || is_work_folder(to_text(path.filename()))) continue;
+        if (auto manifest = read_module_manifest(path)) {
+            found.push_back({path, std::move(*manifest)});
+        } else {
+            print_error("[modules] {}skipping invalid module at {}: {}", log_prefix, display(path), manifest.error());
+        }
+    }
+    return found;
+}
+
+std::string describe(const ModuleEntry& entry) {
+    return fmt::format("id={} version={} path={}", entry.manifest.id, entry.manifest.version,
+                       display(entry.install_dir));
+}
+
+InstalledModuleInfo info_of(const ModuleEntry& entry) {
+    const auto& manifest = entry.manifest;
+    return {.id = manifest.id,
+            .name = manifest.name,
+            .subtitle = manifest.subtitle,
+            .version = manifest.version,
+            .description = manifest.description,
+            .install_dir = display(entry.install_dir),
+            .commands = manifest.commands,
+            .ui_hooks = manifest.ui_hooks,
+            .author = manifest.author,
+            .publisher_icon = manifest.publisher_icon};
+}
+
+}  // namespace
+
+void ModuleRegistry::insert(ModuleEntry entry) {
+    const auto id = entry.manifest.id;
+    entries_.lock()->insert_or_assign(id, std::move(entry));
+}
+
+void ModuleRegistry::remove(const std::string& id) {
+    entries_.lock()->erase(id);
+}
+
+std::optional<ModuleEntry> ModuleRegistry::get(const std::string& id) const {
+    const auto entries = entries_.lock();
+    const auto found = entries->find(id);
+    if (found == entries->end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<ModuleCommand> ModuleRegistry::find_command(std::string_view command) const {
+    const auto entries = entries_.lock();
+    for (const auto& [id, entry] : *entries) {
+        for (const auto& declared : entry.manifest.commands) {
+            if (declared.command == command) return ModuleCommand{entry, declared.action};
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<InstalledModuleInfo> ModuleRegistry::list() const {
+    const auto entries = entries_.lock();
+    std::vector<InstalledModuleInfo> infos;
+    for (const auto& [id, entry] : *entries) {
+        infos.push_back(info_of(entry));
+    }
+    return infos;
+}
+
+void open_module_registry(ModuleRegistry& registry, const Path& folder) {
+    const auto found = scan(folder, "");
+    if (!found) {
+        print_error("[modules] no modules dir at {} ({})", display(folder), found.error());
+        return;
+    }
+    for (const auto& entry : *found) {
+        print_error("[modules] discovered: {}", describe(entry));
+        registry.insert(entry);
+    }
+}
+
+void discover_bundled_modules(ModuleRegistry& registry, const Path& folder) {
+    const auto found = scan(folder, "bundled: ");
+    if (!found) {
+        print_error("[modules] no bundled modules dir at {} ({})", display(folder), found.error());
+        return;
+    }
+    std::size_t added = 0;
+    for (const auto& entry : *found) {
+        if (registry.get(entry.manifest.id)) {
+            print_error("[modules] bundled: id={} already user-installed — keeping user copy", entry.manifest.id);
+            continue;
+        }
+        print_error("[modules] bundled discovered: {}", describe(entry));
+        registry.insert(entry);
+        ++added;
+    }
+    print_error("[modules] bundled discovery: +{} new, {} already user-installed (total now {})", added,
+                found->size() - added, registry.count());
+}
+
+}  // namespace tw::modules

@@ -1,0 +1,84 @@
+#include "modules/swap.h"
+
+#include "base/text.h"
+#include "modules/manifest.h"
+#include "modules/paths.h"
+#include "platform/entry_info.h"
+#include "platform/log.h"
+#include "platform/system.h"
+
+namespace tw::modules {
+namespace {
+
+constexpr std::string_view kStagingName = ".tmp";
+constexpr std::string_view kPreparationMark = ".tmp-";
+constexpr std::string_view kBackupMark = ".old-";
+
+/// A swap is two renames, and between them the module has no folder. The note, an empty file with the backup's name,
+/// tells that state from an uninstall, which leaves a backup without a module too.
+struct Swap {
+    Swap(const Path& modules, std::string_view id, const Path& backup_name)
+        : target(modules / to_path(id)), backup(modules / backup_name), note(staging_folder(modules) / backup_name) {}
+
+    [[nodiscard]] Result<void> move_aside() const {
+        TW_CHECK(platform::remove_tree(backup));
+        TW_CHECK(platform::replace_file(note, ""));
+        return platform::rename_path(target, backup);
+    }
+
+    /// Restores the backup if the module has no folder. When that fails the note stays, for the next start.
+    void conclude() const {
+        if (!platform::path_exists(note)) return;
+        if (!platform::entry_info(target) && platform::entry_info(backup)) {
+            if (const auto restored = platform::rename_path(backup, target); !restored) {
+                platform::print_error("[modules] could not restore {}: {}", display(backup), restored.error());
+                return;
+            }
+        }
+        std::ignore = platform::remove_file(note);
+    }
+
+    Path target;
+    Path backup;
+    Path note;
+};
+
+Result<Path> perform(const Swap& swap, const Path& prepared) {
+    if (platform::entry_info(swap.target)) {
+        TW_CHECK(context(swap.move_aside(), "backup existing install at " + display(swap.target)));
+    }
+    TW_CHECK(context(platform::rename_path(prepared, swap.target),
+                     fmt::format("rename {} -> {}", display(prepared), display(swap.target))));
+    return swap.target;
+}
+
+}  // namespace
+
+bool is_work_folder(std::string_view name) {
+    return name == kStagingName || contains(name, kPreparationMark) || contains(name, kBackupMark);
+}
+
+Path staging_folder(const Path& modules) {
+    return modules / to_path(kStagingName);
+}
+
+Result<platform::TemporaryFolder> create_preparation_folder(const Path& modules, std::string_view id) {
+    return platform::TemporaryFolder::create_in(modules, fmt::format("{}{}", id, kPreparationMark));
+}
+
+Result<Path> swap_in(const Path& modules, std::string_view id, const Path& prepared) {
+    const Swap swap(modules, id, to_path(fmt::format("{}{}{}", id, kBackupMark, platform::process_id())));
+    auto swapped = perform(swap, prepared);
+    swap.conclude();
+    return swapped;
+}
+
+void undo_interrupted_swaps(const Path& modules) {
+    for (const auto& file : platform::list_folder(staging_folder(modules)).value_or(std::vector<Path>())) {
+        const auto name = to_text(file.filename());
+        const auto id = name.substr(0, name.find(kBackupMark));
+        if (id != name && is_safe_module_id(id)) Swap(modules, id, file.filename()).conclude();
+    }
+}
+
+}  // namespace tw::modules

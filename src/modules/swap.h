@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string_view>
+
+#include "base/result.h"
+#include "platform/files.h"
+
+/// Replacing a module's folder without ever losing the version that was there. The modules folder holds:
+///
+///     <id>               an installed module
+///     <id>.tmp-<random>  one that is being prepared
+///     <id>.old-<pid>     the version that an upgrade replaced
+///     .tmp/              downloads, and a note for each swap that is under way
+namespace tw::modules {
+
+/// Whether `name` is one of the last three.
+bool is_work_folder(std::string_view name);
+
+Path staging_folder(const Path& modules);
+
+Result<platform::TemporaryFolder> create_preparation_folder(const Path& modules, std::string_view id);
+
+/// Makes `prepared` the folder of module `id`, and returns that. After a failure the earlier version is in place.
+Result<Path> swap_in(const Path& modules, std::string_view id, const Path& prepared);
+
+/// Puts the earlier version back where a swap was cut off half-way.
+void undo_interrupted_swaps(const Path& modules);
+
+}  // namespace tw::modules

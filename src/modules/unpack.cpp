@@ -1,0 +1,147 @@
+// libarchive only reads here. Its own disk writer changes the process's umask and working directory while it works,
+// which other threads would notice.
+
+#include "modules/unpack.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+#include <string>
+
+#include "modules/paths.h"
+#include "platform/entry_info.h"
+#include "platform/file_copy.h"
+#include "platform/files.h"
+#include "platform/system.h"
+
+namespace tw::modules {
+namespace {
+
+constexpr bool kOnWindows = platform::kSystem == platform::System::Windows;
+
+/// libarchive has the UTF-8 form of a name only where the locale allows; otherwise the stored bytes are that form.
+Path name_of(const char* as_utf8, const char* as_stored) {
+    if (as_utf8 != nullptr) return to_path(as_utf8);
+    return as_stored != nullptr ? to_path(as_stored) : Path();
+}
+
+/// `name` without its root and its "." steps. Empty for an entry that is skipped.
+Result<Path> relative_name(const Path& name) {
+    Path relative;
+    if (has_parent_step(name)) return relative;
+    for (const auto& step : name.relative_path()) {
+        if (step.empty() || step == ".") continue;
+        if (kOnWindows && !is_plain_name(to_text(step))) return fail("not a valid file name");
+        relative /= step;
+    }
+    return relative;
+}
+
+class Unpacker {
+public:
+    explicit Unpacker(Path root) : root_(std::move(root)) {}
+
+    Result<void> unpack(std::string_view bytes) {
+        TW_CHECK(open(bytes));
+        for (;;) {
+            const int status = archive_read_next_header(reader_.get(), &entry_);
+            if (status == ARCHIVE_EOF) return {};
+            // A warning is about a name that the locale cannot express.
+            if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return reader_error();
+            const auto name = name_of(archive_entry_pathname_utf8(entry_), archive_entry_pathname(entry_));
+            TW_CHECK(context(place_entry(name), display(name)));
+        }
+    }
+
+private:
+    Result<void> open(std::string_view bytes) {
+        auto* reader = reader_.get();
+        if (reader == nullptr) return fail("out of memory");
+        archive_read_support_filter_gzip(reader);
+        archive_read_support_format_tar(reader);
+        if (kOnWindows) archive_read_set_options(reader, "hdrcharset=UTF-8");
+        if (archive_read_open_memory(reader, bytes.data(), bytes.size()) != ARCHIVE_OK) return reader_error();
+        if (archive_filter_code(reader, 0) != ARCHIVE_FILTER_GZIP) return fail("not a gzip stream");
+        return {};
+    }
+
+    Result<void> place_entry(const Path& name) {
+        TW_TRY(const auto relative, relative_name(name));
+        if (relative.empty()) return {};
+        if (archive_entry_filetype(entry_) == AE_IFDIR) {
+            TW_TRY(const auto folder, make_folders(relative));
+            // A folder that shut its owner out could never be upgraded or uninstalled.
+            return platform::set_mode(folder, archive_entry_perm(entry_) | 0700U);
+        }
+        TW_TRY(const auto parent, make_folders(relative.parent_path()));
+        const auto path = parent / relative.filename();
+        // Removed rather than overwritten, which would write through a link.
+        TW_CHECK(platform::remove_file(path));
+        if (archive_entry_filetype(entry_) == AE_IFLNK) return place_symbolic_link(path);
+        if (archive_entry_filetype(entry_) == AE_IFREG && hard_link_target().empty()) return place_file(path);
+        return place_hard_link(path);
+    }
+
+    /// Step by step, so that not even a folder is made where a link leads out. Returns the canonical path.
+    [[nodiscard]] Result<Path> make_folders(const Path& relative) const {
+        auto folder = root_;
+        for (const auto& step : relative) {
+            const auto next = folder / step;
+            if (!platform::entry_info(next)) TW_CHECK(platform::create_folders(next));
+            TW_TRY(folder, resolve_inside(next));
+            if (!platform::is_folder(folder)) return fail("{} is not a folder", display(step));
+        }
+        return folder;
+    }
+
+    [[nodiscard]] Result<Path> resolve_inside(const Path& path) const {
+        TW_TRY(auto resolved, platform::canonical_path(path));
+        if (!lies_within(resolved, root_)) return fail("a link leads out of the module's folder");
+        return resolved;
+    }
+
+    Result<void> place_file(const Path& file) {
+        for (la_ssize_t size = 1; size > 0;) {
+            size = archive_read_data(reader_.get(), buffer_.data(), buffer_.size());
+            if (size < 0) return reader_error();
+            TW_CHECK(platform::append_file(file, {buffer_.data(), static_cast<std::size_t>(size)}));
+        }
+        TW_CHECK(platform::set_modification_time(file, archive_entry_mtime(entry_)));
+        return platform::set_mode(file, archive_entry_perm(entry_));
+    }
+
+    Result<void> place_symbolic_link(const Path& link) {
+        const auto target = name_of(archive_entry_symlink_utf8(entry_), archive_entry_symlink(entry_));
+        if (target.empty()) return fail("a link without a target");
+        return platform::make_symbolic_link(target, link);
+    }
+
+    Result<void> place_hard_link(const Path& link) {
+        const auto target = hard_link_target();
+        if (target.empty()) return fail("neither a file, a folder nor a link with a target");
+        TW_TRY(const auto existing, resolve_inside(root_ / target));
+        return platform::make_hard_link(existing, link);
+    }
+
+    Path hard_link_target() { return name_of(archive_entry_hardlink_utf8(entry_), archive_entry_hardlink(entry_)); }
+
+    tl::unexpected<Error> reader_error() {
+        const char* text = archive_error_string(reader_.get());
+        return fail(text != nullptr ? text : "the archive is damaged");
+    }
+
+    const Path root_;
+    const std::unique_ptr<archive, decltype(&archive_read_free)> reader_{archive_read_new(), &archive_read_free};
+    archive_entry* entry_ = nullptr;
+    std::string buffer_ = std::string(std::size_t{1} << 20, '\0');
+};
+
+}  // namespace
+
+Result<void> unpack_tar_gz(std::string_view bytes, const Path& folder) {
+    TW_TRY(auto root, platform::canonical_path(folder));
+    return Unpacker(std::move(root)).unpack(bytes);
+}
+
+}  // namespace tw::modules

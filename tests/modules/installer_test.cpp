@@ -1,0 +1,188 @@
+#include "crypto/hash.h"
+#include "modules/checksums.h"
+#include "modules/fixture.h"
+#include "modules/local_modules.h"
+#include "modules/swap.h"
+#include "platform/system.h"
+#include "support/fake_server.h"
+
+namespace tw::modules {
+namespace {
+
+const std::string kBackup = fmt::format("weather.old-{}", platform::process_id());
+
+/// What the next start would register from the modules folder in `data_dir`, each as "id version".
+std::vector<std::string> after_restart(const Path& data_dir) {
+    ModuleRegistry registry;
+    LocalModules(registry, data_dir, {}, {}).discover(data_dir / "resources");
+    std::vector<std::string> found;
+    for (const auto& module : registry.list()) {
+        found.push_back(module.id + " " + module.version);
+    }
+    return found;
+}
+
+TEST(Manifest, FillsInDefaultsAndWritesEveryKey) {
+    const auto manifest =
+        json::parse<ModuleManifest>(R"({"id":"a","name":"A","version":"1","minTwVersion":"","binary":["x"],"icon":1})");
+    EXPECT_EQ(json::compact(must(manifest)),
+              R"({"id":"a","name":"A","subtitle":null,"version":"1","minTwVersion":"","description":"",)"
+              R"("binary":{"name":"x","type":"sidecar"},"commands":[],"uiHooks":[],"assets":[],"author":null,)"
+              R"("homepage":null,"publisherIcon":null})");
+}
+
+TEST(Manifest, GatesOnTheVersionUnlessThatCannotBeRead) {
+    const auto passes = [](const char* required) {
+        return check_min_version({.min_tw_version = required}).has_value();
+    };
+    for (const auto* required : {"1.2.0-ra57.44", "1.2.0-ra57.9", "1.1.9", "9.9", "v9.0.0", "09.0.0", " 9.0.0", ""}) {
+        EXPECT_TRUE(passes(required)) << required;
+    }
+    for (const auto* required :
+         {"1.2.0", "1.2.0-ra57.45", "1.2.0-ra57.100", "1.2.0-rc100", "1.2.0-ra57.44+1", "1.10.0"}) {
+        EXPECT_FALSE(passes(required)) << required;
+    }
+}
+
+TEST_F(InstallerTest, ChecksumListsAreReadLeniently) {
+    const std::string large(20'000, 'x');
+    const auto list = fmt::format("# made by hand\r\n\r\n\t{}  bin/a tool \r\n{}\u00a0empty\nonly-a-digest\n",
+                                  crypto::sha256_hex(large), crypto::sha256_hex(""));
+    const auto folder = source("{}", {{"bin/a tool", large}, {"empty", ""}, {"SHA256SUMS", list}});
+    EXPECT_THAT(must(verify_sha256sums(folder)), ElementsAre("bin/a tool", "empty"));
+}
+
+TEST_F(InstallerTest, WhateverIsRefusedLeavesTheEarlierVersionAndNothingElse) {
+    must(installer.install_module_from_dir(source(manifest_text("1"))));
+    const auto outside = to_text(home.write("outside", ""));
+    const auto sums = [](std::string_view name) { return fmt::format("{}  {}", crypto::sha256_hex(""), name); };
+    const struct {
+        std::string manifest;
+        std::string list;
+        std::string error;
+    } cases[] = {
+        {manifest_text("2"), sums("installer.json"), "module SHA256 mismatch for 'installer.json': expected e3b0"},
+        {manifest_text("2"), sums("*gone"), "module manifest invalid: SHA256SUMS references missing file: *gone"},
+        {manifest_text("2"), sums("../../outside"), "module manifest invalid: SHA256SUMS references a file outside"},
+        {manifest_text("2"), sums(outside), "module manifest invalid: SHA256SUMS references a file outside"},
+        {manifest_text("2"), sums("."), "io error: "},
+        {manifest_text("2"), "\xff\xfe", "io error: SHA256SUMS: the file is not valid UTF-8"},
+        {manifest_text("2", "weather", "../../sh"), "", "module manifest invalid: binary name is not a plain"},
+        {manifest_text("2", "weather", "tool", "2.0.0"), "", "module 'weather' version 2 requires TW base >= 2.0.0"},
+        {manifest_text("2", "../x"), "", "module manifest invalid: "},
+        {"{}", "", "module manifest invalid: JSON parse failed: missing field `id`"},
+    };
+    for (const auto& [manifest, list, error] : cases) {
+        EXPECT_THAT(error_of(installer.install_module_from_dir(source(manifest, {{"SHA256SUMS", list}}))),
+                    StartsWith(error));
+        EXPECT_THAT(error_of(installer.install_from_bytes(
+                        "weather", tar_gz({{"installer.json", manifest}, {"SHA256SUMS", list}}))),
+                    StartsWith(error));
+        EXPECT_EQ(installed_version(), "1") << error;
+        EXPECT_THAT(names_in(modules), ElementsAre("weather")) << error;
+    }
+}
+
+TEST_F(InstallerTest, UpgradesAgainAndAgainAndNothingComesBackAfterAnUninstall) {
+    must(installer.install_module_from_dir(source(manifest_text("1"))));
+    must(installer.install_from_bytes("weather", tar_gz({{"installer.json", manifest_text("2")}})));
+    must(installer.install_module_from_dir(source(manifest_text("3"), {{"data/deep/file", "a\r\n\x1a\n"}})));
+    must(installer.install_module_from_dir(modules / "weather"));
+    EXPECT_EQ(must(platform::read_file(modules / "weather/data/deep/file")), "a\r\n\x1a\n");
+    EXPECT_THAT(names_in(modules), ElementsAre(".tmp", "weather", kBackup));
+    EXPECT_THAT(after_restart(home.path()), ElementsAre("weather 3"));
+
+    home.write("modules/weather.tmp-1/installer.json", manifest_text("4"));
+    must(installer.uninstall_module("weather"));
+    EXPECT_EQ(installed_version(), "(none)");
+    EXPECT_THAT(after_restart(home.path()), ElementsAre());
+    EXPECT_EQ(error_of(installer.uninstall_module("weather")), "module 'weather' is not installed");
+}
+
+TEST_F(InstallerTest, ASwapThatFailsOrIsCutOffIsUndone) {
+    must(installer.install_module_from_dir(source(manifest_text("1"))));
+    EXPECT_THAT(error_of(swap_in(modules, "weather", modules / "vanished")), StartsWith("rename "));
+    EXPECT_EQ(installed_version(), "1");
+
+    // Killed between the two renames, and then killed after both.
+    home.write("modules/.tmp/weather.old-7", "");
+    must(platform::rename_path(modules / "weather", modules / "weather.old-7"));
+    EXPECT_THAT(after_restart(home.path()), ElementsAre("weather 1"));
+    home.write("modules/.tmp/weather.old-7", "");
+    home.write("modules/weather.old-7/installer.json", manifest_text("0"));
+    EXPECT_THAT(after_restart(home.path()), ElementsAre("weather 1"));
+    EXPECT_THAT(names_in(modules / ".tmp"), ElementsAre());
+}
+
+TEST_F(InstallerTest, TheUsersCopyOfAModuleHidesTheShippedOne) {
+    home.write("modules/any-name/installer.json", manifest_text("1"));
+    home.write("modules/broken/installer.json", "{");
+    home.write("resources/modules/weather/installer.json", manifest_text("2"));
+    home.write("resources/modules/tides/installer.json", manifest_text("3", "tides"));
+    EXPECT_THAT(after_restart(home.path()), ElementsAre("tides 3", "weather 1"));
+}
+
+TEST_F(InstallerTest, AnUnsafeIdTouchesNothing) {
+    for (const auto& id :
+         {std::string(), std::string("Weather"), std::string(".."), std::string("a/b"), std::string(65, 'a')}) {
+        const auto refusal = "module manifest invalid: unsafe module id: " + id;
+        EXPECT_EQ(error_of(installer.install_module_from_dir(source(manifest_text("1", id)))), refusal);
+        EXPECT_EQ(error_of(installer.install_from_url(id, test::kDeadUrl)), refusal);
+        EXPECT_EQ(error_of(installer.uninstall_module(id)), refusal);
+    }
+    EXPECT_FALSE(platform::path_exists(modules));
+}
+
+TEST_F(InstallerTest, ASourceThatHoldsTheModulesFolderIsNotCopiedIntoItself) {
+    home.write("installer.json", manifest_text("1"));
+    EXPECT_THAT(error_of(installer.install_module_from_dir(home.path())), HasSubstr("holds the modules folder"));
+}
+
+TEST_F(InstallerTest, LiftsAModuleOutOfItsWrapperAndKeepsEveryNameInside) {
+    const std::string large(3'000'000, 'x');
+    must(installer.install_from_bytes("weather", tar_gz({{"./pkg/installer.json", manifest_text("1")},
+                                                         {"pkg/pkg/large", large},
+                                                         {"pkg/twin", "pkg/pkg/large", TarEntry::HardLink},
+                                                         {"/README", "read me"},
+                                                         {"../evil", "x"},
+                                                         {"pkg/../../evil", "x"}})));
+    EXPECT_THAT(names_in(modules), ElementsAre("weather"));
+    EXPECT_THAT(names_in(modules / "weather"), ElementsAre("README", "installer.json", "pkg", "twin"));
+    EXPECT_TRUE(must(platform::read_file(modules / "weather/twin")) == large);
+}
+
+TEST_F(InstallerTest, AFailedDownloadSaysWhyAndLeavesNoFile) {
+    test::FakeServer server;
+    const auto archive =
+        tar_gz({{"installer.json", manifest_text("1")}, {"noise", crypto::blake2b512("a") + crypto::blake2b512("b")}});
+    const auto redirect = [&](const std::string& route, const std::string& target) {
+        server.on(route, [=](const auto&) { return net::HttpResponse{302, "", {{"Location", target}}}; });
+    };
+    server.on("GET /good", 200, archive);
+    server.on("GET /cut", 200, archive.substr(0, 200));
+    server.on("GET /page", 200, "<html>");
+    server.on("GET /empty", 200, "");
+    redirect("GET /moved", "/good");
+    redirect("GET /downgrade", "http://modules.example/good");
+
+    const std::pair<std::string, std::string> cases[] = {
+        {server.url() + "/gone", "module download failed: HTTP 404 Not Found from " + server.url() + "/gone"},
+        {server.url() + "/cut", "module download failed: extract tarball into "},
+        {server.url() + "/page", "module download failed: extract tarball into "},
+        {server.url() + "/empty", "module download failed: extract tarball into "},
+        {server.url() + "/downgrade", "https is required"},
+        {"http://modules.example/good", "https is required"},
+        {test::kDeadUrl, "module download failed: fetch " + test::kDeadUrl},
+    };
+    for (const auto& [url, error] : cases) {
+        EXPECT_THAT(error_of(installer.install_from_url("weather", url)), HasSubstr(error)) << url;
+    }
+    EXPECT_EQ(error_of(installer.install_from_url("tides", server.url() + "/good")),
+              "module manifest invalid: manifest id mismatch: expected tides, got weather");
+    must(installer.install_from_url("weather", server.url() + "/moved"));
+    EXPECT_THAT(names_in(modules), ElementsAre(".tmp", "weather"));
+    EXPECT_THAT(names_in(modules / ".tmp"), ElementsAre());
+}
+
+}  // namespace
+}  // namespace tw::modules

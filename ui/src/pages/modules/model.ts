@@ -1,0 +1,25 @@
+import { SITE_URL } from "../../core/product";
+import entries from "./catalog.json";
+
+/** A module that runs on this machine, as the maker offers it. */
+export interface CatalogEntry {
+  id: string;
+  icon: string;
+  name: string;
+  description: string;
+  publisher: string;
+  version: string;
+  status: "available" | "coming_soon";
+  /** Of its package. In the data file it may be relative to the maker's site. */
+  downloadUrl?: string;
+  /** Where the module shows up: "dashboard", or another place. */
+  hookLocation?: string;
+  tags: string[];
+}
+
+export const VOICE_ID = "voice";
+
+export const CATALOG: readonly CatalogEntry[] = (entries as CatalogEntry[]).map((entry) => ({
+  ...entry,
+  downloadUrl: entry.downloadUrl?.startsWith("/") ? SITE_URL + entry.downloadUrl : entry.downloadUrl,
+}));
