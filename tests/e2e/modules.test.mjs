@@ -18,7 +18,12 @@ const run = (app) => app.click(".tw-modal button[type=submit]");
 test("a new user browses the marketplace, installs a module and runs its tool from the form", async (t) => {
   const app = await launch(t, { signedIn: FREE });
   await app.waitForText("Get started in 30 seconds");
-  assert.deepEqual(await app.texts(".tw-starter-card .tw-tool-name"), ["Tabula Lens", "Buzz Forge", "Crest Bundle", "Page Crawler"]);
+  assert.deepEqual(await app.texts(".tw-starter-card .tw-tool-name"), [
+    "Tabula Lens",
+    "Buzz Forge",
+    "Crest Bundle",
+    "Page Crawler",
+  ]);
   await app.clickText("Browse all");
   await app.click("[data-cat=writing]");
   await app.waitGone(card("tabula-lens"));
@@ -29,15 +34,18 @@ test("a new user browses the marketplace, installs a module and runs its tool fr
 
   await app.clickText("← Back");
   await app.click(`${card("buzz-forge")} .tw-tool-use`);
-  await run(app);
+  await app.click("[name=hashtags]");
+  assert.equal(await app.evaluate(() => document.querySelector(".tw-modal-form").checkValidity()), false);
   await app.type("[name=topic]", "<b>tides</b>");
   await app.choose("[name=tone]", "formal");
   await app.choose("[name=count]", "");
-  await app.click("[name=hashtags]");
   await run(app);
   await app.waitForText("2. A formal post about <b>tides</b>.", RESULT);
   const inputs = { topic: "<b>tides</b>", notes: "", tone: "formal", count: 2, daring: 0.5, hashtags: false };
-  assert.deepEqual(app.cloud.requestsTo(RUN).map(({ body }) => body), [{ tool: "draft_post", inputs, surface: "tidewell" }]);
+  assert.deepEqual(
+    app.cloud.requestsTo(RUN).map(({ body }) => body),
+    [{ tool: "draft_post", inputs, surface: "tidewell" }],
+  );
 
   await app.click(".tw-modal-help-btn");
   await app.waitForText("Who's it for:", ".mhelp-panel");
@@ -72,7 +80,10 @@ test("a module is removed on either page, and a starter installs from the dashbo
 
 test("the marketplace shows the shipped catalog when the cloud refuses or lacks it", async (t) => {
   const app = await launch(t, { signedIn: true });
-  for (const [status, notice] of [[401, "sign in to see your account's modules"], [404, "marketplace is offline"]]) {
+  for (const [status, notice] of [
+    [401, "sign in to see your account's modules"],
+    [404, "marketplace is offline"],
+  ]) {
     app.cloud.recover();
     for (const path of [LISTING, "/v1/categories", "/v1/modules/installed"]) app.cloud.fail(path, status);
     await app.open("marketplace");
@@ -134,4 +145,34 @@ test("a local module is installed, upgraded and removed, and survives being kill
   await app.restart();
   await assert.rejects(echo(), { message: "module 'tw_tides_echo' is not installed" });
   assert.ok(!readdirSync(join(app.sandbox.dataDir, "modules")).includes("tides"));
+});
+
+test("the terminal's menu opens a module's tools above the terminal", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  const sourcePath = writeModule(join(app.sandbox.home, "voice"), "voice", "1.0.0");
+  await app.invoke("tw_module_install_local", { sourcePath });
+  await app.open("terminal");
+  await app.click("#terminal-modules-btn");
+  await app.waitForText("(offline copy)", ".tw-modules-menu");
+  await app.evaluate(() => document.querySelector(".tw-modules-menu").dispatchEvent(new Event("scroll")));
+  await app.click(".tw-modules-menu-item[data-module-id=crest-bundle]");
+
+  await app.type("[name=text]", "one two");
+  await run(app);
+  await app.waitForText('"words": 2', RESULT);
+  assert.equal(app.cloud.requestsTo(RUN)[0].body.surface, "terminal");
+  await app.click("[data-tool-name=change_case]");
+  await app.waitGone(RESULT);
+  assert.deepEqual(await app.texts("[name=text]"), [""]);
+  await app.type("[name=text]", "ebb");
+  await app.choose("[name=to]", "upper");
+  await run(app);
+  await app.clickText("Send to Chat");
+  await app.waitGone(".tw-modal");
+  assert.equal(await app.clipboard(), "EBB");
+
+  await app.click("#terminal-modules-btn");
+  await app.click(".tw-modules-menu-item[data-module-id=voice]");
+  await app.waitForText("no runnable tools", ".tw-modal-info");
+  assert.deepEqual(app.consoleErrors(), []);
 });

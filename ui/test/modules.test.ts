@@ -17,7 +17,10 @@ test("a schema's properties become fields, and what is not understood does no ha
     list: { type: "array" },
     skipped: null,
   });
-  assert.deepEqual(fields.map(({ type }) => type), ["select", "textarea", "text", "number", "text"]);
+  assert.deepEqual(
+    fields.map(({ type }) => type),
+    ["select", "textarea", "text", "number", "text"],
+  );
   for (const schema of [null, [], { type: "array" }, { type: "object" }]) assert.deepEqual(schemaToFields(schema), []);
 });
 
@@ -31,10 +34,14 @@ test("a filled form gives typed inputs", () => {
     unticked: { type: "boolean", default: true },
   });
   const form = new FormData();
-  for (const [name, value] of Object.entries({ text: "", cleared: " ", blank: "", zero: "0", huge: "1e999" })) form.set(name, value);
+  for (const [name, value] of Object.entries({ text: "", cleared: " ", blank: "", zero: "0", huge: "1e999" }))
+    form.set(name, value);
   const { inputs, broken } = readFormInputs(form, fields);
   assert.deepEqual(inputs, { text: "", cleared: 10, zero: 0, huge: Infinity, unticked: false });
-  assert.deepEqual(broken.map(({ name }) => name), ["huge"]);
+  assert.deepEqual(
+    broken.map(({ name }) => name),
+    ["huge"],
+  );
 });
 
 test("an output is shown without its fence, and never as [object Object]", () => {
@@ -75,14 +82,27 @@ test("the menu lists a module once, whichever id it has on this machine", () => 
     { subtitle: "2 tools: a, ?", meta: "" },
     { subtitle: "v2 · no tools — open in launchpad · (offline copy)", meta: "" },
   ]);
-  assert.deepEqual(mergeModules(undefined, local).map(({ offline }) => offline), [false, false, false]);
+  assert.deepEqual(
+    mergeModules(undefined, local).map(({ offline }) => offline),
+    [false, false, false],
+  );
 });
 
 test("a rating is held to five stars", () => {
-  assert.deepEqual([3.5, 4.4, 7, -1, Number.NaN, null].map(ratingText), ["★★★½☆ 3.5", "★★★★☆ 4.4", "★★★★★ 5.0", "☆☆☆☆☆ 0.0", undefined, undefined]);
+  assert.deepEqual([3.5, 4.4, 7, -1, Number.NaN, null].map(ratingText), [
+    "★★★½☆ 3.5",
+    "★★★★☆ 4.4",
+    "★★★★★ 5.0",
+    "☆☆☆☆☆ 0.0",
+    undefined,
+    undefined,
+  ]);
 });
 
 test("the featured modules come first, and others fill up to four", () => {
   const listing = ["a", "firecrawl", "b", "tabula-lens", "c"].map((id) => ({ id }));
-  assert.deepEqual(featuredModules(listing).map(({ id }) => id), ["tabula-lens", "firecrawl", "a", "b"]);
+  assert.deepEqual(
+    featuredModules(listing).map(({ id }) => id),
+    ["tabula-lens", "firecrawl", "a", "b"],
+  );
 });
