@@ -3,6 +3,7 @@
 import { html, nothing } from "lit-html";
 import { errorText } from "../../core/errors";
 import { navigate } from "../../core/navigation";
+import { mountLogin } from "../../core/session";
 import { writeClipboardText } from "../../core/shell";
 import { button } from "../controls";
 import { toast } from "../toast";
@@ -51,7 +52,7 @@ function panel(className: string, content: unknown) {
 
 function errorPanel(error: unknown, variant: Variant) {
   const inMenu = variant === "menu";
-  const actions = inMenu ? {} : { signIn: { label: "Sign in", callback: () => navigate("login") } };
+  const actions = inMenu ? {} : { signIn: { label: "Sign in", callback: () => mountLogin() } };
   const { headline, detail, serverDetail, raw, action } = formatModuleError(error, { actions });
   const addsSomething = (text: string | null) => text && text !== headline;
   const details = inMenu ? raw : detail;

@@ -147,7 +147,7 @@ function grid(cards: unknown[], addTitle: string, addDetail: string) {
     <div class="tw-tools-grid grid">
       ${cards}
       <button type="button" class="tile tw-tool-tile tw-tool-add" data-action="add-tool" @click=${openMarketplace}>
-        <span class="tw-tool-add-icon muted" aria-hidden="true">＋</span>
+        <span class="tw-tool-add-icon muted" aria-hidden="true">+</span>
         <span class="tw-tool-name">${addTitle}</span>
         <span class="muted small">${addDetail}</span>
       </button>
