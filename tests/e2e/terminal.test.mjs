@@ -2,7 +2,9 @@
 
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
+import { join } from "node:path";
 import { test } from "node:test";
+import { writeModule } from "../../standins/modules/package.mjs";
 import { launch } from "./support/app.mjs";
 
 const SCREEN = ".xterm-rows";
@@ -97,6 +99,25 @@ test("an extra runs in the terminal, and an address in its output opens in the b
   ];
   await app.send("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", actions: steps }] });
   await app.until(() => app.sandbox.opened().includes("https://velmora.example/help?a=1"));
+});
+
+test("a module that is installed meanwhile joins the toolbar, and dictates into the input", async (t) => {
+  const app = await openTerminal(t);
+  const before = Number(await app.text("#terminal-modules-count"));
+  await app.waitFor("#terminal-voice-btn[data-module-voice-installed=false]");
+  await app.invoke("tw_module_install_local", {
+    sourcePath: writeModule(join(app.sandbox.home, "v"), "voice", "1.0.0"),
+  });
+  await app.waitForText(String(before + 1), "#terminal-modules-count");
+
+  await app.click("#terminal-voice-btn[data-module-voice-installed=true]");
+  await app.waitForText("This is the voice stand-in speaking.", "#terminal-input");
+  await app.click("#terminal-fullscreen");
+  await app.click("#terminal-modules-btn");
+  await app.waitFor("[role=menuitem]");
+  await app.screenshot("TEMP");
+  await app.click("[role=menuitem]");
+  await app.waitFor("[role=dialog]");
 });
 
 test("a dropped file reaches the chat by way of the clipboard, and stays for the agent", async (t) => {
