@@ -1,9 +1,9 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { launch } from "./support/app.mjs";
+import { FREE, launch } from "./support/app.mjs";
 
 async function openNotebook(t) {
-  const app = await launch(t, { signedIn: true });
+  const app = await launch(t, { signedIn: FREE });
   await app.open("notebook");
   await app.click("#nb-new");
   return app;

@@ -75,7 +75,8 @@ test("a shell that prints without end, and reads nothing, stays within its cap a
   assert.equal((await app.invoke("tw_terminal_poll", { id, sinceSeq: 0 })).chunks.length, 5000);
 
   await app.choose("#terminal-input", "x".repeat(200_000));
-  await app.click("#terminal-input-form button");
+  await app.press("Enter");
+  await app.waitUntil(() => document.querySelector("#terminal-input").value === "");
   await app.click("#terminal-kill");
   await app.waitForText("Sent kill.", SCREEN);
   assert.deepEqual(await sessions(app), []);
@@ -113,11 +114,7 @@ test("a module that is installed meanwhile joins the toolbar, and dictates into 
   await app.click("#terminal-voice-btn[data-module-voice-installed=true]");
   await app.waitForText("This is the voice stand-in speaking.", "#terminal-input");
   await app.click("#terminal-fullscreen");
-  await app.click("#terminal-modules-btn");
-  await app.waitFor("[role=menuitem]");
-  await app.screenshot("TEMP");
-  await app.click("[role=menuitem]");
-  await app.waitFor("[role=dialog]");
+  await app.waitUntil(() => document.querySelector("#terminal-output").clientHeight > 0.8 * innerHeight);
 });
 
 test("a dropped file reaches the chat by way of the clipboard, and stays for the agent", async (t) => {

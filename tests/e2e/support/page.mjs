@@ -24,6 +24,9 @@ const KEYS = {
 
 /** Runs in the page: the visible, enabled element that matches, and holds `text` when one is given. */
 function findTarget(selector, text) {
+  // A click would miss what is still sliding into place.
+  if ([...document.querySelectorAll(".modal")].some((modal) => modal.getAnimations().length > 0)) return null;
+
   const usable = (element) => element.getClientRects().length > 0 && !element.closest(":disabled");
   const matches = [...document.querySelectorAll(selector)].filter(usable);
   if (text === null) return matches[0];

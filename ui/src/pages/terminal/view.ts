@@ -79,7 +79,7 @@ function frame({ status, fullscreen }: TerminalState, { back, toggleFullscreen }
         title=${status.text}
         data-state=${status.state}
       >${status.text}</span>
-      ${iconButton(fullscreen ? "⛶" : FOUR_CORNERS, "Toggle larger terminal area", toggleFullscreen, {
+      ${iconButton(FOUR_CORNERS, "Toggle larger terminal area", toggleFullscreen, {
         id: "terminal-fullscreen",
         className: fullscreen ? "is-fullscreen" : "",
       })}
@@ -87,6 +87,7 @@ function frame({ status, fullscreen }: TerminalState, { back, toggleFullscreen }
   };
 }
 
+// Drawn, because few Linux fonts have the character for it.
 const FOUR_CORNERS = html`
   <svg width="14" height="14" viewBox="0 0 14 14" fill="none" stroke="currentColor" stroke-width="1.5" aria-hidden="true">
     <path d="M1 5V1h4M9 1h4v4M13 9v4H9M5 13H1V9" />
