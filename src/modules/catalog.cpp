@@ -1,7 +1,9 @@
 #include "modules/catalog.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <ranges>
 
 #include "base/text.h"
 #include "base/utf8.h"
@@ -99,12 +101,22 @@ std::optional<CatalogEntry> catalog_entry_from_json(const json::Value& element, 
                         .installed_version = local ? std::optional(local->manifest.version) : std::nullopt};
 }
 
+/// Entries with equal keys keep their order.
+template <class Order, class Key>
+void sort_by(std::vector<CatalogEntry>& entries, Key key_of) {
+    std::multimap<std::string, CatalogEntry, Order> sorted;
+    for (const auto& entry : entries) {
+        sorted.emplace(std::invoke(key_of, entry), entry);
+    }
+    std::ranges::copy(std::views::values(sorted), entries.begin());
+}
+
 /// The catalog knows neither ratings nor dates, so names and version texts stand in for them.
 void sort_entries(std::vector<CatalogEntry>& entries, std::string_view order) {
     if (order == "alphabetical" || order == "top_rated") {
-        std::ranges::stable_sort(entries, {}, [](const CatalogEntry& entry) { return utf8::to_lower(entry.name); });
+        sort_by<std::less<>>(entries, [](const CatalogEntry& entry) { return utf8::to_lower(entry.name); });
     } else if (order == "recent") {
-        std::ranges::stable_sort(entries, std::greater(), &CatalogEntry::version);
+        sort_by<std::greater<>>(entries, &CatalogEntry::version);
     }
 }
 

@@ -1,5 +1,6 @@
 import { openModuleHelp } from "../../components/modules/help";
 import { toast } from "../../components/toast";
+import { reportMissingModel } from "../../components/voice-notice";
 import { errorText } from "../../core/errors";
 import { optional } from "../../core/loadable";
 import { initModuleRuntime, installModuleFromUrl, isModuleInstalled } from "../../core/modules";
@@ -89,13 +90,8 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
       setBusy(VOICE_ID, text.startsWith("Downloading") ? "Downloading (~75 MB)…" : text),
     );
     const notice = voiceFailureNotice(outcome);
-    if (notice) {
-      const { title, body, kind, actionLabel } = notice;
-      const action = actionLabel === "Open Settings → Modules" ? () => navigate("settings") : downloadModel;
-      toast(`${title}: ${body}`, { kind, duration: 12_000, actionLabel, action });
-    } else {
-      toast("Whisper model downloaded — voice is ready.", { kind: "success" });
-    }
+    if (notice) reportMissingModel(notice, downloadModel);
+    else toast("Whisper model downloaded — voice is ready.", { kind: "success" });
     state.modelReady = outcome.ok;
     setBusy(VOICE_ID);
   }

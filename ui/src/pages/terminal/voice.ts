@@ -1,8 +1,8 @@
 import { toast } from "../../components/toast";
+import { reportMissingModel } from "../../components/voice-notice";
 import { errorText } from "../../core/errors";
 import { callModule, isModuleInstalled } from "../../core/modules";
-import { navigate } from "../../core/navigation";
-import { ensureVoiceModel, type VoiceFailureNotice, voiceFailureNotice } from "../../core/voice-model";
+import { ensureVoiceModel, voiceFailureNotice } from "../../core/voice-model";
 import { silenceAdvice, type Transcription } from "./model";
 
 export interface Dictation {
@@ -31,11 +31,6 @@ export async function dictate({ onBusy, onText, retry }: Dictation): Promise<voi
   } finally {
     onBusy(undefined);
   }
-}
-
-function reportMissingModel({ title, body, kind, actionLabel }: VoiceFailureNotice, retry: () => void): void {
-  const action = actionLabel === "Open Settings → Modules" ? () => navigate("settings") : retry;
-  toast(`${title}: ${body}`, { kind, duration: 12000, actionLabel, action });
 }
 
 function deliver(result: Transcription, onText: (text: string) => void): void {
