@@ -14,6 +14,9 @@ const RESULT = ".tw-modal-result";
 const card = (id) => `article[data-module-id=${id}]`;
 const unfold = (app, id) => app.click(`${card(id)} .tw-tool-card-head`);
 const run = (app) => app.click(".tw-modal button[type=submit]");
+/** A click aimed at a modal that is still sliding in can miss. */
+const modalAtRest = (app) =>
+  app.waitUntil(() => document.querySelector(".tw-modal-panel")?.getAnimations().length === 0);
 
 test("a new user browses the marketplace, installs a module and runs its tool from the form", async (t) => {
   const app = await launch(t, { signedIn: FREE });
@@ -34,6 +37,7 @@ test("a new user browses the marketplace, installs a module and runs its tool fr
 
   await app.clickText("← Back");
   await app.click(`${card("buzz-forge")} .tw-tool-use`);
+  await modalAtRest(app);
   await app.click("[name=hashtags]");
   assert.equal(await app.evaluate(() => document.querySelector(".tw-modal-form").checkValidity()), false);
   await app.type("[name=topic]", "<b>tides</b>");
@@ -156,6 +160,7 @@ test("the terminal's menu opens a module's tools above the terminal", async (t) 
   await app.waitForText("(offline copy)", ".tw-modules-menu");
   await app.evaluate(() => document.querySelector(".tw-modules-menu").dispatchEvent(new Event("scroll")));
   await app.click(".tw-modules-menu-item[data-module-id=crest-bundle]");
+  await modalAtRest(app);
 
   await app.type("[name=text]", "one two");
   await run(app);
