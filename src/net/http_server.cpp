@@ -2,9 +2,12 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
+#include "net/peer_stream.h"
+#include "platform/log.h"
 #include "platform/system.h"
 
 namespace tw::net {
@@ -18,35 +21,101 @@ void allow_quick_rebinding(socket_t socket) {
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
 }
 
-class LibraryServer final : public HttpServer {
+/// One request and its answer. The library only parses and writes: routing, and what headers mean, is left to the
+/// handler.
+class Exchange final : httplib::Server {
 public:
-    LibraryServer(const Options& options, Handler handler) : handler_(std::move(handler)) {
-        server_.set_socket_options(allow_quick_rebinding);
-        server_.set_read_timeout(options.io_timeout);
-        server_.set_write_timeout(options.io_timeout);
-        server_.set_keep_alive_max_count(1);
-        server_.set_payload_max_length(options.max_body_size);
-
-        const auto serve = [this](const httplib::Request& in, httplib::Response& out) { answer(in, out); };
-        server_.Get(".*", serve).Post(".*", serve).Put(".*", serve).Patch(".*", serve).Delete(".*", serve);
+    Exchange(PeerStream& peer, const HttpServer::Handler& handler, std::size_t max_body_size)
+        : peer_(peer), handler_(handler), max_body_size_(max_body_size) {
+        Get("/", [this](const httplib::Request&, httplib::Response& out) { answer(out); });
+        Post("/", [this](const httplib::Request&, httplib::Response& out, const httplib::ContentReader& reader) {
+            read_body(reader);
+            answer(out);
+        });
+        set_exception_handler(
+            [](const auto&, auto&, const std::exception_ptr& error) { std::rethrow_exception(error); });
+        set_error_handler(HandlerWithResponse([this](const httplib::Request& in, httplib::Response& out) {
+            if (!request_) answer_malformed(in, out);
+            return HandlerResponse::Unhandled;
+        }));
     }
 
-    ~LibraryServer() override {
+    void run() {
+        bool closed = false;
+        process_request(peer_, true, closed, [this](httplib::Request& in) { take_head(in); });
+    }
+
+private:
+    /// Keeps the head for the handler, and leaves the library only what it needs to find the end of the body. Else it
+    /// would unpack bodies, parse forms, and compress or cut up the answer.
+    void take_head(httplib::Request& in) {
+        request_ = {in.method, in.target, Headers(in.headers.begin(), in.headers.end())};
+        peer_.begin_body(max_body_size_);
+
+        const bool has_body = in.has_header("Content-Length") || in.has_header("Transfer-Encoding");
+        if (in.method != "HEAD") in.method = has_body ? "POST" : "GET";
+        in.path = "/";
+        in.ranges.clear();
+        for (const auto* name : {"Accept-Encoding", "Content-Encoding", "Content-Type"}) {
+            in.headers.erase(name);
+        }
+    }
+
+    void read_body(const httplib::ContentReader& reader) {
+        auto& body = request_->body;
+        const bool complete = reader([&](const char* bytes, std::size_t size) {
+            body.append(bytes, std::min(size, max_body_size_ - body.size()));
+            return body.size() < max_body_size_;
+        });
+        if (!complete && body.size() < max_body_size_) request_->failure = "it is malformed, incomplete or too slow";
+    }
+
+    void answer(httplib::Response& out) {
+        auto response = handler_(*request_);
+        out.status = response.status;
+        out.body = std::move(response.body);
+        out.headers.insert(response.headers.begin(), response.headers.end());
+        peer_.begin_answer();
+    }
+
+    void answer_malformed(const httplib::Request& in, httplib::Response& out) {
+        request_ = {.method = in.method, .target = in.target, .failure = "the request's head is malformed"};
+        answer(out);
+        out.set_header("Content-Length", std::to_string(out.body.size()));
+    }
+
+    PeerStream& peer_;
+    const HttpServer::Handler& handler_;
+    const std::size_t max_body_size_;
+    std::optional<IncomingRequest> request_;
+};
+
+class Listener final : public HttpServer, httplib::Server {
+public:
+    Listener(HttpServer::Options options, HttpServer::Handler handler)
+        : options_(std::move(options)), handler_(std::move(handler)) {
+        set_socket_options(allow_quick_rebinding);
+    }
+
+    ~Listener() override {
+        stopping_.request_stop();
         // A stop is lost on a server that has not yet begun to listen.
-        while (thread_.joinable() && !server_.is_running() && !ended_) {
+        while (thread_.joinable() && !is_running() && !ended_) {
             std::this_thread::yield();
         }
-        server_.stop();
+        stop();
+        // Joined here, while the threads can still call this class's members.
+        if (thread_.joinable()) thread_.join();
     }
 
-    Result<void> listen(const Options& options) {
-        const int port = options.port == 0 ? server_.bind_to_any_port(options.address)
-                         : server_.bind_to_port(options.address, options.port) ? options.port
-                                                                               : -1;
+    Result<void> open() {
+        const int port = options_.port == 0                              ? bind_to_any_port(options_.address)
+                         : bind_to_port(options_.address, options_.port) ? options_.port
+                                                                         : -1;
         if (port < 0) return fail("the address is in use or not available");
         port_ = static_cast<std::uint16_t>(port);
         thread_ = std::jthread([this] {
-            server_.listen_after_bind();
+            listen_after_bind();
             ended_ = true;
         });
         return {};
@@ -55,16 +124,22 @@ public:
     [[nodiscard]] std::uint16_t port() const override { return port_; }
 
 private:
-    void answer(const httplib::Request& in, httplib::Response& out) const {
-        auto response = handler_({in.method, in.target, Headers(in.headers.begin(), in.headers.end()), in.body});
-        out.status = response.status;
-        out.body = std::move(response.body);
-        out.headers.insert(response.headers.begin(), response.headers.end());
+    bool process_and_close_socket(socket_t socket) override {
+        PeerStream peer(socket, options_.io_timeout, stopping_.get_token());
+        try {
+            Exchange(peer, handler_, options_.max_body_size).run();
+            return true;
+        } catch (const std::exception& error) {
+            // It would otherwise end the program, at a stranger's request.
+            platform::print_error("[tidewell] HTTP server dropped a connection: {}", error.what());
+            return false;
+        }
     }
 
-    Handler handler_;
-    httplib::Server server_;
+    const HttpServer::Options options_;
+    const HttpServer::Handler handler_;
     std::uint16_t port_ = 0;
+    std::stop_source stopping_;
     std::atomic<bool> ended_ = false;
     std::jthread thread_;
 };
@@ -72,8 +147,8 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<HttpServer>> HttpServer::start(const Options& options, Handler handler) {
-    auto server = std::make_unique<LibraryServer>(options, std::move(handler));
-    TW_CHECK(server->listen(options));
+    auto server = std::make_unique<Listener>(options, std::move(handler));
+    TW_CHECK(server->open());
     return server;
 }
 

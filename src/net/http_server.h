@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/result.h"
@@ -16,9 +17,14 @@ struct IncomingRequest {
     std::string target;  ///< Path and query, not decoded.
     Headers headers;
     std::string body;
+
+    /// Why the request could not be read to its end. The other members then hold what did arrive: any bytes.
+    std::optional<std::string> failure;
 };
 
-/// A small HTTP/1.1 server on threads of its own. It serves until it is destroyed.
+/// A small HTTP/1.1 server on threads of its own, with one request to a connection. Whatever a peer sends, it gets an
+/// answer of the handler or a closed connection. The server runs until it is destroyed, which waits for running
+/// handlers but for no peer.
 class HttpServer {
 public:
     /// Called on several threads at once.
@@ -27,8 +33,10 @@ public:
     struct Options {
         std::string address = "127.0.0.1";
         std::uint16_t port = 0;  ///< With 0 the system picks one.
+
+        /// For a peer to send its whole request, and again to take the answer.
         Duration io_timeout = std::chrono::seconds(10);
-        std::size_t max_body_size = 16 * 1024 * 1024;
+        std::size_t max_body_size = 16 * 1024 * 1024;  ///< A longer body is cut to this size.
     };
 
     static Result<std::unique_ptr<HttpServer>> start(const Options& options, Handler handler);
