@@ -77,10 +77,19 @@ Result<NimbraLoginInfo> Session::nimbra_login(const std::string& email, const st
     return login;
 }
 
+void Session::set_key(const std::optional<std::string>& key) {
+    if (key) {
+        platform::set_env(cloud::kKeyVariable, *key);
+    } else {
+        platform::unset_env(cloud::kKeyVariable);
+    }
+    if (on_key_change_) on_key_change_();
+}
+
 /// Returns the name of the source that the provider entry took its key from.
 Result<std::string_view> Session::install_key(const NimbraLoginInfo& login) {
     constexpr std::string_view kNotWritten = "Login succeeded but provider config could not be written";
-    platform::set_env(cloud::kKeyVariable, login.token);
+    set_key(login.token);
     TW_TRY(
         const auto provider,
         context(gateway::ensure_nimbra_provider_config_for_tier(config_, cloud::parse_tier(login.tier)), kNotWritten));
@@ -143,7 +152,7 @@ Result<std::optional<NimbraLoginInfo>> Session::silent_relogin() {
 // A file that cannot be written fails nothing here: the new key in the environment still serves everything else.
 void Session::install_renewed_key(const NimbraLoginInfo& login) {
     log_line("silent_relogin: setting NIMBRA_API_KEY env var");
-    platform::set_env(cloud::kKeyVariable, login.token);
+    set_key(login.token);
 
     const auto tier = cloud::parse_tier(login.tier);
     log_line("silent_relogin: ensure_nimbra_provider_config_for_tier({})", display_name(tier));
@@ -185,7 +194,7 @@ Result<void> Session::nimbra_logout() {
     if (!restored.value_or(false)) {
         print_error("[tidewell] nimbra_logout: WARNING — could not restore SecretRef in vavorodo.json");
     }
-    platform::unset_env(cloud::kKeyVariable);
+    set_key(std::nullopt);
     key_invalid_ = true;
 
     // Not just the launcher: the gateway would go on serving with the old key. With the key gone, no launch follows.
@@ -238,7 +247,7 @@ void Session::purge_dead_nimbra_key() {
     } else {
         print_error("[tidewell] purge_dead_nimbra_key: WARNING — could not restore SecretRef in chat.json");
     }
-    platform::unset_env(cloud::kKeyVariable);
+    set_key(std::nullopt);
     log_line("purge_dead_nimbra_key: NIMBRA_API_KEY env var cleared");
     subscription_.tiers().clear_tier_cache();
 }

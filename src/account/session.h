@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ public:
     Session(gateway::ConfigFile& config, gateway::Supervisor& supervisor, Subscription& subscription,
             platform::CredentialStore& store, std::atomic<bool>& key_invalid);
 
+    /// `listener` is called after each change of the key in the environment. Set it before any other call.
+    void on_key_change(std::function<void()> listener) { on_key_change_ = std::move(listener); }
+
     /// With `remember`, caches the credentials for `silent_relogin`; without, removes any that are cached.
     Result<NimbraLoginInfo> nimbra_login(const std::string& email, const std::string& password, bool remember);
 
@@ -35,6 +39,7 @@ public:
     void validate_nimbra_key_at_startup();
 
 private:
+    void set_key(const std::optional<std::string>& key);
     Result<std::string_view> install_key(const NimbraLoginInfo& login);
     void update_cached_creds(const NimbraLoginInfo& login, const std::string& password, bool remember);
     void install_renewed_key(const NimbraLoginInfo& login);
@@ -45,6 +50,7 @@ private:
     Subscription& subscription_;
     platform::CredentialStore& store_;
     std::atomic<bool>& key_invalid_;
+    std::function<void()> on_key_change_;
 
     std::mutex changing_;
     bool seen_cached_creds_ = false;  ///< Tells a store that will not let go of them from a desktop that has no store.

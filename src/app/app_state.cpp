@@ -39,6 +39,7 @@ AppState::AppState(Surroundings surroundings)
       provider_keys(vault, [this] { return supervisor.stop_gateway(); }),
       secret_store(vault, [this](const std::string& name) { return provider_keys.follow_vault(name); }) {
     supervisor.on_rejected_key([this](const std::string& line) { session.nimbra_401_detector(line); });
+    session.on_key_change([this] { workspace_client.refresh_key(); });
 }
 
 }  // namespace tw::app

@@ -17,6 +17,7 @@
 #include "gateway/supervisor.h"
 #include "modules/local_modules.h"
 #include "modules/marketplace.h"
+#include "pairing/service.h"
 #include "platform/credentials.h"
 #include "platform/folders.h"
 #include "platform/path.h"
@@ -27,6 +28,7 @@
 #include "workflows/workflows.h"
 #include "workspace/terminals.h"
 #include "workspace/voice.h"
+#include "workspace_sync/client.h"
 
 namespace tw::app {
 
@@ -65,6 +67,10 @@ struct AppState {
     account::Subscription subscription;
     account::Session session;
     account::Billing billing;
+    workspace_sync::WorkspaceClient workspace_client{cloud::signed_in_client};
+    pairing::PairingCommands phones{platform::app_data_dir().map(pairing::PairingFiles::in), cloud::signed_in_client,
+                                    exiting.get_token()};
+    pairing::PairingService pairing_service{phones};
     secrets::Vault vault;
     secrets::ProviderKeys provider_keys;
     secrets::Secrets secret_store;

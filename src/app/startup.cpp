@@ -50,6 +50,13 @@ Result<void> create_main_window(AppState& state, const WindowRequest& request) {
     return context(std::move(created), "main window creation failed");
 }
 
+void start_workspace_sync(AppState& state) {
+    const auto folder = platform::app_data_dir();
+    if (!folder) print_error("[tidewell] cannot resolve app_data_dir — workspace cursor will not persist");
+    state.workspace_client.start(folder ? std::optional(*folder) : std::nullopt);
+    print_error("[tidewell] workspace sync loop started");
+}
+
 void start_agent_scheduler(AppState& state) {
     state.scheduler.start_agent_scheduler({});
     const auto status = state.scheduler.status();
@@ -70,7 +77,9 @@ Result<void> setup_app(AppState& state, const WindowRequest& window) {
     gateway::start_or_defer_gateway(state.supervisor, provider_configured);
     TW_CHECK(create_main_window(state, window));
     state.local_modules.discover(state.resources);
+    start_workspace_sync(state);
     start_agent_scheduler(state);
+    state.pairing_service.start();
     return {};
 }
 

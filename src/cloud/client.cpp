@@ -6,7 +6,8 @@ namespace tw::cloud {
 namespace {
 
 net::HttpRequest to_http(const Client& client, const Request& request) {
-    net::Headers headers = {{"Accept", "application/json"}};
+    auto headers = request.headers;
+    headers.emplace_back("Accept", "application/json");
     if (!client.token.empty()) headers.emplace_back("Authorization", "Bearer " + client.token);
     if (request.body) headers.emplace_back("Content-Type", "application/json");
     return {.method = request.method,
@@ -14,7 +15,8 @@ net::HttpRequest to_http(const Client& client, const Request& request) {
             .headers = std::move(headers),
             .body = request.body,
             .timeout = request.timeout,
-            .stop = request.stop};
+            .stop = request.stop,
+            .max_body_size = request.max_body_size};
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ struct Request {
     std::optional<std::string> body;  ///< JSON.
     Duration timeout = std::chrono::seconds(30);
     std::stop_token stop;
+    net::Headers headers;  ///< Beside those for the token and for JSON.
+    std::uint64_t max_body_size = net::HttpRequest{}.max_body_size;
 };
 
 /// The service at one address, as one user.

@@ -12,6 +12,7 @@ std::vector<CommandTable> all_commands(AppState& state) {
         file_commands(),
         gateway_commands(state),
         modules_commands(state),
+        pairing_commands(state),
         secrets_commands(state),
         shell_commands(state),
         tasks_commands(state),
@@ -19,6 +20,7 @@ std::vector<CommandTable> all_commands(AppState& state) {
         updater_commands(state),
         voice_commands(state),
         workflow_commands(state),
+        workspace_sync_commands(state),
     };
     // clang-format on
 }

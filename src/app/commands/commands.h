@@ -16,6 +16,7 @@ CommandTable calendar_commands(AppState& state);
 CommandTable file_commands();
 CommandTable gateway_commands(AppState& state);
 CommandTable modules_commands(AppState& state);
+CommandTable pairing_commands(AppState& state);
 CommandTable secrets_commands(AppState& state);
 CommandTable shell_commands(AppState& state);
 CommandTable tasks_commands(AppState& state);
@@ -23,6 +24,7 @@ CommandTable terminal_commands(AppState& state);
 CommandTable updater_commands(AppState& state);
 CommandTable voice_commands(AppState& state);
 CommandTable workflow_commands(AppState& state);
+CommandTable workspace_sync_commands(AppState& state);
 
 std::vector<CommandTable> all_commands(AppState& state);
 

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/guarded.h"
+#include "pairing/error.h"
+#include "pairing/records.h"
+#include "pairing/registry.h"
+#include "pairing/state.h"
+#include "platform/path.h"
+
+namespace tw::pairing {
+
+struct PairingFiles {
+    Path identity;
+
+    /// Remembers the drop folder across restarts, because the registry cannot be asked for it.
+    std::optional<Path> drop_folder;
+
+    static PairingFiles in(const Path& app_data_dir);
+};
+
+/// This desktop's registration and the phones paired with it. For any thread; no lock is held during a request.
+/// Whatever needs a registration fails, before any request, while there is none.
+class PairingCommands {
+public:
+    /// `stop` abandons every request to the registry.
+    PairingCommands(Result<PairingFiles> files, cloud::ClientSource client, std::stop_token stop = {});
+
+    /// Registers a key that the caller holds. This registration ends with the process.
+    PairingResult<DesktopRegistration> register_desktop(const std::string& desktop_pubkey_b64,
+                                                        const std::string& fingerprint);
+
+    /// Registers the identity file's key, creating the file when there is none. A blank `frontend_fingerprint` stands
+    /// for the identity's own.
+    PairingResult<DesktopRegistration> register_desktop_self(const std::string& frontend_fingerprint);
+
+    /// Counts as registered under the identity file's id, which it returns, without asking the registry.
+    PairingResult<std::optional<std::string>> restore_pairing_identity();
+
+    /// Also removes the identity file, so that the next registration is a fresh one.
+    PairingResult<void> unregister_desktop();
+
+    /// Adds the phone to the registry, and gives it a new session whose secret is sealed for its key.
+    PairingResult<PairingSession> initiate_pair(const std::string& phone_pubkey_b64, const std::string& device_name);
+
+    [[nodiscard]] PairingResult<std::vector<PairedDevice>> list_paired_devices() const;
+    PairingResult<void> revoke_device(const Uuid& device_id);
+
+    /// Returns the folder as the registry answered it. An empty one turns the phones' file access off.
+    PairingResult<std::string> set_drop_folder(std::string_view folder);
+
+    /// Counts no devices when the registry cannot be asked.
+    [[nodiscard]] PairingStatus pairing_status() const;
+
+    [[nodiscard]] std::optional<std::string> instance_id() const;
+    [[nodiscard]] const DesktopRegistryClient& registry() const { return registry_; }
+    PairingState& sessions() { return sessions_; }
+
+private:
+    struct Registration {
+        std::string instance_id;
+        std::string drop_folder;  ///< As the registry last answered it.
+
+        static constexpr auto kJson =
+            json::record("Registration", json::field("instance_id", &Registration::instance_id),
+                         json::field("drop_folder", &Registration::drop_folder));
+    };
+
+    [[nodiscard]] PairingResult<std::string> require_instance_id() const;
+    PairingResult<DesktopRegistration> register_as(const Uuid& unless_registered, const std::string& public_key,
+                                                   const std::string& fingerprint);
+    void remember(const Registration& registration);
+    [[nodiscard]] std::string remembered_drop_folder(std::string_view id) const;
+
+    const PairingResult<PairingFiles> files_;
+    const DesktopRegistryClient registry_;
+    PairingState sessions_;
+    Guarded<std::optional<Registration>> registration_;
+};
+
+}  // namespace tw::pairing

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "net/http_server.h"
+#include "pairing/commands.h"
+
+namespace tw::pairing {
+
+struct BindAddress {
+    std::string ip;
+    std::uint16_t port = 0;  ///< With 0 the system picks one.
+
+    /// Only "IPv4:port" or "[IPv6]:port"; no host names.
+    static std::optional<BindAddress> parse(std::string_view text);
+    [[nodiscard]] std::string text() const;
+};
+
+/// What a phone talks to: "GET /pair/health" and "POST /pair/initiate". It authenticates nobody (docs/security.md), and
+/// serves until it is destroyed.
+class PairingServer {
+public:
+    /// Binds exactly `address`. `commands` must outlive the server.
+    static PairingResult<std::unique_ptr<PairingServer>> start(PairingCommands& commands, const BindAddress& address);
+    ~PairingServer();
+
+    /// With the port that was really bound.
+    [[nodiscard]] BindAddress address() const { return {ip_, port_}; }
+
+private:
+    PairingServer(PairingCommands& commands, const BindAddress& address)
+        : commands_(commands), ip_(address.ip), port_(address.port) {}
+
+    net::HttpResponse answer(const net::IncomingRequest& request);
+
+    PairingCommands& commands_;
+    const std::string ip_;
+    std::atomic<std::uint16_t> port_;
+    std::unique_ptr<net::HttpServer> http_;
+};
+
+}  // namespace tw::pairing

@@ -1,0 +1,121 @@
+#include <limits>
+
+#include "pairing/desktop_fixture.h"
+
+namespace tw::pairing {
+namespace {
+
+using test::error_of;
+using test::must;
+using testing::EndsWith;
+using testing::StartsWith;
+
+using Commands = DesktopFixture;
+
+TEST_F(Commands, NeedARegistration) {
+    const auto* refusal = "invalid input: desktop is not registered yet (call tw_register_desktop first)";
+    EXPECT_EQ(error_of(commands.initiate_pair("", "")), refusal);
+    EXPECT_EQ(error_of(commands.list_paired_devices()), refusal);
+    EXPECT_EQ(error_of(commands.revoke_device({})), refusal);
+    EXPECT_EQ(error_of(commands.set_drop_folder("")), refusal);
+    EXPECT_EQ(error_of(commands.unregister_desktop()), refusal);
+    EXPECT_EQ(error_of(commands.register_desktop("", "")), "invalid input: desktop_pubkey_b64 is empty");
+    EXPECT_FALSE(commands.pairing_status().registered);
+    EXPECT_TRUE(registry.requests().empty());
+
+    EXPECT_THAT(error_of(commands.register_desktop("key", "print")), EndsWith(R"(HTTP 404: {"detail":"Not Found"})"));
+    EXPECT_FALSE(commands.instance_id());
+}
+
+TEST_F(Commands, RegisterWithTheKeyOfTheMoment) {
+    platform::unset_env("HOSTNAME");
+    platform::set_env(cloud::kKeyVariable, "newer");
+    const auto registration = must(commands.register_desktop_self(" "));
+    platform::unset_env(cloud::kKeyVariable);
+    EXPECT_EQ(must(commands.register_desktop("other", "print")).instance_id, id);
+
+    const auto sent = registry.requests("PUT " + path);
+    ASSERT_EQ(sent.size(), 2U);
+    EXPECT_EQ(
+        sent[0].body,
+        fmt::format(
+            R"({{"endpoint_kind":"lan_or_relay","fingerprint":"{}","instance_name":"Tidewell Desktop","public_key":"{}"}})",
+            must(load_identity(files.identity)).value().fingerprint, registration.desktop_pubkey_b64));
+    EXPECT_EQ(net::find_header(sent[0].headers, "Authorization"), "Bearer newer");
+    EXPECT_EQ(net::find_header(sent[1].headers, "Authorization"), std::nullopt);
+}
+
+TEST_F(Commands, NeverReplaceADamagedIdentity) {
+    home.write("pairing/identity.json", "{");
+    EXPECT_THAT(error_of(commands.register_desktop_self("")),
+                StartsWith("session storage error: pairing identity file is corrupt: "));
+    EXPECT_EQ(must(platform::read_file(files.identity)), "{");
+}
+
+TEST_F(Commands, RememberTheDropFolderAcrossARestart) {
+    must(commands.register_desktop_self(""));
+    EXPECT_EQ(commands.pairing_status().drop_folder, "/drop");
+    registry.on("PUT " + path + "/drop-folder",
+                [](const auto& request) { return net::HttpResponse{200, request.body}; });
+    EXPECT_EQ(must(commands.set_drop_folder(" /new ")), "/new");
+
+    PairingCommands restarted(files, cloud::signed_in_client);
+    EXPECT_EQ(must(restarted.restore_pairing_identity()), id);
+    EXPECT_EQ(restarted.pairing_status().drop_folder, "/new");
+}
+
+TEST_F(Commands, UnregisterForGoodEvenWhenTheRegistryHasForgottenTheDesktop) {
+    must(commands.restore_pairing_identity());
+    must(commands.initiate_pair(phone_key, "Phone"));
+    registry.on("DELETE " + path, 500, "404");
+    EXPECT_EQ(error_of(commands.unregister_desktop()),
+              fmt::format("Nimbra request failed: DELETE {}{} -> HTTP 500: 404", registry.url(), path));
+    EXPECT_EQ(commands.pairing_status().active_session_count, 1U);
+
+    registry.on("DELETE " + path, 404, "");
+    must(commands.unregister_desktop());
+    EXPECT_EQ(json::compact(commands.pairing_status()), json::compact(PairingStatus()));
+    EXPECT_EQ(must(commands.restore_pairing_identity()), std::nullopt);
+}
+
+TEST_F(Commands, RevokeOnlyThatPhonesSession) {
+    must(commands.restore_pairing_identity());
+    must(commands.initiate_pair(phone_key, "One"));
+    must(commands.initiate_pair(phone_key, "Two"));
+    const auto device = json::text_at(must(json::parse_json_value(registry.requests()[0].body)), {"device_id"}).value();
+    EXPECT_FALSE(commands.revoke_device(Uuid::parse(device).value()));
+    EXPECT_EQ(commands.pairing_status().active_session_count, 2U);
+
+    registry.on("DELETE " + path + "/paired-devices/" + device, 204, "");
+    must(commands.revoke_device(Uuid::parse(device).value()));
+    EXPECT_EQ(commands.pairing_status().active_session_count, 1U);
+}
+
+TEST_F(Commands, ListWhateverTheRegistryHolds) {
+    must(commands.restore_pairing_identity());
+    const auto list = [&](std::string body) {
+        registry.on("GET " + path + "/paired-devices", 200, std::move(body));
+        const auto devices = commands.list_paired_devices();
+        return devices ? json::compact(*devices) : devices.error().text;
+    };
+    EXPECT_EQ(list(R"({"paired_devices":[{"device_id":"x","phone_pubkey_fp":"f","paired_at":-5,"last_seen_at":9},3]})"),
+              json::compact(std::vector<PairedDevice>{{.phone_pubkey_b64 = "f", .last_seen_at_unix = 9}, {}}));
+    EXPECT_EQ(list(R"({"paired_devices":{"a":1}})"), "[]");
+    EXPECT_THAT(list(""), StartsWith("Nimbra returned malformed JSON: "));
+    EXPECT_THAT(list(std::string((10 * 1024 * 1024) + 1, ' ')), StartsWith("Nimbra request failed: read body: "));
+}
+
+TEST(Sessions, LiveFromASecondToAYear) {
+    constexpr auto kLast = std::numeric_limits<std::uint64_t>::max();
+    PairingState state;
+    EXPECT_EQ(error_of(state.insert_session({}, 1, 0)), "session_id cannot be empty");
+    EXPECT_EQ(must(state.insert_session({"a"}, 5, kLast - 1)), kLast);
+    EXPECT_EQ(must(state.insert_session({"a"}, 40'000'000, 0)), 31'536'000U);
+    EXPECT_EQ(must(state.insert_session({"b"}, 0, 100)), 101U);
+    EXPECT_EQ(state.active_session_count(100), 2U);
+    EXPECT_EQ(state.active_session_count(101), 1U);
+    EXPECT_EQ(state.cleanup_expired(101), 1U);
+}
+
+}  // namespace
+}  // namespace tw::pairing
