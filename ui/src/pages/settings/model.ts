@@ -25,15 +25,21 @@ export function tierWord(tier: string | null | undefined): string {
   return (tier ?? "").replace(/^(starter|pro)plus$/, "$1_plus");
 }
 
-/** "Jan 5, 2025, 03:04 PM UTC"; a dash for none; a text that is no date, unchanged. */
-export function memoryFileTime(time: string | null): string {
+/** "Jan 5, 2025, 03:04 PM", in the local time zone unless one is given. */
+export function shortDateTime(time: Date, timeZone?: string): string {
   const text = formatDateTime(
     time,
-    { year: "numeric", month: "short", day: "numeric", hour: "2-digit", minute: "2-digit", timeZone: "UTC" },
+    { year: "numeric", month: "short", day: "numeric", hour: "2-digit", minute: "2-digit", timeZone },
     "en-US",
   );
   // Some engines join date and time with a word.
-  return Number.isNaN(Date.parse(time ?? "")) ? text : `${text.replace(" at ", ", ")} UTC`;
+  return text.replace(" at ", ", ");
+}
+
+/** "Jan 5, 2025, 03:04 PM UTC"; a dash for none; a text that is no date, unchanged. */
+export function memoryFileTime(time: string | null): string {
+  if (!time || Number.isNaN(Date.parse(time))) return formatDateTime(time);
+  return `${shortDateTime(new Date(time), "UTC")} UTC`;
 }
 
 export function buildVerdict(build: number): Verdict {

@@ -8,6 +8,7 @@ import { mountAboutPanel } from "./about";
 import { mountAccountPanel } from "./account";
 import { mountMemoryPanel, WORKSPACE_FOLDER } from "./memory";
 import { mountModulesPanel } from "./modules";
+import { mountPairingPanel } from "./pairing/panel";
 import { mountVoicePanel } from "./voice";
 
 interface Panel {
@@ -44,7 +45,7 @@ export const SECTIONS: Section[] = [
     title: "Mobile pairing",
     intro:
       "Connect your phone to this desktop. Once paired, the Tidewell mobile app can run chat, view sessions, invoke modules, and drop files into a folder you choose here. Pairing happens automatically when both devices are signed into the same Nimbra account.",
-    panels: [],
+    panels: [{ slot: "mobile-pairing-slot", mount: mountPairingPanel }],
   },
   {
     title: "Voice (Windows)",

@@ -1,0 +1,73 @@
+import assert from "node:assert/strict";
+import { existsSync, statSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import { Phone } from "../../standins/phone/phone.mjs";
+import { launch } from "./support/app.mjs";
+
+const PANEL = "#mobile-pairing-slot";
+const DEVICES = "GET /v1/users/me/desktops/:id/paired-devices";
+
+const folderInBox = (app) => app.evaluate(() => document.querySelector("#pairing-folder-input").value);
+
+async function pairingUrl(app) {
+  return `http://${await app.until(() => app.stderr.match(/listening on (127\.0\.0\.1:\d+) \(PID/)?.[1])}`;
+}
+
+test("after a first sign-in: register, show the QR code, pair a phone and revoke it", async (t) => {
+  const app = await launch(t, { signedIn: true, env: { TW_PAIRING_BIND: "127.0.0.1:0" } });
+  await app.open("settings");
+  await app.click("#pairing-register");
+  await app.waitForText("No phones paired yet.", PANEL);
+  const [desktop] = app.cloud.desktops();
+
+  await app.click(".pairing-advanced summary");
+  await app.click("#pairing-show-qr");
+  await app.waitFor(".pairing-qr-wrap img");
+  await app.type("#pairing-folder-input", "/not/yet/saved");
+
+  const phone = new Phone("<b>Ann's</b> phone");
+  assert.equal((await phone.pair(await pairingUrl(app))).secret.length, 32);
+  await app.waitForText(phone.name, ".pairing-device-card");
+  await app.waitForText(`fingerprint ${phone.fingerprint}`, ".pairing-device-card");
+
+  // The refresh that brought the phone has kept the typed folder and the code.
+  assert.equal(await folderInBox(app), "/not/yet/saved");
+  await app.setColorScheme("dark");
+  await app.evaluate(() => document.querySelector(".pairing-qr-wrap").scrollIntoView({ block: "center" }));
+  const scan = await app.sandbox.run("zbarimg", ["--quiet", "--raw", await app.screenshot("pairing-qr")]);
+  assert.equal(scan.stdout.trim(), JSON.stringify({ v: 1, kind: "tw-desktop", instance_id: desktop.id }));
+
+  await app.click("[data-action=revoke]");
+  await app.waitForText("No phones paired yet.", PANEL);
+  assert.deepEqual(desktop.paired_devices, []);
+  assert.equal((await app.invoke("tw_get_pairing_status")).active_session_count, 0);
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
+test("a registration and its drop folder last until the desktop is unregistered", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  const identity = join(app.sandbox.dataDir, "pairing", "identity.json");
+  await app.open("settings");
+  app.cloud.fail("PUT /v1/users/me/desktops/:id", 503, { times: 1 });
+  await app.click("#pairing-register");
+  await app.waitForText(/Could not register: .*HTTP 503/);
+  await app.click("#pairing-register:enabled");
+  await app.type("#pairing-folder-input", " /srv/drop ");
+  await app.click("#pairing-folder-save");
+  await app.waitForText("Drop folder updated");
+  assert.equal(statSync(identity).mode & 0o777, 0o600);
+
+  await app.restart();
+  await app.until(() => app.cloud.desktops()[0].endpoint_kind === "relay", "a heartbeat");
+  app.cloud.fail(DEVICES, 500);
+  await app.open("settings");
+  await app.waitFor("#pairing-folder-input");
+  assert.equal(await folderInBox(app), "/srv/drop");
+
+  await app.click(".pairing-advanced summary");
+  await app.click("#pairing-unregister");
+  await app.acceptDialog();
+  await app.waitForText("Not yet registered", PANEL);
+  assert.deepEqual([app.cloud.desktops(), existsSync(identity)], [[], false]);
+});

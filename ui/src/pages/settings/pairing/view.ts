@@ -1,0 +1,179 @@
+import { html, nothing } from "lit-html";
+import { live } from "lit-html/directives/live.js";
+import { repeat } from "lit-html/directives/repeat.js";
+import { button } from "../../../components/controls";
+import { loadingState } from "../../../components/states";
+import type { Loadable } from "../../../core/loadable";
+import { onValue } from "../../../core/view";
+import { labelledRows } from "../rows";
+import { type ListedPhone, type Pairing, pairingTime } from "./model";
+import { QR_SIZE } from "./qr-code";
+
+export interface PairingState {
+  pairing: Loadable<Pairing>;
+  /** The running actions: "register", "save", "unregister", or the id of a device that is being revoked. */
+  busy: Set<string>;
+  /** What the drop-folder box holds while that is not saved. */
+  typedFolder?: string;
+  advancedOpen: boolean;
+  /** The image's address; absent while the code is hidden. */
+  qr?: Loadable<string>;
+}
+
+export interface PairingActions {
+  reload(): unknown;
+  register(): unknown;
+  saveFolder(folder: string): unknown;
+  revoke(deviceId: string): unknown;
+  toggleQr(): unknown;
+  unregister(): unknown;
+}
+
+export function pairingView(state: PairingState, actions: PairingActions) {
+  const { pairing } = state;
+  if (pairing.status === "loading") return loadingState("Loading mobile pairing…", "loading-slot");
+  if (pairing.status === "failed") return errorCard(pairing.error, actions);
+  return pairing.value.status.registered
+    ? registeredCard(pairing.value, state, actions)
+    : unregisteredCard(state, actions);
+}
+
+function errorCard(error: unknown, { reload }: PairingActions) {
+  return html`
+    <div class="settings-error error stack" role="alert">
+      <strong>Could not load mobile pairing.</strong>
+      <span class="muted small">${String(error)}</span>
+      <div class="row">${button("Retry", reload, { id: "pairing-retry" })}</div>
+    </div>
+  `;
+}
+
+function unregisteredCard({ busy }: PairingState, { register }: PairingActions) {
+  return html`
+    <div class="pairing-card">
+      <div class="pairing-card-section">
+        <strong class="pairing-card-title">Not yet registered</strong>
+        <p class="muted small">
+          Registering gives your phone a target to pair with. The X25519 keypair is generated locally and never leaves
+          this machine.
+        </p>
+        <div class="row">
+          ${button("Register this desktop", register, {
+            kind: "primary",
+            id: "pairing-register",
+            busy: busy.has("register") && "Registering…",
+          })}
+        </div>
+      </div>
+    </div>
+  `;
+}
+
+function registeredCard({ status, phones }: Pairing, state: PairingState, actions: PairingActions) {
+  return html`
+    <div class="pairing-card">
+      <div class="pairing-card-section pairing-meta">
+        <strong class="pairing-card-title">Mobile pairing</strong>
+        ${labelledRows("pairing-meta", [
+          ["Instance", html`<code>${status.instance_id}</code>`],
+          ["Active sessions", status.active_session_count],
+          ["Paired phones", status.paired_device_count],
+        ])}
+      </div>
+      <div class="pairing-card-section">
+        <strong class="pairing-section-label">Paired phones</strong>
+        ${phoneList(phones, state, actions)}
+      </div>
+      <div class="pairing-card-section">${dropFolder(status.drop_folder, state, actions)}</div>
+      <div class="pairing-card-section">${advanced(state, actions)}</div>
+    </div>
+  `;
+}
+
+function phoneList(phones: ListedPhone[], { busy }: PairingState, { revoke }: PairingActions) {
+  if (phones.length === 0) {
+    return html`<p class="muted small">
+      No phones paired yet. Open the Tidewell mobile app and sign in with the same account — pairing is automatic.
+    </p>`;
+  }
+  const card = ({ device_id: id, ...phone }: ListedPhone) => html`
+    <div class="pairing-device-card" data-device-id=${id}>
+      <div class="grow">
+        <strong>${phone.device_name || "(unnamed)"}</strong>
+        <div class="muted small">fingerprint <code>${phone.fingerprint}</code></div>
+        <div class="muted small">
+          paired ${pairingTime(phone.paired_at_unix)} · last seen ${pairingTime(phone.last_seen_at_unix)}
+        </div>
+      </div>
+      <button
+        type="button"
+        class="danger-button button-small"
+        data-action="revoke"
+        data-device-id=${id}
+        ?disabled=${busy.has(id)}
+        @click=${() => revoke(id)}
+      >${busy.has(id) ? "Revoking…" : "Revoke"}</button>
+    </div>
+  `;
+  return html`<div class="pairing-device-list stack">${repeat(phones, (phone) => phone.device_id, card)}</div>`;
+}
+
+function dropFolder(saved: string, state: PairingState, { saveFolder }: PairingActions) {
+  const shown = () => state.typedFolder ?? saved;
+  const type = onValue((text) => {
+    state.typedFolder = text;
+  });
+  return html`
+    <label class="pairing-section-label" for="pairing-folder-input">Drop folder</label>
+    <p class="muted small">Phone is sandboxed to this folder. Leave empty to disable phone FS access.</p>
+    <div class="pairing-folder-row row">
+      <input
+        id="pairing-folder-input"
+        class="grow"
+        type="text"
+        placeholder="/home/you/MobileDrop"
+        spellcheck="false"
+        .value=${live(shown())}
+        @input=${type}
+      />
+      ${button("Save", () => saveFolder(shown()), {
+        id: "pairing-folder-save",
+        busy: state.busy.has("save") && "Saving…",
+      })}
+    </div>
+  `;
+}
+
+function advanced(state: PairingState, { toggleQr, unregister }: PairingActions) {
+  const keepOpenState = (event: Event) => {
+    state.advancedOpen = (event.currentTarget as HTMLDetailsElement).open;
+  };
+  return html`
+    <details class="pairing-advanced" ?open=${state.advancedOpen} @toggle=${keepOpenState}>
+      <summary class="pairing-section-label">Advanced</summary>
+      <div class="stack">
+        ${button(state.qr?.status === "ready" ? "Hide QR" : "Show pairing QR code", toggleQr, { id: "pairing-show-qr" })}
+        <div id="pairing-qr-host" ?hidden=${!state.qr}>${state.qr ? qrView(state.qr) : nothing}</div>
+        ${button("Unregister this desktop", unregister, {
+          kind: "danger",
+          id: "pairing-unregister",
+          disabled: state.busy.has("unregister"),
+        })}
+        <p class="muted small">
+          Unregistering revokes every paired phone. You can re-register at any time (generates a fresh identity).
+        </p>
+      </div>
+    </details>
+  `;
+}
+
+function qrView(qr: Loadable<string>) {
+  if (qr.status === "loading") return html`<p class="muted small">Building QR…</p>`;
+  if (qr.status === "failed") return html`<div class="settings-error error">QR build failed: ${String(qr.error)}</div>`;
+  return html`
+    <div class="pairing-qr-wrap stack">
+      <img src=${qr.value} alt="Pairing QR code" width=${QR_SIZE} height=${QR_SIZE} />
+      <p class="muted small">Scan with the Tidewell mobile app.</p>
+    </div>
+  `;
+}
