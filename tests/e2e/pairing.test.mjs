@@ -15,7 +15,7 @@ async function pairingUrl(app) {
 }
 
 test("after a first sign-in: register, show the QR code, pair a phone and revoke it", async (t) => {
-  const app = await launch(t, { signedIn: true, env: { TW_PAIRING_BIND: "127.0.0.1:0" } });
+  const app = await launch(t, { signedIn: true });
   await app.open("settings");
   await app.click("#pairing-register");
   await app.waitForText("No phones paired yet.", PANEL);

@@ -63,6 +63,7 @@ export class Sandbox {
       TIDEWELL_UPDATE_URL: `${cloud.url}/downloads/latest.json`,
       TIDEWELL_UPDATE_KEY: cloud.updateKey(),
       TIDEWELL_SANDBOX: this.#root,
+      TW_PAIRING_BIND: "127.0.0.1:0",
     };
     for (const folder of [this.home, this.env.XDG_RUNTIME_DIR]) mkdirSync(folder, { mode: 0o700, recursive: true });
     this.write(this.#openedLog, "");
