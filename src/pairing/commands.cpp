@@ -92,7 +92,7 @@ PairingResult<std::optional<std::string>> PairingCommands::restore_pairing_ident
     TW_CHECK(files_);
     TW_TRY(const auto identity, stored_identity(files_->identity));
     if (!identity) return std::nullopt;
-    const auto id = identity->instance_id.text();
+    auto id = identity->instance_id.text();
     registration_.exchange(Registration{id, remembered_drop_folder(id)});
     return id;
 }
