@@ -50,7 +50,7 @@ std::optional<std::string> probe_tailnet_address(Duration time_limit, std::stop_
 
     const auto lines = split_lines(trim_start(ran->output.bytes));
     if (lines.empty()) return std::nullopt;
-    const std::string first(trim(lines.front()));
+    std::string first(trim(lines.front()));
     const auto ip = platform::parse_ip_address(first);
     if (!ip || !std::holds_alternative<platform::Ipv4>(*ip)) return std::nullopt;
     return first;
