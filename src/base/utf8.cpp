@@ -103,7 +103,18 @@ bool is_white_space(char32_t code_point) {
 bool is_printable_alone(char32_t code_point) {
     // The first letter of a general category is its class: C for controls and the like, Z for separators.
     const std::string_view category = utf8proc_category_string(static_cast<utf8proc_int32_t>(code_point));
-    return code_point == ' ' || (category[0] != 'C' && category[0] != 'Z' && category != "Mn" && category != "Me");
+    return code_point == ' ' || (category[0] != 'C' && category[0] != 'Z' && !is_combining_mark(code_point));
+}
+
+bool is_combining_mark(char32_t code_point) {
+    const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(code_point));
+    return category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_ME;
+}
+
+int columns(char32_t code_point) {
+    const auto value = static_cast<utf8proc_int32_t>(code_point);
+    if (is_combining_mark(code_point) || utf8proc_category(value) == UTF8PROC_CATEGORY_CF) return 0;
+    return utf8proc_charwidth(value) == 2 ? 2 : 1;
 }
 
 std::string to_lower(std::string_view text) {

@@ -41,6 +41,12 @@ bool is_white_space(char32_t code_point);
 /// False for controls, format characters, combining marks, unassigned code points and any blank but the space.
 bool is_printable_alone(char32_t code_point);
 
+/// True for an accent or the like, which is drawn onto the character before it.
+bool is_combining_mark(char32_t code_point);
+
+/// The cells that a terminal gives a character: 0 for combining marks and format characters, 2 for wide ones, else 1.
+int columns(char32_t code_point);
+
 /// Every letter in lower case, in any script.
 std::string to_lower(std::string_view text);
 

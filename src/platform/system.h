@@ -35,6 +35,9 @@ using ProcessId = std::uint32_t;
 /// The first call of every `main`: readies the standard streams, and returns the arguments after the program's name.
 std::vector<std::string> enter_main(int argc, char** argv);
 
+/// Whether standard input and standard output are both a terminal that is still there.
+bool has_terminal();
+
 ProcessId process_id();
 Result<Path> current_executable();
 

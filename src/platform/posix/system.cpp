@@ -17,6 +17,10 @@ std::vector<std::string> enter_main(int argc, char** argv) {
     return {argv + 1, argv + argc};
 }
 
+bool has_terminal() {
+    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+}
+
 ProcessId process_id() {
     return static_cast<ProcessId>(getpid());
 }

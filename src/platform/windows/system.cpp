@@ -40,6 +40,12 @@ std::vector<std::string> enter_main(int /*argc*/, char** /*argv*/) {
     return arguments;
 }
 
+bool has_terminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) &&
+           GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
+}
+
 ProcessId process_id() {
     return GetCurrentProcessId();
 }
