@@ -63,8 +63,8 @@ Result<NimbraLoginInfo> Session::nimbra_login(const std::string& email, const st
     TW_TRY(auto login, request_key({email, password}));
     TW_TRY(const auto key_source, install_key(login));
     settle_gateway(supervisor_.port());
-    print_error("[tidewell] nimbra_login: success — user={}, tier={}, key_source={}", login.email, login.tier,
-                key_source);
+    print_error(
+        "[tidewell] nimbra_login: success — user={}, tier={}, key_source={}", login.email, login.tier, key_source);
 
     subscription_.clear_caches();
     subscription_.adopt_tier(cloud::parse_tier(login.tier), "nimbra_login");
@@ -156,7 +156,8 @@ void Session::install_renewed_key(const NimbraLoginInfo& login) {
 
     const auto tier = cloud::parse_tier(login.tier);
     log_line("silent_relogin: ensure_nimbra_provider_config_for_tier({})", display_name(tier));
-    warn_on_failure(gateway::ensure_nimbra_provider_config_for_tier(config_, tier), "silent_relogin",
+    warn_on_failure(gateway::ensure_nimbra_provider_config_for_tier(config_, tier),
+                    "silent_relogin",
                     "failed to write the provider entry");
     log_line("silent_relogin: replace_secret_ref_with_literal starting");
     warn_on_failure(gateway::replace_secret_ref_with_literal(config_), "silent_relogin", "failed to write the key");

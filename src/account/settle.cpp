@@ -35,11 +35,14 @@ bool stays_ready(std::uint16_t port, steady_clock::time_point start, const Settl
             log_line(
                 "nimbra_login: stable-window probe failed at consecutive_ok={} ({}); reset and re-poll (rel likely "
                 "fired mid-window)",
-                answers, probe.error());
+                answers,
+                probe.error());
             answers = 0;
         } else if (++answers == kAnswersInARow) {
-            log_line("nimbra_login: stable-window OK ({}/{} consecutive probes) after {} — gateway stable", answers,
-                     kAnswersInARow, format_duration(steady_clock::now() - start));
+            log_line("nimbra_login: stable-window OK ({}/{} consecutive probes) after {} — gateway stable",
+                     answers,
+                     kAnswersInARow,
+                     format_duration(steady_clock::now() - start));
             return true;
         }
     }

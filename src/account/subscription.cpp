@@ -99,8 +99,8 @@ void Subscription::seed_model(cloud::Tier tier, std::string_view operation) {
 }
 
 void Subscription::write_provider(cloud::Tier tier, std::string_view operation) {
-    warn_on_failure(gateway::ensure_nimbra_provider_config_for_tier(config_, tier), operation,
-                    "failed to re-stamp tool schemas");
+    warn_on_failure(
+        gateway::ensure_nimbra_provider_config_for_tier(config_, tier), operation, "failed to re-stamp tool schemas");
 }
 
 }  // namespace tw::account

@@ -14,10 +14,7 @@ constexpr auto kNoteReadTimeout = std::chrono::seconds(20);
 struct ClaimAnswer {
     std::int64_t run_id = 0;
 
-    // clang-format off
-    static constexpr auto kJson = json::record("ClaimAnswer",
-        json::field("run_id", &ClaimAnswer::run_id));
-    // clang-format on
+    static constexpr auto kJson = json::record("ClaimAnswer", json::field("run_id", &ClaimAnswer::run_id));
 };
 
 std::string task_path(std::int64_t task_id) {

@@ -7,18 +7,16 @@ namespace {
 
 /// The task's id travels in the path.
 struct PatchBody : AgentTaskUpdateArgs {
-    // clang-format off
-    static constexpr auto kJson = json::record("PatchBody",
-        json::field("name", &PatchBody::name).omit_if_absent(),
-        json::field("prompt", &PatchBody::prompt).omit_if_absent(),
-        json::field("description", &PatchBody::description).omit_if_absent(),
-        json::field("workflow", &PatchBody::workflow).omit_if_absent(),
-        json::field("model_id", &PatchBody::model_id).omit_if_absent(),
-        json::field("tool_execution", &PatchBody::tool_execution).omit_if_absent(),
-        json::field("notify", &PatchBody::notify).omit_if_absent(),
-        json::field("priority", &PatchBody::priority).omit_if_absent(),
-        json::field("enabled", &PatchBody::enabled).omit_if_absent());
-    // clang-format on
+    static constexpr auto kJson =
+        json::record("PatchBody", json::field("name", &PatchBody::name).omit_if_absent(),
+                     json::field("prompt", &PatchBody::prompt).omit_if_absent(),
+                     json::field("description", &PatchBody::description).omit_if_absent(),
+                     json::field("workflow", &PatchBody::workflow).omit_if_absent(),
+                     json::field("model_id", &PatchBody::model_id).omit_if_absent(),
+                     json::field("tool_execution", &PatchBody::tool_execution).omit_if_absent(),
+                     json::field("notify", &PatchBody::notify).omit_if_absent(),
+                     json::field("priority", &PatchBody::priority).omit_if_absent(),
+                     json::field("enabled", &PatchBody::enabled).omit_if_absent());
 };
 
 std::string setting_or(const std::optional<std::string>& given, const char* usual) {

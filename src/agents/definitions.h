@@ -18,19 +18,16 @@ struct AgentTaskCreateArgs {
     std::optional<bool> enabled;
     std::optional<std::string> local_id;
 
-    // clang-format off
-    static constexpr auto kJson = json::record("AgentTaskCreateArgs",
-        json::field("name", &AgentTaskCreateArgs::name),
+    static constexpr auto kJson = json::record(
+        "AgentTaskCreateArgs", json::field("name", &AgentTaskCreateArgs::name),
         json::field("prompt", &AgentTaskCreateArgs::prompt),
         json::field("description", &AgentTaskCreateArgs::description).omit_if_absent(),
         json::field("workflow", &AgentTaskCreateArgs::workflow).omit_if_absent(),
         json::field("model_id", &AgentTaskCreateArgs::model_id).omit_if_absent(),
         json::field("tool_execution", &AgentTaskCreateArgs::tool_execution),
-        json::field("notify", &AgentTaskCreateArgs::notify),
-        json::field("priority", &AgentTaskCreateArgs::priority),
+        json::field("notify", &AgentTaskCreateArgs::notify), json::field("priority", &AgentTaskCreateArgs::priority),
         json::field("enabled", &AgentTaskCreateArgs::enabled),
         json::field("local_id", &AgentTaskCreateArgs::local_id).omit_if_absent());
-    // clang-format on
 };
 
 /// What is absent stays as it is; an empty text is sent.
@@ -46,19 +43,15 @@ struct AgentTaskUpdateArgs {
     std::optional<std::string> priority;
     std::optional<bool> enabled;
 
-    // clang-format off
-    static constexpr auto kJson = json::record("AgentTaskUpdateArgs",
-        json::field("task_id", &AgentTaskUpdateArgs::task_id),
-        json::field("name", &AgentTaskUpdateArgs::name),
-        json::field("prompt", &AgentTaskUpdateArgs::prompt),
+    static constexpr auto kJson = json::record(
+        "AgentTaskUpdateArgs", json::field("task_id", &AgentTaskUpdateArgs::task_id),
+        json::field("name", &AgentTaskUpdateArgs::name), json::field("prompt", &AgentTaskUpdateArgs::prompt),
         json::field("description", &AgentTaskUpdateArgs::description),
         json::field("workflow", &AgentTaskUpdateArgs::workflow),
         json::field("model_id", &AgentTaskUpdateArgs::model_id),
         json::field("tool_execution", &AgentTaskUpdateArgs::tool_execution),
-        json::field("notify", &AgentTaskUpdateArgs::notify),
-        json::field("priority", &AgentTaskUpdateArgs::priority),
+        json::field("notify", &AgentTaskUpdateArgs::notify), json::field("priority", &AgentTaskUpdateArgs::priority),
         json::field("enabled", &AgentTaskUpdateArgs::enabled));
-    // clang-format on
 };
 
 /// Refuses a blank name or prompt, and fills in the usual settings.

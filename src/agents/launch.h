@@ -28,13 +28,10 @@ struct RunLaunch {
     std::string run_dir;
     bool claimed_by_other_device = false;
 
-    // clang-format off
-    static constexpr auto kJson = json::record("RunLaunch",
-        json::field("run_id", &RunLaunch::run_id),
-        json::field("worker_pid", &RunLaunch::worker_pid),
-        json::field("run_dir", &RunLaunch::run_dir),
-        json::field("claimed_by_other_device", &RunLaunch::claimed_by_other_device));
-    // clang-format on
+    static constexpr auto kJson =
+        json::record("RunLaunch", json::field("run_id", &RunLaunch::run_id),
+                     json::field("worker_pid", &RunLaunch::worker_pid), json::field("run_dir", &RunLaunch::run_dir),
+                     json::field("claimed_by_other_device", &RunLaunch::claimed_by_other_device));
 };
 
 Coded<RunLaunch> run_now(const AgentClient& client, const Path& tasks_folder, std::int64_t task_id);

@@ -23,14 +23,10 @@ struct RunnerStatus {
     std::optional<platform::ProcessId> pid;
     std::optional<std::string> hint;
 
-    // clang-format off
-    static constexpr auto kJson = json::record("RunnerStatus",
-        json::field("installed", &RunnerStatus::installed),
-        json::field("path", &RunnerStatus::path),
-        json::field("running", &RunnerStatus::running),
-        json::field("pid", &RunnerStatus::pid),
-        json::field("hint", &RunnerStatus::hint));
-    // clang-format on
+    static constexpr auto kJson =
+        json::record("RunnerStatus", json::field("installed", &RunnerStatus::installed),
+                     json::field("path", &RunnerStatus::path), json::field("running", &RunnerStatus::running),
+                     json::field("pid", &RunnerStatus::pid), json::field("hint", &RunnerStatus::hint));
 };
 
 /// Whether the background runner is in the resources folder or beside this program, and whether it runs.

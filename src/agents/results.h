@@ -11,11 +11,8 @@ struct AgentRunListArgs {
     std::optional<std::int64_t> task_id;
     std::optional<std::int64_t> limit;
 
-    // clang-format off
-    static constexpr auto kJson = json::record("AgentRunListArgs",
-        json::field("task_id", &AgentRunListArgs::task_id),
-        json::field("limit", &AgentRunListArgs::limit));
-    // clang-format on
+    static constexpr auto kJson = json::record("AgentRunListArgs", json::field("task_id", &AgentRunListArgs::task_id),
+                                               json::field("limit", &AgentRunListArgs::limit));
 };
 
 struct AgentRunList {
@@ -23,11 +20,8 @@ struct AgentRunList {
     std::vector<std::int64_t>
         pending_local;  ///< Runs that the cloud takes for running, whose worker here has finished.
 
-    // clang-format off
-    static constexpr auto kJson = json::record("AgentRunList",
-        json::field("runs", &AgentRunList::runs),
-        json::field("pending_local", &AgentRunList::pending_local));
-    // clang-format on
+    static constexpr auto kJson = json::record("AgentRunList", json::field("runs", &AgentRunList::runs),
+                                               json::field("pending_local", &AgentRunList::pending_local));
 };
 
 struct ArtifactEntry {
@@ -40,17 +34,12 @@ struct ArtifactEntry {
     std::optional<std::string> finished_at;
     std::string scheduled_for;
 
-    // clang-format off
-    static constexpr auto kJson = json::record("ArtifactEntry",
-        json::field("run_id", &ArtifactEntry::run_id),
-        json::field("task_id", &ArtifactEntry::task_id),
-        json::field("task_name", &ArtifactEntry::task_name),
-        json::field("note_id", &ArtifactEntry::note_id),
-        json::field("bytes", &ArtifactEntry::bytes),
-        json::field("summary", &ArtifactEntry::summary),
+    static constexpr auto kJson = json::record(
+        "ArtifactEntry", json::field("run_id", &ArtifactEntry::run_id), json::field("task_id", &ArtifactEntry::task_id),
+        json::field("task_name", &ArtifactEntry::task_name), json::field("note_id", &ArtifactEntry::note_id),
+        json::field("bytes", &ArtifactEntry::bytes), json::field("summary", &ArtifactEntry::summary),
         json::field("finished_at", &ArtifactEntry::finished_at),
         json::field("scheduled_for", &ArtifactEntry::scheduled_for));
-    // clang-format on
 };
 
 struct ArtifactList {
@@ -58,12 +47,9 @@ struct ArtifactList {
     std::uint64_t count = 0;
     std::int64_t total_bytes = 0;
 
-    // clang-format off
-    static constexpr auto kJson = json::record("ArtifactList",
-        json::field("artifacts", &ArtifactList::artifacts),
-        json::field("count", &ArtifactList::count),
-        json::field("total_bytes", &ArtifactList::total_bytes));
-    // clang-format on
+    static constexpr auto kJson = json::record("ArtifactList", json::field("artifacts", &ArtifactList::artifacts),
+                                               json::field("count", &ArtifactList::count),
+                                               json::field("total_bytes", &ArtifactList::total_bytes));
 };
 
 struct ArtifactDetail {
@@ -74,15 +60,11 @@ struct ArtifactDetail {
     json::Value usage;
     std::string status;
 
-    // clang-format off
-    static constexpr auto kJson = json::record("ArtifactDetail",
-        json::field("run_id", &ArtifactDetail::run_id),
-        json::field("note_id", &ArtifactDetail::note_id),
-        json::field("content", &ArtifactDetail::content),
-        json::field("result", &ArtifactDetail::result),
-        json::field("usage", &ArtifactDetail::usage),
-        json::field("status", &ArtifactDetail::status));
-    // clang-format on
+    static constexpr auto kJson =
+        json::record("ArtifactDetail", json::field("run_id", &ArtifactDetail::run_id),
+                     json::field("note_id", &ArtifactDetail::note_id), json::field("content", &ArtifactDetail::content),
+                     json::field("result", &ArtifactDetail::result), json::field("usage", &ArtifactDetail::usage),
+                     json::field("status", &ArtifactDetail::status));
 };
 
 Coded<AgentRunList> run_list(const AgentClient& client, const Path& tasks_folder, const AgentRunListArgs& args);

@@ -36,8 +36,11 @@ bool tick(const RunnerOptions& options, const std::string& jwt, const std::stop_
 
     const auto outcome = ticked.value_or(TickOutcome());
     if (options.once || options.verbose) {
-        platform::print_line("{}launched={} skipped={} failed={}", options.once ? "" : "tick: ", outcome.launched,
-                             outcome.skipped, outcome.failed);
+        platform::print_line("{}launched={} skipped={} failed={}",
+                             options.once ? "" : "tick: ",
+                             outcome.launched,
+                             outcome.skipped,
+                             outcome.failed);
     }
     for (const auto& error : outcome.errors) {
         say("error: " + error);

@@ -37,8 +37,8 @@ TickOutcome launch_due_occurrences(const AgentClient& client, const Path& tasks_
             ++(*launch == Launch::Launched ? outcome.launched : outcome.skipped);
         } else {
             ++outcome.failed;
-            outcome.errors.push_back(fmt::format("{} (event {} at {}): {}", occurrence.title, occurrence.event_id,
-                                                 occurrence.start_at, launch.error()));
+            outcome.errors.push_back(fmt::format(
+                "{} (event {} at {}): {}", occurrence.title, occurrence.event_id, occurrence.start_at, launch.error()));
         }
     }
     return outcome;

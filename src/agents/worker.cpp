@@ -45,7 +45,9 @@ Result<RunStatus> work(const std::vector<std::string>& args) {
 
     const auto recorded = directory.write_run_result(result);
     if (recorded) {
-        say(fmt::format("run {} finished status={} exit={}", request.run_id, json::name_of(status_of(result)),
+        say(fmt::format("run {} finished status={} exit={}",
+                        request.run_id,
+                        json::name_of(status_of(result)),
                         result.exit_code ? fmt::format("Some({})", *result.exit_code) : "None"));
     }
     if (const auto reported = report_finished_run(request, result); !reported) {

@@ -68,15 +68,15 @@ struct AppState {
     account::Session session;
     account::Billing billing;
     workspace_sync::WorkspaceClient workspace_client{cloud::signed_in_client};
-    pairing::PairingCommands phones{platform::app_data_dir().map(pairing::PairingFiles::in), cloud::signed_in_client,
-                                    exiting.get_token()};
+    pairing::PairingCommands phones{
+        platform::app_data_dir().map(pairing::PairingFiles::in), cloud::signed_in_client, exiting.get_token()};
     pairing::PairingService pairing_service{phones};
     secrets::Vault vault;
     secrets::ProviderKeys provider_keys;
     secrets::Secrets secret_store;
     modules::ModuleRegistry module_registry;
-    modules::LocalModules local_modules{module_registry, platform::app_data_dir(),
-                                        std::bind_front(&MainWindow::emit, &window), exiting.get_token()};
+    modules::LocalModules local_modules{
+        module_registry, platform::app_data_dir(), std::bind_front(&MainWindow::emit, &window), exiting.get_token()};
     modules::Marketplace marketplace{module_registry, resources, exiting.get_token()};
     tasks::TaskList task_list{platform::tasks_dir()};
     calendar::CalendarClient calendar_client{cloud::signed_in_client, exiting.get_token()};

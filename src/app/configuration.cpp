@@ -20,7 +20,8 @@ std::string content_security_policy() {
         "frame-ancestors 'none';",
         fmt::arg("gateway", fmt::format("http://127.0.0.1:{0} http://localhost:{0}", product::kGatewayPort)),
         fmt::arg("sockets", fmt::format("ws://127.0.0.1:{0} ws://localhost:{0}", product::kGatewayPort)),
-        fmt::arg("site", product::kSiteRoot), fmt::arg("cloud", product::kCloudRoot));
+        fmt::arg("site", product::kSiteRoot),
+        fmt::arg("cloud", product::kCloudRoot));
 }
 
 shell::WindowOptions main_window_options(const Path& resources) {
@@ -33,7 +34,9 @@ shell::WindowOptions main_window_options(const Path& resources) {
         .start_url = fmt::format("{}/{}", web_ui_origin(), product::kUsesDevServer ? "" : "index.html"),
         .content_security_policy = content_security_policy(),
         .data_dir = platform::app_data_dir().value_or(platform::gateway_state_dir()) / "webview",
-        .icon_candidates = {resources / "icons" / "icon.png", resources / "icons" / "icon.ico", resources / "icon.png",
+        .icon_candidates = {resources / "icons" / "icon.png",
+                            resources / "icons" / "icon.ico",
+                            resources / "icon.png",
                             resources / "icon.ico"},
     };
 }

@@ -28,8 +28,11 @@ std::string message_of(const std::exception_ptr& exception) {
 
 std::string log_panic(const std::exception_ptr& exception, std::source_location where) {
     auto message = message_of(exception);
-    platform::log_line("PANIC at {}:{}:{}: {} (backtrace disabled in release builds)", where.file_name(), where.line(),
-                       where.column(), message);
+    platform::log_line("PANIC at {}:{}:{}: {} (backtrace disabled in release builds)",
+                       where.file_name(),
+                       where.line(),
+                       where.column(),
+                       message);
     return message;
 }
 

@@ -16,7 +16,10 @@ using platform::log_line;
 using platform::print_error;
 
 void print_banner(const AppState& state) {
-    print_error("[tidewell] {} v{} (build {} UTC, install={})", product::kName, product::kVersion, product::kBuildStamp,
+    print_error("[tidewell] {} v{} (build {} UTC, install={})",
+                product::kName,
+                product::kVersion,
+                product::kBuildStamp,
                 to_text(state.resources));
 }
 
@@ -60,7 +63,8 @@ void start_workspace_sync(AppState& state) {
 void start_agent_scheduler(AppState& state) {
     state.scheduler.start_agent_scheduler({});
     const auto status = state.scheduler.status();
-    print_error("[tidewell] agent scheduler started (tick={}s, lookahead={}min)", status.tick_seconds,
+    print_error("[tidewell] agent scheduler started (tick={}s, lookahead={}min)",
+                status.tick_seconds,
                 status.lookahead_minutes);
 }
 

@@ -113,7 +113,10 @@ void Reader::record_from_array(std::string_view name, std::span<const FieldRule>
     });
     for (; count < fields.size(); ++count) {
         if (!fields[count].required) continue;
-        refuse(fmt::format("invalid length {}, expected struct {} with {} element{}", count, name, fields.size(),
+        refuse(fmt::format("invalid length {}, expected struct {} with {} element{}",
+                           count,
+                           name,
+                           fields.size(),
                            fields.size() == 1 ? "" : "s"));
     }
 }

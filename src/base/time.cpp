@@ -60,21 +60,28 @@ std::uint64_t unix_millis(Instant instant) {
 
 std::string format_date(Instant instant) {
     const year_month_day date(floor<days>(instant));
-    return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+    return fmt::format("{:04}-{:02}-{:02}",
+                       static_cast<int>(date.year()),
+                       static_cast<unsigned>(date.month()),
                        static_cast<unsigned>(date.day()));
 }
 
 std::string format_rfc3339(Instant instant, int fraction_digits, std::string_view zone) {
     const hh_mm_ss time(instant - floor<days>(instant));
     const auto fraction = fmt::format(".{:06}", time.subseconds().count());
-    return fmt::format("{}T{:02}:{:02}:{:02}{}{}", format_date(instant), time.hours().count(), time.minutes().count(),
-                       time.seconds().count(), fraction.substr(0, fraction_digits > 0 ? fraction_digits + 1 : 0), zone);
+    return fmt::format("{}T{:02}:{:02}:{:02}{}{}",
+                       format_date(instant),
+                       time.hours().count(),
+                       time.minutes().count(),
+                       time.seconds().count(),
+                       fraction.substr(0, fraction_digits > 0 ? fraction_digits + 1 : 0),
+                       zone);
 }
 
 std::optional<sys_days> parse_date(std::string_view text) {
     if (!has_shape(text, "9999-99-99")) return std::nullopt;
-    const year_month_day date(year(static_cast<int>(digits_at(text, 0, 4))), month(digits_at(text, 5, 2)),
-                              day(digits_at(text, 8, 2)));
+    const year_month_day date(
+        year(static_cast<int>(digits_at(text, 0, 4))), month(digits_at(text, 5, 2)), day(digits_at(text, 8, 2)));
     if (!date.ok()) return std::nullopt;
     return sys_days(date);
 }

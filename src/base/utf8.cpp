@@ -28,7 +28,8 @@ Character decode(std::string_view text) {
     if (static_cast<unsigned char>(text[0]) < 0x80) return {static_cast<char32_t>(text[0]), 1, true};
     utf8proc_int32_t code_point = 0;
     const auto size = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
-                                       static_cast<utf8proc_ssize_t>(text.size()), &code_point);
+                                       static_cast<utf8proc_ssize_t>(text.size()),
+                                       &code_point);
     if (size <= 0) return {kReplacement, invalid_size(text), false};
     return {static_cast<char32_t>(code_point), static_cast<std::size_t>(size), true};
 }

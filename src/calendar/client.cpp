@@ -81,8 +81,8 @@ Result<std::vector<CategoryOut>> CalendarClient::fetch_calendar_categories() con
 Result<std::vector<EventOut>> CalendarClient::fetch_calendar_events(std::string_view window_start,
                                                                     std::string_view window_end,
                                                                     std::optional<std::int64_t> calendar_id) const {
-    auto path = fmt::format("/calendars/events?window_start={}&window_end={}", percent_encode(window_start),
-                            percent_encode(window_end));
+    auto path = fmt::format(
+        "/calendars/events?window_start={}&window_end={}", percent_encode(window_start), percent_encode(window_end));
     if (calendar_id) path += fmt::format("&calendar_id={}", *calendar_id);
     return call<std::vector<EventOut>>({.path = path});
 }

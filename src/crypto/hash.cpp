@@ -61,8 +61,18 @@ std::uint64_t siphash13(std::string_view bytes) {
                                  OSSL_PARAM_construct_uint(OSSL_MAC_PARAM_C_ROUNDS, &rounds_per_block),
                                  OSSL_PARAM_construct_uint(OSSL_MAC_PARAM_D_ROUNDS, &final_rounds),
                                  OSSL_PARAM_construct_end()};
-    require(EVP_Q_mac(nullptr, "SIPHASH", nullptr, nullptr, settings.data(), key.data(), key.size(), bytes_of(bytes),
-                      bytes.size(), hash.data(), hash.size(), nullptr) != nullptr,
+    require(EVP_Q_mac(nullptr,
+                      "SIPHASH",
+                      nullptr,
+                      nullptr,
+                      settings.data(),
+                      key.data(),
+                      key.size(),
+                      bytes_of(bytes),
+                      bytes.size(),
+                      hash.data(),
+                      hash.size(),
+                      nullptr) != nullptr,
             "SipHash");
 
     std::uint64_t number = 0;

@@ -23,9 +23,15 @@ constexpr std::string_view kPrefix = "nimbra/";
 constexpr std::string_view kLegacySeedKey = "_velmoraTierSeed";
 
 /// Every primary that some release has seeded. Without a marker, these are taken to be ours.
-constexpr auto kSeedModels = std::to_array<std::string_view>(
-    {"velmora-main", "velmora-lite-1", "velmora-lite-2", "velmora-lite-3", "velmora-relay-birch", "velmora-relay-elm",
-     "velmora-relay-amber", "direct-orca-small", "direct-orca-large"});
+constexpr auto kSeedModels = std::to_array<std::string_view>({"velmora-main",
+                                                              "velmora-lite-1",
+                                                              "velmora-lite-2",
+                                                              "velmora-lite-3",
+                                                              "velmora-relay-birch",
+                                                              "velmora-relay-elm",
+                                                              "velmora-relay-amber",
+                                                              "direct-orca-small",
+                                                              "direct-orca-large"});
 
 struct TierTarget {
     std::string primary;
@@ -38,8 +44,12 @@ TierTarget tier_target(Tier tier) {
                 {"nimbra/velmora-lite-2", "nimbra/velmora-lite-3", "nimbra/direct-orca-small"}};
     }
     return {"nimbra/direct-orca-large",
-            {"nimbra/direct-orca-max", "nimbra/direct-orca-small", "nimbra/velmora-relay-amber",
-             "nimbra/velmora-relay-birch", "nimbra/velmora-relay-elm", "nimbra/velmora-lite-3"}};
+            {"nimbra/direct-orca-max",
+             "nimbra/direct-orca-small",
+             "nimbra/velmora-relay-amber",
+             "nimbra/velmora-relay-birch",
+             "nimbra/velmora-relay-elm",
+             "nimbra/velmora-lite-3"}};
 }
 
 Json memory_search_defaults() {
@@ -239,7 +249,11 @@ Result<bool> seed_tier_default_model(ConfigFile& config, Tier tier) {
         print_error(
             "[tidewell] tier: wrote agents.defaults.model primary={} fallbacks=[\"{}\"] (tier={}, prefix_applied={}, "
             "migrating_stale_seed={})",
-            target.primary, join(target.fallbacks, "\", \""), cloud::wire_name(tier), prefixed, stale);
+            target.primary,
+            join(target.fallbacks, "\", \""),
+            cloud::wire_name(tier),
+            prefixed,
+            stale);
     } else {
         print_error(
             "[tidewell] tier: recorded user-owned model selection (primary={}) — preserving on future tier changes",

@@ -75,12 +75,15 @@ void migrate_legacy_user_config(const ConfigFile& config) {
     if (const auto copied = copy_verified(legacy, target); !copied) {
         print_error(
             "[tidewell] WARNING: user-config migration rolled back; will retry next launch. reason='{}' legacy={}",
-            copied.error(), to_text(legacy));
+            copied.error(),
+            to_text(legacy));
         return;
     }
     if (const auto removed = platform::remove_file(legacy); !removed) {
-        print_error("[tidewell] migration wrote {} but could not remove legacy {}: {}", to_text(target),
-                    to_text(legacy), removed.error());
+        print_error("[tidewell] migration wrote {} but could not remove legacy {}: {}",
+                    to_text(target),
+                    to_text(legacy),
+                    removed.error());
     }
     print_error("[tidewell] migrated user config {} → {} (rc56.0 Bucket 2)", to_text(legacy), to_text(target));
 }

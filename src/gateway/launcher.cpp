@@ -137,8 +137,14 @@ Result<platform::Command> gateway_command(const Path& resources, const LaunchSet
 
     return platform::Command{
         .program = node,
-        .args = {to_text(resources / to_path(platform::kGatewayScript)), "gateway", "--port",
-                 std::to_string(settings.port), "--bind", settings.bind, "--auth", settings.auth,
+        .args = {to_text(resources / to_path(platform::kGatewayScript)),
+                 "gateway",
+                 "--port",
+                 std::to_string(settings.port),
+                 "--bind",
+                 settings.bind,
+                 "--auth",
+                 settings.auth,
                  "--allow-unconfigured"},
         .working_dir = resources,
         .env = {{"VAVORODO_STATE_DIR", to_text(platform::gateway_state_dir())},

@@ -27,7 +27,11 @@ constexpr auto kBuiltinModels = std::to_array<BuiltinModel>({
     {"velmora-lite", 8192, 32768, false, "Nimbra lite — base"},
     {"velmora-lite-1", 8192, 32768, false, "Nimbra lite-1 — distilled (fast)", "Nimbra lite-1 — distilled (fast)"},
     {"velmora-lite-2", 8192, 32768, false, "Nimbra lite-2 — distilled (mid)", "Nimbra lite-2 — distilled (mid)"},
-    {"velmora-lite-3", 8192, 32768, false, "Nimbra lite-3 — distilled (top of lite series)",
+    {"velmora-lite-3",
+     8192,
+     32768,
+     false,
+     "Nimbra lite-3 — distilled (top of lite series)",
      "Nimbra lite-3 — distilled (top of lite series)"},
     {"velmora-talk", 8192, 32768, false, "Nimbra talk — small general baseline"},
     {"velmora-code", 16384, 131072, false, "Nimbra code — small code baseline"},
@@ -40,7 +44,11 @@ constexpr auto kBuiltinModels = std::to_array<BuiltinModel>({
     {"direct-birch", 16384, 131072, true, "Cloud — Birch (direct)"},
     {"direct-fern", 65536, 131072, true, "Cloud — Fern (direct)"},
     {"direct-cedar", 32768, 131072, true, "Cloud — Cedar (direct)"},
-    {"direct-orca-small", 32768, 131072, true, "Cloud — Orca Small (direct) — Free tier cloud fallback",
+    {"direct-orca-small",
+     32768,
+     131072,
+     true,
+     "Cloud — Orca Small (direct) — Free tier cloud fallback",
      "Cloud Orca Small (direct)"},
     {"direct-orca-large", 65536, 262144, true, "Cloud — Orca Large (direct)"},
     {"direct-orca-max", 65536, 524288, true, "Cloud — Orca Max (direct, flagship)"},
@@ -60,8 +68,8 @@ const BuiltinModel* builtin_of(const Json& entry) {
 }
 
 bool lists(const Json& models, std::string_view id) {
-    return std::any_of(models.begin(), models.end(),
-                       [&](const Json& entry) { return json::text_at(entry, {"id"}) == id; });
+    return std::any_of(
+        models.begin(), models.end(), [&](const Json& entry) { return json::text_at(entry, {"id"}) == id; });
 }
 
 bool add_capabilities(Json& entry, const BuiltinModel& model) {

@@ -44,7 +44,8 @@ Navigator::Navigator(WindowControl window, std::uint16_t port, Duration retry_pa
     : window_(std::move(window)), port_(port), retry_pause_(retry_pause) {}
 
 Result<std::string> Navigator::open_chat_in_main_window() const {
-    constexpr Route kRoute{"vavorodo_open_window", "chat_url",
+    constexpr Route kRoute{"vavorodo_open_window",
+                           "chat_url",
                            "cannot navigate to chat.                  Please restart Tidewell.",
                            "could not navigate to chat window"};
     // A new address each time, so that the page of an earlier gateway is never taken from the cache.
@@ -61,7 +62,9 @@ Result<std::string> Navigator::open_chat_in_main_window() const {
 }
 
 Result<void> Navigator::back_to_dashboard() const {
-    constexpr Route kRoute{"vavorodo_back_to_dashboard", "dashboard URL", "cannot return to dashboard.",
+    constexpr Route kRoute{"vavorodo_back_to_dashboard",
+                           "dashboard URL",
+                           "cannot return to dashboard.",
                            "could not navigate back to dashboard"};
     const auto url = dashboard_url(kRoute);
     TW_CHECK(show(kRoute, url));
@@ -100,7 +103,8 @@ Result<void> Navigator::await_chat_page() const {
     if (const auto connected = platform::probe_loopback_port(port_, 500ms); !connected) {
         print_error("[tidewell] vavorodo-chat: gateway NOT reachable: {}", connected.error());
         return fail("VavoRodo gateway is not responding on port {}.                  Try logging out and back in. ({})",
-                    port_, connected.error());
+                    port_,
+                    connected.error());
     }
     print_error("[tidewell] vavorodo-chat: gateway port {} reachable", port_);
 

@@ -32,7 +32,8 @@ void log_tw401_marker(std::string_view line, std::string_view prefix) {
     platform::print_error(
         "{} TW-401 marker received from Nimbra plugin (payload: {}); NOT triggering silent_relogin (Lesson 1146) — "
         "user must re-login manually",
-        prefix, utf8::first_characters(line.substr(kMarker.size()), 200));
+        prefix,
+        utf8::first_characters(line.substr(kMarker.size()), 200));
 }
 
 OutputWatch::OutputWatch(OnRejectedKey on_rejected_key, Clock clock)

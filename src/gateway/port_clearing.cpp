@@ -41,8 +41,8 @@ Result<void> kill_orphan_holding_port(std::uint16_t port) {
     platform::log_line("Lesson 462: scanned port {} — found {} orphan(s): {}", port, orphans->size(), *orphans);
     if (orphans->empty()) return {};
 
-    platform::print_error("[tidewell] Lesson 462: found {} orphan(s) holding port {}: {}", orphans->size(), port,
-                          *orphans);
+    platform::print_error(
+        "[tidewell] Lesson 462: found {} orphan(s) holding port {}: {}", orphans->size(), port, *orphans);
     for (const auto id : *orphans) {
         const auto killed = platform::kill_process_tree(id);
         report(killed ? fmt::format("Lesson 462: killed orphan pid {} (port {})", id, port)
@@ -50,7 +50,8 @@ Result<void> kill_orphan_holding_port(std::uint16_t port) {
     }
     if (await_release(port)) return {};
 
-    auto message = fmt::format("Lesson 462 VERIFY FAILED: port {} still bound after kill attempt. Lines: {}", port,
+    auto message = fmt::format("Lesson 462 VERIFY FAILED: port {} still bound after kill attempt. Lines: {}",
+                               port,
                                platform::listeners_on_port(port).value_or(*orphans));
     report(message);
     return fail(std::move(message));

@@ -31,11 +31,17 @@ Result<void> check_ready(std::uint16_t port, unsigned round) {
     const auto asking = SteadyClock::now();
     const auto status = probe_gateway_http(gateway_url(port), kProbeTimeout);
     if (!status) {
-        return fail("TCP bound but HTTP not ready iter={} tcp_elapsed={} http_err={} http_elapsed={}", round,
-                    tcp_elapsed, status.error(), elapsed_since(asking));
+        return fail("TCP bound but HTTP not ready iter={} tcp_elapsed={} http_err={} http_elapsed={}",
+                    round,
+                    tcp_elapsed,
+                    status.error(),
+                    elapsed_since(asking));
     }
-    log_line("wait_for_gateway_ready: HTTP ready iter={} tcp_elapsed={} http_status={} http_elapsed={}", round,
-             tcp_elapsed, *status, elapsed_since(asking));
+    log_line("wait_for_gateway_ready: HTTP ready iter={} tcp_elapsed={} http_status={} http_elapsed={}",
+             round,
+             tcp_elapsed,
+             *status,
+             elapsed_since(asking));
     return {};
 }
 
@@ -60,7 +66,8 @@ Result<int> probe_gateway_http(std::string_view url, Duration timeout) {
 Result<void> wait_for_gateway_ready(std::uint16_t port, Duration timeout,
                                     const std::function<std::optional<std::string>()>& hopeless) {
     const auto deadline = SteadyClock::now() + timeout;
-    log_line("wait_for_gateway_ready: start port={} timeout={} (rc5: HTTP-level final probe, 30s budget)", port,
+    log_line("wait_for_gateway_ready: start port={} timeout={} (rc5: HTTP-level final probe, 30s budget)",
+             port,
              format_duration(timeout));
 
     unsigned round = 0;

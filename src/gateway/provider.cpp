@@ -150,7 +150,9 @@ Result<NimbraProviderOutcome> build_entry(ConfigFile::Edit& edit, Tier tier) {
 
     const auto endpoint = cloud::strip_v1_suffix(base_url);
     print_error("[tidewell] Nimbra provider config: wrote models.providers.{} (apiKey from {}, endpoint={})",
-                kProviderId, key_source_name(found->source), endpoint);
+                kProviderId,
+                key_source_name(found->source),
+                endpoint);
     print_error("[tidewell] Nimbra plugin: wrote plugins.entries.{}.enabled = true (Lesson 535)", kProviderId);
     return NimbraProviderOutcome{.endpoint = endpoint, .configured = true, .key_source = found->source};
 }

@@ -46,8 +46,10 @@ Result<bool> prepare_gateway(ConfigFile& config, const Path& resources) {
     const auto name = to_text(config.path());
     TW_CHECK(context(bootstrap_gateway_config(config), name));
     TW_TRY(const auto provider, context(ensure_nimbra_provider_config_for_tier(config, std::nullopt), name));
-    print_error("[tidewell] NIMBRA provider bootstrap: configured={}, endpoint={}, key_source={}", provider.configured,
-                provider.endpoint, key_source_name(provider.key_source));
+    print_error("[tidewell] NIMBRA provider bootstrap: configured={}, endpoint={}, key_source={}",
+                provider.configured,
+                provider.endpoint,
+                key_source_name(provider.key_source));
     publish_env_key_from_chat_json(config);
     return provider.configured;
 }

@@ -202,8 +202,11 @@ Result<void> Supervisor::launch() {
         return interruptions_ > 0 ? std::optional(std::string(kInterrupted)) : launch->end_reason();
     });
     if (ready || !contains(ready.error().text, "missing required resource")) return ready;
-    return fail("{}. The gateway's files ({}, package.json, node_modules and {}) belong in {}", ready.error(),
-                platform::kGatewayScript, platform::program_file_name("node"), to_text(settings_.resources));
+    return fail("{}. The gateway's files ({}, package.json, node_modules and {}) belong in {}",
+                ready.error(),
+                platform::kGatewayScript,
+                platform::program_file_name("node"),
+                to_text(settings_.resources));
 }
 
 void Supervisor::start_rejected_key_handler(const std::string& line) {

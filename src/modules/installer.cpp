@@ -136,8 +136,9 @@ Result<ModuleInstallResult> Installer::install_from_url(const std::string& id, c
 
 Result<ModuleInstallResult> Installer::install_from_bytes(const std::string& id, std::string_view bytes) {
     TW_CHECK(check_id(id));
-    TW_TRY(const auto prepared, as_download_error(context(create_preparation_folder(modules_, id),
-                                                          "create extract dir in " + display(modules_))));
+    TW_TRY(const auto prepared,
+           as_download_error(
+               context(create_preparation_folder(modules_, id), "create extract dir in " + display(modules_))));
     const auto& top = prepared.path();
     TW_CHECK(as_download_error(context(unpack_tar_gz(bytes, top), "extract tarball into " + display(top))));
     const auto root = find_manifest_root(top);
@@ -145,8 +146,8 @@ Result<ModuleInstallResult> Installer::install_from_bytes(const std::string& id,
     if (root != top) TW_CHECK(as_download_error(flatten(root)));
     TW_TRY(auto manifest, read_acceptable_manifest(top, id));
     TW_TRY(const auto folder, as_download_error(swap_in(modules_, id, top)));
-    platform::print_error("[modules] installed {} v{} from bytes ({} files verified)", id, manifest.version,
-                          verified.size());
+    platform::print_error(
+        "[modules] installed {} v{} from bytes ({} files verified)", id, manifest.version, verified.size());
     return enrol(folder, std::move(manifest), std::move(verified));
 }
 

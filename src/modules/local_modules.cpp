@@ -69,7 +69,9 @@ Result<ModuleInstallResult> LocalModules::install_local(const std::string& sourc
     TW_TRY(auto result, context(installer.install_module_from_dir(to_path(source_path)), "install failed"));
     const auto& manifest = result.manifest;
     announce(manifest);
-    print_error("[tidewell] module installed: {} v{} ({} hooks activated)", manifest.id, manifest.version,
+    print_error("[tidewell] module installed: {} v{} ({} hooks activated)",
+                manifest.id,
+                manifest.version,
                 manifest.ui_hooks.size());
     return result;
 }
@@ -81,7 +83,10 @@ Result<ModuleInstallResult> LocalModules::install_url(const std::string& id, con
     TW_TRY(auto result, context(installer.install_from_url(id, source, stop_), "install from URL failed"));
     const auto& manifest = result.manifest;
     announce(manifest);
-    print_error("[tidewell] module installed from URL: {} v{} ({}) ({} hooks activated)", id, manifest.version, source,
+    print_error("[tidewell] module installed from URL: {} v{} ({}) ({} hooks activated)",
+                id,
+                manifest.version,
+                source,
                 manifest.ui_hooks.size());
     return result;
 }

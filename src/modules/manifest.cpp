@@ -26,7 +26,8 @@ Result<void> check_min_version(const ModuleManifest& manifest) {
     const auto required = Version::parse_strictly(manifest.min_tw_version);
     if (!current || !required) {
         platform::print_error("[modules] version check: could not parse current={} required={} — allowing install",
-                              product::kVersion, manifest.min_tw_version);
+                              product::kVersion,
+                              manifest.min_tw_version);
         return {};
     }
     // Between equals, a version that names a build ranks above one that names none.

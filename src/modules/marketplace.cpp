@@ -37,8 +37,8 @@ std::string http_error_text(const net::HttpError& error) {
     constexpr std::size_t kLongestBody = 512;
     if (error.status() == 0 || !error.response) return error.text;
     const auto body = utf8::lossy(error.response->body);
-    return fmt::format("HTTP {}: {}{}", error.status(), utf8::first_bytes(body, kLongestBody),
-                       body.size() > kLongestBody ? "…" : "");
+    return fmt::format(
+        "HTTP {}: {}{}", error.status(), utf8::first_bytes(body, kLongestBody), body.size() > kLongestBody ? "…" : "");
 }
 
 Marketplace::Answer answer_of(const net::HttpResult& result, const std::string& path) {

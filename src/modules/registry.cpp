@@ -25,8 +25,8 @@ Result<std::vector<ModuleEntry>> scan(const Path& folder, std::string_view log_p
 }
 
 std::string describe(const ModuleEntry& entry) {
-    return fmt::format("id={} version={} path={}", entry.manifest.id, entry.manifest.version,
-                       display(entry.install_dir));
+    return fmt::format(
+        "id={} version={} path={}", entry.manifest.id, entry.manifest.version, display(entry.install_dir));
 }
 
 InstalledModuleInfo info_of(const ModuleEntry& entry) {
@@ -108,8 +108,10 @@ void discover_bundled_modules(ModuleRegistry& registry, const Path& folder) {
         registry.insert(entry);
         ++added;
     }
-    print_error("[modules] bundled discovery: +{} new, {} already user-installed (total now {})", added,
-                found->size() - added, registry.count());
+    print_error("[modules] bundled discovery: +{} new, {} already user-installed (total now {})",
+                added,
+                found->size() - added,
+                registry.count());
 }
 
 }  // namespace tw::modules

@@ -48,8 +48,9 @@ Result<json::Value> run_program(const ModuleEntry& module, const SidecarRequest&
     if (!platform::path_exists(program)) {
         return fail("module '{}' sidecar not found at {}", module.manifest.id, display(program));
     }
-    TW_TRY(const auto run, context(platform::run({.program = program}, {.input = json::compact(request), .stop = stop}),
-                                   "spawn failed"));
+    TW_TRY(
+        const auto run,
+        context(platform::run({.program = program}, {.input = json::compact(request), .stop = stop}), "spawn failed"));
     if (run.exit_code != 0) {
         return fail("sidecar exited with status exit code: {}: {}", exit_code_text(run.exit_code), text_of(run.errors));
     }

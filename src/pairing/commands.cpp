@@ -75,7 +75,8 @@ PairingResult<DesktopRegistration> PairingCommands::register_desktop(const std::
 PairingResult<DesktopRegistration> PairingCommands::register_desktop_self(const std::string& frontend_fingerprint) {
     TW_CHECK(files_);
     TW_TRY(const auto identity, stored_or_new_identity(files_->identity));
-    return register_as(identity.instance_id, identity.desktop_pubkey_b64,
+    return register_as(identity.instance_id,
+                       identity.desktop_pubkey_b64,
                        is_blank(frontend_fingerprint) ? identity.fingerprint : frontend_fingerprint);
 }
 
@@ -146,8 +147,8 @@ PairingResult<PairingSession> PairingCommands::initiate_pair(const std::string& 
     SessionEntry entry{session_id, id, device_id, device_name, all_capabilities(), std::move(secret)};
     TW_TRY(const auto expiry,
            classify(Kind::Storage, sessions_.insert_session(std::move(entry), kSessionLifetime, unix_seconds())));
-    return PairingSession{session_id, sealed.ephemeral_pub_b64, sealed.encrypted_secret_b64, all_capabilities(),
-                          expiry};
+    return PairingSession{
+        session_id, sealed.ephemeral_pub_b64, sealed.encrypted_secret_b64, all_capabilities(), expiry};
 }
 
 PairingResult<std::vector<PairedDevice>> PairingCommands::list_paired_devices() const {

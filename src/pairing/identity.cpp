@@ -118,8 +118,8 @@ Result<Identity> read_identity(const Path& file, std::string_view text) {
     if (!legacy) return tl::unexpected(stored.error());
     const auto id = legacy_instance_uuid(legacy->instance_id);
     if (!id) {
-        return fail("instance_id '{}' is neither a UUID nor a v0.0.3 inst_<16 hex>: {}", legacy->instance_id,
-                    stored.error());
+        return fail(
+            "instance_id '{}' is neither a UUID nor a v0.0.3 inst_<16 hex>: {}", legacy->instance_id, stored.error());
     }
     return rewrite(file, legacy->into_identity(*id), "legacy desktop_pubkey");
 }
@@ -138,7 +138,10 @@ std::string key_fingerprint(std::string_view public_key) {
 Identity generate_identity() {
     SecretBytes secret_key(crypto::random_bytes(crypto::kX25519KeySize));
     const auto public_key = crypto::x25519_public_key(secret_key.view());
-    return {crypto::random_uuid(), base64_encode(public_key), std::move(secret_key), key_fingerprint(public_key),
+    return {crypto::random_uuid(),
+            base64_encode(public_key),
+            std::move(secret_key),
+            key_fingerprint(public_key),
             unix_seconds()};
 }
 

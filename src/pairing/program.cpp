@@ -57,8 +57,11 @@ Result<Identity> register_identity(PairingCommands& commands, const Result<Pairi
 
 void print_info(const Identity& identity, std::string_view identity_path, std::uint16_t port) {
     const json::Value info = {
-        {"fingerprint", identity.fingerprint},       {"identity_path", identity_path},    {"port", port},
-        {"public_key", identity.desktop_pubkey_b64}, {"started_at_unix", unix_seconds()},
+        {"fingerprint", identity.fingerprint},
+        {"identity_path", identity_path},
+        {"port", port},
+        {"public_key", identity.desktop_pubkey_b64},
+        {"started_at_unix", unix_seconds()},
     };
     platform::print_line("{}", json::compact(info));
 }

@@ -21,7 +21,12 @@ enum class Capability : std::uint8_t {
 };
 
 constexpr auto json_names(Capability /*unused*/) {
-    return json::names("chat", "sessions:rw", "modules:list", "modules:invoke", "voice:passthrough", "filesystem:read",
+    return json::names("chat",
+                       "sessions:rw",
+                       "modules:list",
+                       "modules:invoke",
+                       "voice:passthrough",
+                       "filesystem:read",
                        "filesystem:write");
 }
 

@@ -40,8 +40,8 @@ net::HttpResponse error_response(int status, std::string_view code, std::string_
 net::HttpResponse refusal(const PairingError& error) {
     switch (error.kind) {
         case Kind::NotRegistered:
-            return error_response(503, "not_initialized",
-                                  "desktop has not registered an instance yet — call tw_register_desktop first");
+            return error_response(
+                503, "not_initialized", "desktop has not registered an instance yet — call tw_register_desktop first");
         case Kind::InvalidInput:
             return error_response(400, "bad_request", error.detail);
         case Kind::Crypto:
@@ -105,8 +105,8 @@ PairingResult<std::unique_ptr<PairingServer>> PairingServer::start(PairingComman
     const auto what = "failed to bind pairing HTTP server on " + address.text();
     TW_TRY(server->http_, classify(Kind::Storage, context(std::move(http), what)));
     server->port_ = server->http_->port();
-    platform::print_error("[tidewell] pairing HTTP server listening on {} (preferred={})", server->address().text(),
-                          address.port);
+    platform::print_error(
+        "[tidewell] pairing HTTP server listening on {} (preferred={})", server->address().text(), address.port);
     return server;
 }
 
@@ -120,8 +120,8 @@ net::HttpResponse PairingServer::answer(const net::IncomingRequest& request) {
         return error_response(404, "not_found", fmt::format("no such endpoint: {} {}", method, target));
     }
     if (const std::string_view wanted = target == kHealthPath ? "GET" : "POST"; method != wanted) {
-        return error_response(405, "method_not_allowed",
-                              fmt::format("{} not supported on {} (use {})", method, target, wanted));
+        return error_response(
+            405, "method_not_allowed", fmt::format("{} not supported on {} (use {})", method, target, wanted));
     }
     if (unreadable) return error_response(400, "bad_request", "failed to read body: " + *unreadable);
     return target == kHealthPath ? health(commands_, port_) : initiate(commands_, body);

@@ -120,8 +120,8 @@ Result<std::size_t> ProviderKeys::restore_provider_keys_env() {
         if (const auto* url = contents.find(provider.base_url_variable())) {
             // Any secret can be given this name. The key stays back too: it was not meant for the default address.
             if (!check_base_url(url->value)) {
-                platform::print_error("[tidewell] provider-keys: WARNING — {} not restored: {} is no safe address",
-                                      key->name, url->name);
+                platform::print_error(
+                    "[tidewell] provider-keys: WARNING — {} not restored: {} is no safe address", key->name, url->name);
                 continue;
             }
             platform::set_env(url->name, url->value);

@@ -17,8 +17,11 @@ struct ContentType {
 };
 
 constexpr std::array kContentTypes{
-    ContentType{".html", kDocumentType},  ContentType{".js", "text/javascript"}, ContentType{".css", "text/css"},
-    ContentType{".svg", "image/svg+xml"}, ContentType{".png", "image/png"},
+    ContentType{".html", kDocumentType},
+    ContentType{".js", "text/javascript"},
+    ContentType{".css", "text/css"},
+    ContentType{".svg", "image/svg+xml"},
+    ContentType{".png", "image/png"},
 };
 
 std::string_view content_type_of(std::string_view key) {
@@ -40,9 +43,10 @@ const Asset* find_asset(std::span<const Asset> assets, std::string_view path) {
 Result<std::string> decompress(const Asset& asset) {
     std::string body(asset.size, '\0');
     std::size_t size = body.size();
-    const auto outcome =
-        BrotliDecoderDecompress(asset.compressed.size(), reinterpret_cast<const std::uint8_t*>(asset.compressed.data()),
-                                &size, reinterpret_cast<std::uint8_t*>(body.data()));
+    const auto outcome = BrotliDecoderDecompress(asset.compressed.size(),
+                                                 reinterpret_cast<const std::uint8_t*>(asset.compressed.data()),
+                                                 &size,
+                                                 reinterpret_cast<std::uint8_t*>(body.data()));
     if (outcome != BROTLI_DECODER_RESULT_SUCCESS || size != body.size()) return fail("asset {} is damaged", asset.key);
     return body;
 }

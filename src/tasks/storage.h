@@ -13,10 +13,7 @@ namespace tw::tasks {
 struct SyncState {
     std::optional<std::string> last_sync;
 
-    // clang-format off
-    static constexpr auto kJson = json::record("SyncState",
-        json::field("last_sync", &SyncState::last_sync));
-    // clang-format on
+    static constexpr auto kJson = json::record("SyncState", json::field("last_sync", &SyncState::last_sync));
 };
 
 /// When each task was deleted here, by its id. The cloud keeps its copy, and this stops a sync from fetching it again.

@@ -22,19 +22,12 @@ struct RemoteTask {
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
 
-    // clang-format off
-    static constexpr auto kJson = json::record("RemoteTask",
-        json::field("id", &RemoteTask::id),
-        json::field("local_id", &RemoteTask::local_id),
-        json::field("name", &RemoteTask::name),
-        json::field("description", &RemoteTask::description),
-        json::field("priority", &RemoteTask::priority),
-        json::field("completed", &RemoteTask::completed),
-        json::field("date", &RemoteTask::date),
-        json::field("source", &RemoteTask::source),
-        json::field("created_at", &RemoteTask::created_at),
-        json::field("updated_at", &RemoteTask::updated_at));
-    // clang-format on
+    static constexpr auto kJson = json::record(
+        "RemoteTask", json::field("id", &RemoteTask::id), json::field("local_id", &RemoteTask::local_id),
+        json::field("name", &RemoteTask::name), json::field("description", &RemoteTask::description),
+        json::field("priority", &RemoteTask::priority), json::field("completed", &RemoteTask::completed),
+        json::field("date", &RemoteTask::date), json::field("source", &RemoteTask::source),
+        json::field("created_at", &RemoteTask::created_at), json::field("updated_at", &RemoteTask::updated_at));
 };
 
 struct RemoteTaskUpsert {
@@ -45,15 +38,11 @@ struct RemoteTaskUpsert {
     Priority priority = Priority::Medium;
     std::string source = "tidewell";
 
-    // clang-format off
-    static constexpr auto kJson = json::record("RemoteTaskUpsert",
-        json::field("completed", &RemoteTaskUpsert::completed),
-        json::field("date", &RemoteTaskUpsert::date),
-        json::field("description", &RemoteTaskUpsert::description),
-        json::field("name", &RemoteTaskUpsert::name),
-        json::field("priority", &RemoteTaskUpsert::priority),
+    static constexpr auto kJson = json::record(
+        "RemoteTaskUpsert", json::field("completed", &RemoteTaskUpsert::completed),
+        json::field("date", &RemoteTaskUpsert::date), json::field("description", &RemoteTaskUpsert::description),
+        json::field("name", &RemoteTaskUpsert::name), json::field("priority", &RemoteTaskUpsert::priority),
         json::field("source", &RemoteTaskUpsert::source));
-    // clang-format on
 };
 
 using TasksById = std::map<std::string, Task>;
@@ -208,7 +197,12 @@ Result<std::string> sync_tasks(Guarded<Storage>& storage, const cloud::Client& c
     const auto finished = format_change_time(clock());
     TW_CHECK(storage.lock()->save_sync_state({finished}));
     return fmt::format("Synced: pushed {} ({} errs), pulled {} (added {}, updated {}). Last sync: {}",
-                       pushes.stored.size(), pushes.errors, pulled.size(), merge.added, merge.updated, finished);
+                       pushes.stored.size(),
+                       pushes.errors,
+                       pulled.size(),
+                       merge.added,
+                       merge.updated,
+                       finished);
 }
 
 }  // namespace tw::tasks

@@ -102,7 +102,9 @@ Result<CliOptions> parse_arguments(std::span<const std::string> arguments) {
 }
 
 std::string help_text() {
-    return fmt::format(kHelp, fmt::arg("PROGRAM", kProgram), fmt::arg("VERSION", product::kVersion),
+    return fmt::format(kHelp,
+                       fmt::arg("PROGRAM", kProgram),
+                       fmt::arg("VERSION", product::kVersion),
                        fmt::arg("ROOT", product::kCloudRoot));
 }
 

@@ -57,7 +57,8 @@ Result<FieldKind> parse_kind(const std::string& key, const json::Value& property
     }
     return fail(
         R"(property `{}` has unsupported type "{}" (form_schema parser supports string, integer, number, boolean))",
-        key, *type);
+        key,
+        *type);
 }
 
 Result<const json::Value*> properties_of(const json::Value& schema) {

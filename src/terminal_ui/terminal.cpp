@@ -23,8 +23,8 @@ constexpr short kDarkGray = 8;
 constexpr short kBrightWhite = 15;
 
 /// In the order of `Colour`.
-constexpr std::array<short, 7> kPalette = {kDefaultColour, COLOR_RED, COLOR_GREEN, COLOR_YELLOW,
-                                           COLOR_CYAN,     kDarkGray, kBrightWhite};
+constexpr std::array<short, 7> kPalette = {
+    kDefaultColour, COLOR_RED, COLOR_GREEN, COLOR_YELLOW, COLOR_CYAN, kDarkGray, kBrightWhite};
 
 bool has_bright_colours() {
     return COLORS > kBrightWhite;

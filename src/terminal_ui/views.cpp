@@ -33,8 +33,8 @@ std::vector<Line> paragraph(std::initializer_list<Span> spans) {
 }
 
 void draw_header(Canvas& canvas, Rect area, const App& app) {
-    draw_line(canvas, area,
-              {{"Tidewell ", kCyanBold}, {"· TUI", kWhite}, {fmt::format("  v{} ", product::kVersion), kGray}});
+    draw_line(
+        canvas, area, {{"Tidewell ", kCyanBold}, {"· TUI", kWhite}, {fmt::format("  v{} ", product::kVersion), kGray}});
     canvas.write(area.rows(1, 1), fmt::format("  {} ", app.email), kGray);
     canvas.fill(area.rows(2, 1), U'─', kPlain);
 }
@@ -47,7 +47,8 @@ void draw_footer(Canvas& canvas, Rect area, const App& app) {
 
 void draw_output(Canvas& canvas, Rect area, const App& app) {
     constexpr int kDurationRows = 3;
-    draw_line(canvas, draw_block(canvas, area.rows(0, kDurationRows)),
+    draw_line(canvas,
+              draw_block(canvas, area.rows(0, kDurationRows)),
               {{" Ran in ", kGray},
                {fmt::format("{} ms", app.run_duration_ms), kCyan},
                {"  │  ↑↓ to scroll, Enter to return", kGray}});

@@ -58,7 +58,8 @@ Result<RunOutcome> run_with_timeout(platform::Command command, Duration limit) {
     const auto start = std::chrono::steady_clock::now();
     TW_TRY(auto ran, context(platform::run(std::move(command), options), "failed to spawn command"));
     const auto elapsed = std::chrono::floor<Duration>(std::chrono::steady_clock::now() - start);
-    return RunOutcome{ran.exit_code, ran.timed_out ? std::optional(elapsed) : std::nullopt,
+    return RunOutcome{ran.exit_code,
+                      ran.timed_out ? std::optional(elapsed) : std::nullopt,
                       output_text(std::move(ran.output), ran.errors)};
 }
 
@@ -74,7 +75,9 @@ std::string failure_heading(const RunOutcome& outcome, Launch::Route route, Dura
     return fmt::format(
         "bash_run: command exceeded its {}ms timeout and was terminated (ran {}ms).\n{}"
         "Output captured before termination:\n",
-        limit.count(), outcome.timed_out_after->count(), is_python ? "" : advice);
+        limit.count(),
+        outcome.timed_out_after->count(),
+        is_python ? "" : advice);
 }
 
 }  // namespace

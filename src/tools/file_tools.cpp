@@ -86,8 +86,8 @@ Reply edit_file(const Params& params) {
 
     text.replace(text.find(old_text), old_text.size(), new_text);
     TW_CHECK(context(platform::replace_file(path, text), "edit_file: cannot write " + shown));
-    return fmt::format("edited {}: replaced {} characters with {} characters", shown, utf8::length(old_text),
-                       utf8::length(new_text));
+    return fmt::format(
+        "edited {}: replaced {} characters with {} characters", shown, utf8::length(old_text), utf8::length(new_text));
 }
 
 Reply list_dir(const Params& params) {

@@ -55,7 +55,8 @@ bool starts_with_drive(std::string_view text) {
 
 std::string map_drive(std::string_view text, System system) {
     if (system == System::Windows && starts_with_mounted_drive(text)) {
-        return fmt::format("{}:\\{}", ascii_upper(text.substr(kMounts.size(), 1)),
+        return fmt::format("{}:\\{}",
+                           ascii_upper(text.substr(kMounts.size(), 1)),
                            replace_all(text.substr(kMountedDriveSize), "/", "\\"));
     }
     if (system == System::Linux && text.size() >= 2 && text[1] == ':') {

@@ -25,9 +25,14 @@ struct Tool {
 };
 
 constexpr std::array kTools = {
-    Tool{"read_file", read_file},         Tool{"write_file", write_file},     Tool{"edit_file", edit_file},
-    Tool{"list_dir", list_dir},           Tool{"bash_run", bash_run},         Tool{"apply_patch", apply_patch},
-    Tool{"remember_fact", remember_fact}, Tool{"tw_web_fetch", tw_web_fetch},
+    Tool{"read_file", read_file},
+    Tool{"write_file", write_file},
+    Tool{"edit_file", edit_file},
+    Tool{"list_dir", list_dir},
+    Tool{"bash_run", bash_run},
+    Tool{"apply_patch", apply_patch},
+    Tool{"remember_fact", remember_fact},
+    Tool{"tw_web_fetch", tw_web_fetch},
 };
 
 /// Holds the largest file that can be written even with every byte escaped, and puts an end to endless input.
@@ -71,8 +76,8 @@ Reply dispatch(const std::vector<std::string>& args) {
 }  // namespace
 
 int run_program(const std::vector<std::string>& args) {
-    platform::print_error("[tidewell-tools] tidewell-tools v{} (build {} UTC)", product::kVersion,
-                          product::kBuildStamp);
+    platform::print_error(
+        "[tidewell-tools] tidewell-tools v{} (build {} UTC)", product::kVersion, product::kBuildStamp);
     if (args.empty()) {
         platform::print_error(
             "usage: tidewell-tools <tool_name> [params_json_or_-]\n"

@@ -43,7 +43,9 @@ tl::unexpected<Error> refusal(const GuardError& error) {
                 "tw_web_fetch: blocked destination {} ({}). This is a private/internal address on the customer's "
                 "network, not a public website. If the user has approved access to this address, retry (the approval "
                 "is passed through the {} environment variable).",
-                error.text, error.label, kApprovalVariable);
+                error.text,
+                error.label,
+                kApprovalVariable);
         case GuardError::Kind::BadUrl:
             return fail("tw_web_fetch: refusing url with non-http(s) scheme: {}",
                         utf8::first_bytes(error.text, kBadUrlBytesShown));
@@ -72,7 +74,8 @@ std::string body_text(std::string_view body, std::size_t max_bytes) {
     if (text.size() <= max_bytes) return text;
     return fmt::format(
         "{}\n\n[truncated at {} bytes; full response was larger. Re-call with max_bytes if you need more.]",
-        utf8::first_bytes(text, max_bytes), max_bytes);
+        utf8::first_bytes(text, max_bytes),
+        max_bytes);
 }
 
 }  // namespace
@@ -94,7 +97,9 @@ Reply tw_web_fetch(const Params& params) {
 
     const auto response = net::fetch(pinned_request(*target, Duration(bounded(params, "timeout_ms", kTimeoutMs))));
     if (!response) return failure(response.error(), *url);
-    return fmt::format("HTTP {}\n{}{}\n{}", response->status, header_line(*response, "Content-Type"),
+    return fmt::format("HTTP {}\n{}{}\n{}",
+                       response->status,
+                       header_line(*response, "Content-Type"),
                        response->is_success() ? "" : header_line(*response, "Location"),
                        body_text(response->body, bounded(params, "max_bytes", kMaxBytes)));
 }

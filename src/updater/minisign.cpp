@@ -34,7 +34,8 @@ std::optional<Tagged> parse_tagged(std::string_view line, std::size_t size) {
     constexpr std::size_t kKeyIdSize = 8;
     const auto bytes = base64_decode(line);
     if (!bytes || bytes->size() != kAlgorithmSize + kKeyIdSize + size) return std::nullopt;
-    Tagged tagged{bytes->substr(0, kAlgorithmSize), bytes->substr(kAlgorithmSize, kKeyIdSize),
+    Tagged tagged{bytes->substr(0, kAlgorithmSize),
+                  bytes->substr(kAlgorithmSize, kKeyIdSize),
                   bytes->substr(kAlgorithmSize + kKeyIdSize)};
     if (tagged.algorithm != kOverContent && tagged.algorithm != kOverDigest) return std::nullopt;
     return tagged;
@@ -53,8 +54,8 @@ std::optional<Signature> parse_signature(std::string_view encoded) {
     auto of_content = parse_tagged(lines[1], kSignatureSize);
     auto of_comment = base64_decode(lines[3]);
     if (!of_content || !of_comment) return std::nullopt;
-    return Signature{std::move(*of_content), std::string(lines[2].substr(kTrustedComment.size())),
-                     std::move(*of_comment)};
+    return Signature{
+        std::move(*of_content), std::string(lines[2].substr(kTrustedComment.size())), std::move(*of_comment)};
 }
 
 bool signs_content(const Tagged& key, const Tagged& signature, std::string_view content) {

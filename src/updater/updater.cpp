@@ -72,11 +72,12 @@ Result<std::string> fetch_package(const std::string& url, const DownloadObserver
         if (unreported >= kProgressStep) observer.on_progress(std::exchange(unreported, 0));
         return {};
     };
-    TW_TRY(const auto response, request({.url = url,
-                                         .timeout = kDownloadTimeLimit,
-                                         .stop = std::move(stop),
-                                         .max_body_size = kLargestPackage,
-                                         .on_body = take}));
+    TW_TRY(const auto response,
+           request({.url = url,
+                    .timeout = kDownloadTimeLimit,
+                    .stop = std::move(stop),
+                    .max_body_size = kLargestPackage,
+                    .on_body = take}));
     // Without the status: the panel would take a 404 for a missing manifest.
     if (!response.is_success()) return fail("the update server does not have the installer that it offers");
     if (unreported > 0) observer.on_progress(unreported);

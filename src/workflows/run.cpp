@@ -38,9 +38,9 @@ Result<std::shared_ptr<ProseRun>> ProseRun::start(std::string id, const workspac
     command.kill_descendants = true;
 
     auto run = std::make_shared<ProseRun>(std::move(id), std::move(workflow), std::move(emit));
-    auto process =
-        platform::Process::start(command, workspace::observe_lines(std::bind_front(&ProseRun::on_line, run.get()),
-                                                                   std::bind_front(&ProseRun::on_exit, run.get())));
+    auto process = platform::Process::start(command,
+                                            workspace::observe_lines(std::bind_front(&ProseRun::on_line, run.get()),
+                                                                     std::bind_front(&ProseRun::on_exit, run.get())));
     if (!process) {
         return fail("Couldn't start the workflow (the underlying runtime failed to launch: {})", process.error());
     }

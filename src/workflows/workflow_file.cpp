@@ -17,8 +17,13 @@ constexpr std::array kLibraryFolders{"prose-library", "dist/extensions/workflow-
 
 /// Every other name, such as those of other vendors' models, stands for the first.
 constexpr std::array<std::string_view, 7> kOwnModels{
-    "velmora-main",        "velmora-main-code",  "velmora-relay-amber", "velmora-relay-birch",
-    "velmora-relay-cedar", "velmora-relay-fern", "velmora-relay-elm",
+    "velmora-main",
+    "velmora-main-code",
+    "velmora-relay-amber",
+    "velmora-relay-birch",
+    "velmora-relay-cedar",
+    "velmora-relay-fern",
+    "velmora-relay-elm",
 };
 
 std::string_view model_for(std::string_view name) {
@@ -81,8 +86,9 @@ std::string with_goal(std::string_view text, std::string_view goal) {
 }
 
 Result<PreparedWorkflow> prepare_workflow_file(const Path& workflow, const std::optional<std::string>& goal) {
-    TW_TRY(const auto source, context(platform::read_text_file(workflow),
-                                      fmt::format("Couldn't read the workflow file ({})", to_text(workflow))));
+    TW_TRY(const auto source,
+           context(platform::read_text_file(workflow),
+                   fmt::format("Couldn't read the workflow file ({})", to_text(workflow))));
     auto text = rewrite_workflow_models(source);
     if (goal && !is_blank(*goal)) text = with_goal(text, *goal);
     return context(write_temp_workflow(workflow, text), "Couldn't write the temp workflow file");

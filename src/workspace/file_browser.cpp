@@ -30,9 +30,14 @@ struct ImageType {
 };
 
 constexpr std::array kImageTypes{
-    ImageType{".png", "image/png"}, ImageType{".jpg", "image/jpeg"},   ImageType{".jpeg", "image/jpeg"},
-    ImageType{".gif", "image/gif"}, ImageType{".webp", "image/webp"},  ImageType{".svg", "image/svg+xml"},
-    ImageType{".bmp", "image/bmp"}, ImageType{".ico", "image/x-icon"},
+    ImageType{".png", "image/png"},
+    ImageType{".jpg", "image/jpeg"},
+    ImageType{".jpeg", "image/jpeg"},
+    ImageType{".gif", "image/gif"},
+    ImageType{".webp", "image/webp"},
+    ImageType{".svg", "image/svg+xml"},
+    ImageType{".bmp", "image/bmp"},
+    ImageType{".ico", "image/x-icon"},
 };
 
 struct VettedFile {

@@ -63,8 +63,8 @@ Result<Command> shell_command(std::string_view shell, const Path& resources, Sys
         supported.push_back(known.name);
     }
     supported.push_back(kTuiShell);
-    return fail("unknown shell on {}: '{}' (supported: {})", platform::system_name(system), shell,
-                join(supported, ", "));
+    return fail(
+        "unknown shell on {}: '{}' (supported: {})", platform::system_name(system), shell, join(supported, ", "));
 }
 
 Path resolve_shell_executable(std::string_view name) {

@@ -36,7 +36,9 @@ std::string_view capture_hint(int exit_code) {
 
 Result<VoiceNativeCaptureResult> capture_result(const platform::RunResult& run) {
     if (run.exit_code != 0) {
-        return fail("Native voice capture failed (code {}): {}. {}", run.exit_code, trim(utf8::lossy(run.errors.bytes)),
+        return fail("Native voice capture failed (code {}): {}. {}",
+                    run.exit_code,
+                    trim(utf8::lossy(run.errors.bytes)),
                     capture_hint(run.exit_code));
     }
     const std::string output(trim(utf8::lossy(run.output.bytes)));
@@ -60,8 +62,13 @@ VoiceDiagnostics Voice::diagnostics() const {
 Result<VoiceNativeCaptureResult> Voice::native_capture(std::optional<std::uint64_t> timeout_ms) const {
     TW_TRY(const auto script, context(capture_script(), "Could not find the voice capture script"));
     const auto limit = std::clamp(timeout_ms.value_or(kUsualCaptureMs), kShortestCaptureMs, kLongestCaptureMs);
-    const auto run = run_powershell({"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-File",
-                                     to_text(script), std::to_string(limit)});
+    const auto run = run_powershell({"-NoProfile",
+                                     "-NonInteractive",
+                                     "-ExecutionPolicy",
+                                     "Bypass",
+                                     "-File",
+                                     to_text(script),
+                                     std::to_string(limit)});
     if (!run) {
         return fail(
             "Could not launch PowerShell for native voice capture: {}. PowerShell is required for SAPI 5 — verify "

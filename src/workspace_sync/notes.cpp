@@ -51,7 +51,8 @@ Value acknowledgement(const NoteApiResponse& note) {
     const auto kind = request_text(note, "kind", "message");
     const auto details = fmt::format(
         "Desktop received the task at {}.\n\nMessage:\n{}\n\n(execution is stubbed in v1; Phase 5 wires real handlers)",
-        utc_now_iso8601(), request_text(note, "text", ""));
+        utc_now_iso8601(),
+        request_text(note, "text", ""));
     return {
         {"completed_at", utc_now_iso8601()},
         {"details", details},

@@ -40,8 +40,9 @@ TEST_F(BillingTest, CheckoutNeedsAKeyAndEncodesThePlanInTheReturnAddress) {
     must(billing.open_checkout_url("a b&c"));
 
     ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(server.requests()[0].body, R"({"cancel_url":")" + kSite + R"(/pricing?canceled=1","plan_code":"a b&c",)" +
-                                             R"("success_url":")" + kSite + R"(/welcome?plan=a%20b%26c"})");
+    EXPECT_EQ(server.requests()[0].body,
+              R"({"cancel_url":")" + kSite + R"(/pricing?canceled=1","plan_code":"a b&c",)" + R"("success_url":")" +
+                  kSite + R"(/welcome?plan=a%20b%26c"})");
     EXPECT_THAT(opened, ElementsAre("https://buy.stripe.com/x?a=1&b=2"));
 }
 

@@ -76,9 +76,15 @@ TEST_F(CacheTest, TheGateLetsOnlyAVerifiedPaidTierThrough) {
 TEST(Nudge, TheLevelFollowsTierAndUsage) {
     using enum NudgeKind;
     const std::vector<std::tuple<Tier, std::uint64_t, std::uint64_t, NudgeKind>> cases = {
-        {Tier::Free, 499, 0, None},      {Tier::Free, 500, 0, Free500},      {Tier::Free, 999, 0, Free500},
-        {Tier::Free, 1000, 0, Free1000}, {Tier::Free, 100, 100, FreeCap},    {Tier::Pro, 5000, 0, None},
-        {Tier::Pro, 79, 100, None},      {Tier::Starter, 800, 1000, Paid80}, {Tier::Pro, 95, 100, Paid95},
+        {Tier::Free, 499, 0, None},
+        {Tier::Free, 500, 0, Free500},
+        {Tier::Free, 999, 0, Free500},
+        {Tier::Free, 1000, 0, Free1000},
+        {Tier::Free, 100, 100, FreeCap},
+        {Tier::Pro, 5000, 0, None},
+        {Tier::Pro, 79, 100, None},
+        {Tier::Starter, 800, 1000, Paid80},
+        {Tier::Pro, 95, 100, Paid95},
         {Tier::Pro, 100, 100, Paid100},
     };
     for (const auto& [tier, used, limit, kind] : cases) {

@@ -26,14 +26,16 @@ TEST_F(AgentsTest, ANewDefinitionIsCheckedAndTidied) {
     EXPECT_THAT(cloud.requests(), IsEmpty());
 
     cloud.on("POST /v1/agent-tasks", 201, task_json());
-    must(create_definition(client, {.name = " n ",
-                                    .prompt = " p",
-                                    .description = " ",
-                                    .model_id = "m ",
-                                    .tool_execution = " Client ",
-                                    .priority = ""}));
-    EXPECT_EQ(sent("POST /v1/agent-tasks"), R"({"name":"n","prompt":" p","model_id":"m ","tool_execution":"client",)"
-                                            R"("notify":"workspace","priority":"medium","enabled":true})");
+    must(create_definition(client,
+                           {.name = " n ",
+                            .prompt = " p",
+                            .description = " ",
+                            .model_id = "m ",
+                            .tool_execution = " Client ",
+                            .priority = ""}));
+    EXPECT_EQ(sent("POST /v1/agent-tasks"),
+              R"({"name":"n","prompt":" p","model_id":"m ","tool_execution":"client",)"
+              R"("notify":"workspace","priority":"medium","enabled":true})");
 }
 
 TEST_F(AgentsTest, AnUpdateSendsExactlyTheFieldsGiven) {

@@ -34,8 +34,9 @@ TEST_F(AgentsTest, AReportWritesFourNotesAndCompletesTheRun) {
                   R"(,"error":null,"exit_code":0,"run_id":7,"status":"succeeded","usage":null})");
     EXPECT_THAT(sent("PUT " + note("history")),
                 AllOf(StartsWith("[{" + entry), EndsWith(R"(Z","run_id":7,"status":"succeeded","summary":"Done"}])")));
-    EXPECT_EQ(sent(kComplete), R"({"status":"succeeded","exit_code":0,"summary":"Done",)"
-                               R"("artifact_note_id":"0677e44f-3d95-59cf-be8c-96fcf5abd5d4","artifact_bytes":4})");
+    EXPECT_EQ(sent(kComplete),
+              R"({"status":"succeeded","exit_code":0,"summary":"Done",)"
+              R"("artifact_note_id":"0677e44f-3d95-59cf-be8c-96fcf5abd5d4","artifact_bytes":4})");
     EXPECT_EQ(net::find_header(cloud.requests().back().headers, "Authorization"), "Bearer key");
 }
 

@@ -35,11 +35,16 @@ TEST(DueOccurrences, AreThoseSwitchedOnThatStartInTheWindow) {
         return calendar::EventOut{.id = id, .start_at = start, .agent_task_id = task, .agent_enabled = enabled};
     };
     const auto from = *parse_rfc3339("2026-03-05T12:00:00Z");
-    const auto due = collect_due_occurrences(
-        {event(1, "2026-03-05T14:10:00+02:00"), event(3, "2026-03-05T12:00:00Z"), event(2, "2026-03-05T12:00:00Z"),
-         event(4, "2026-03-05T11:59:59Z"), event(5, "2026-03-05T12:10:01Z"), event(6, "2026-03-05T12:05:00"),
-         event(7, "2026-03-05T12:05:00Z", false), event(8, "2026-03-05T12:05:00Z", true, std::nullopt)},
-        from, from + 10min);
+    const auto due = collect_due_occurrences({event(1, "2026-03-05T14:10:00+02:00"),
+                                              event(3, "2026-03-05T12:00:00Z"),
+                                              event(2, "2026-03-05T12:00:00Z"),
+                                              event(4, "2026-03-05T11:59:59Z"),
+                                              event(5, "2026-03-05T12:10:01Z"),
+                                              event(6, "2026-03-05T12:05:00"),
+                                              event(7, "2026-03-05T12:05:00Z", false),
+                                              event(8, "2026-03-05T12:05:00Z", true, std::nullopt)},
+                                             from,
+                                             from + 10min);
     const auto is = [](int id) { return Field(&Occurrence::event_id, id); };
     EXPECT_THAT(due, ElementsAre(is(2), is(3), is(1)));
 }

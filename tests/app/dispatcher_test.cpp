@@ -40,7 +40,8 @@ TEST(Dispatcher, DecodesArgumentsAndAnswersWithTheBodysResult) {
         {"poll", "[1]", invalid_id + "command poll missing required key id\""},
         {"poll", R"({"id":null})", invalid_id + "invalid type: null, expected a string\""},
         {"poll", "", invalid_id + "command poll expected a value for key id but the IPC call used a bytes payload\""},
-        {"poll", R"({"id":"a","sinceSeq":-1})",
+        {"poll",
+         R"({"id":"a","sinceSeq":-1})",
          "rejected: \"invalid args `sinceSeq` for command `poll`: invalid value: integer `-1`, expected u64\""},
         {"nothing", "", "null"},
         {"failing", "{}", R"(rejected: "not logged in")"},
@@ -96,10 +97,14 @@ TEST(Dispatcher, RightsFollowTheWholeOrigin) {
     Dispatcher dispatcher({table});
 
     const std::vector<std::tuple<std::string, bool, bool>> cases = {
-        {"tidewell://localhost", true, true},      {"http://127.0.0.1:28789", true, false},
-        {"http://localhost:28789", true, false},   {"http://127.0.0.1:2878", false, false},
-        {"https://127.0.0.1:28789", false, false}, {"tidewell://localhost.example", false, false},
-        {"http://localhost:1420", false, false},   {"null", false, false},
+        {"tidewell://localhost", true, true},
+        {"http://127.0.0.1:28789", true, false},
+        {"http://localhost:28789", true, false},
+        {"http://127.0.0.1:2878", false, false},
+        {"https://127.0.0.1:28789", false, false},
+        {"tidewell://localhost.example", false, false},
+        {"http://localhost:1420", false, false},
+        {"null", false, false},
     };
     for (const auto& [origin, may_list_modules, may_start_shells] : cases) {
         EXPECT_EQ(call(dispatcher, "tw_module_list", "{}", origin) == "null", may_list_modules) << origin;

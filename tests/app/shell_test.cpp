@@ -12,8 +12,10 @@ using testing::Not;
 TEST(MainWindow, KeepsTheFirstAddressOfTheWebUiAndNoOther) {
     TestApp app;
     must(app.state.window.create({.start_url = "about:blank"}, app.window_factory()));
-    for (const auto* url : {"http://localhost:28789/", "tidewell://localhost.example/",
-                            "tidewell://localhost/index.html", "tidewell://localhost/index.html#secrets"}) {
+    for (const auto* url : {"http://localhost:28789/",
+                            "tidewell://localhost.example/",
+                            "tidewell://localhost/index.html",
+                            "tidewell://localhost/index.html#secrets"}) {
         app.window_options.on_page_load(url);
     }
     EXPECT_EQ(app.state.window.dashboard_url(), "tidewell://localhost/index.html");
@@ -47,7 +49,8 @@ TEST(ShellCommands, AnEventOfTheChatPageIsNotMeantForTheWebUi) {
     TestApp app;
     must(app.state.window.create({}, app.window_factory()));
     for (const auto* command : {"event.emit", "event.emit_to"}) {
-        app.call(command, R"({"target":"main","event":"tw:files-dropped","caller":"tidewell://localhost"})",
+        app.call(command,
+                 R"({"target":"main","event":"tw:files-dropped","caller":"tidewell://localhost"})",
                  "http://127.0.0.1:28789");
         EXPECT_THAT(std::exchange(app.window.lock()->audience, {}), testing::ElementsAre("http://127.0.0.1:28789"));
     }

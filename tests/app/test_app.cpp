@@ -38,8 +38,10 @@ private:
 std::string call(Dispatcher& dispatcher, std::string command, std::string payload, std::string_view origin) {
     const auto answered = std::make_shared<std::promise<shell::Reply>>();
     auto answer = answered->get_future();
-    dispatcher.invoke_handler({std::string(origin), std::move(command), std::move(payload),
-                               [answered](shell::Reply reply) { answered->set_value(std::move(reply)); }});
+    dispatcher.invoke_handler(
+        {std::string(origin), std::move(command), std::move(payload), [answered](shell::Reply reply) {
+             answered->set_value(std::move(reply));
+         }});
     const auto reply = answer.get();
     return reply.ok ? reply.json : "rejected: " + reply.json;
 }

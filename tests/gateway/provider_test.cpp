@@ -109,9 +109,12 @@ TEST_F(ProviderTest, PrunesOnlyOnceTheTierIsKnown) {
 
 TEST_F(ProviderTest, RewritesOnlyStaleTools) {
     const std::pair<std::string_view, std::size_t> cases[] = {
-        {R"("tools": [1], "_stamped_tools_version": 9)", 1},  {R"("tools": "none")", 1},
-        {R"("tools": [1], "_stamped_tools_version": 8)", 8},  {R"("tools": [], "_stamped_tools_version": 9)", 8},
-        {R"("tools": [1], "_stamped_tools_version": -1)", 8}, {R"("tools": [1], "_stamped_tools_version": 9.5)", 8},
+        {R"("tools": [1], "_stamped_tools_version": 9)", 1},
+        {R"("tools": "none")", 1},
+        {R"("tools": [1], "_stamped_tools_version": 8)", 8},
+        {R"("tools": [], "_stamped_tools_version": 9)", 8},
+        {R"("tools": [1], "_stamped_tools_version": -1)", 8},
+        {R"("tools": [1], "_stamped_tools_version": 9.5)", 8},
     };
     for (const auto& [params, tool_count] : cases) {
         store_entry(fmt::format(R"({{"apiKey": "k", "baseUrl": "b", "params": {{"max_tokens": 1, {}}}}})", params));

@@ -25,7 +25,10 @@ inline std::string manifest_text(std::string_view version, std::string_view id =
     return fmt::format(
         R"({{"id":"{0}","name":"Weather","version":"{1}","minTwVersion":"{3}","binary":{{"name":"{2}"}},)"
         R"("commands":[{{"command":"tw_{0}","action":"list"}}],"uiHooks":["#a","#b"]}})",
-        id, version, binary, min_version);
+        id,
+        version,
+        binary,
+        min_version);
 }
 
 struct TarEntry {

@@ -47,7 +47,8 @@ TEST(Manifest, GatesOnTheVersionUnlessThatCannotBeRead) {
 TEST_F(InstallerTest, ChecksumListsAreReadLeniently) {
     const std::string large(20'000, 'x');
     const auto list = fmt::format("# made by hand\r\n\r\n\t{}  bin/a tool \r\n{}\u00a0empty\nonly-a-digest\n",
-                                  crypto::sha256_hex(large), crypto::sha256_hex(""));
+                                  crypto::sha256_hex(large),
+                                  crypto::sha256_hex(""));
     const auto folder = source("{}", {{"bin/a tool", large}, {"empty", ""}, {"SHA256SUMS", list}});
     EXPECT_THAT(must(verify_sha256sums(folder)), ElementsAre("bin/a tool", "empty"));
 }
@@ -140,12 +141,13 @@ TEST_F(InstallerTest, ASourceThatHoldsTheModulesFolderIsNotCopiedIntoItself) {
 
 TEST_F(InstallerTest, LiftsAModuleOutOfItsWrapperAndKeepsEveryNameInside) {
     const std::string large(3'000'000, 'x');
-    must(installer.install_from_bytes("weather", tar_gz({{"./pkg/installer.json", manifest_text("1")},
-                                                         {"pkg/pkg/large", large},
-                                                         {"pkg/twin", "pkg/pkg/large", TarEntry::HardLink},
-                                                         {"/README", "read me"},
-                                                         {"../evil", "x"},
-                                                         {"pkg/../../evil", "x"}})));
+    must(installer.install_from_bytes("weather",
+                                      tar_gz({{"./pkg/installer.json", manifest_text("1")},
+                                              {"pkg/pkg/large", large},
+                                              {"pkg/twin", "pkg/pkg/large", TarEntry::HardLink},
+                                              {"/README", "read me"},
+                                              {"../evil", "x"},
+                                              {"pkg/../../evil", "x"}})));
     EXPECT_THAT(names_in(modules), ElementsAre("weather"));
     EXPECT_THAT(names_in(modules / "weather"), ElementsAre("README", "installer.json", "pkg", "twin"));
     EXPECT_TRUE(must(platform::read_file(modules / "weather/twin")) == large);

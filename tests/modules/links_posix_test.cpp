@@ -54,10 +54,11 @@ TEST_F(InstallerTest, NoMixOfLinksReachesOutsideTheModule) {
 }
 
 TEST_F(InstallerTest, KeepsModesTimesNamesAndInnerLinksButNoSpecialBits) {
-    must(installer.install_from_bytes("weather", tar_gz({{"installer.json", manifest_text("1")},
-                                                         {"bin", "", Folder, 01555},
-                                                         {"lib", "bin", SymbolicLink},
-                                                         {"lib/météo", "x", File, 06750}})));
+    must(installer.install_from_bytes("weather",
+                                      tar_gz({{"installer.json", manifest_text("1")},
+                                              {"bin", "", Folder, 01555},
+                                              {"lib", "bin", SymbolicLink},
+                                              {"lib/météo", "x", File, 06750}})));
     const auto program = status_of(modules / "weather/bin/météo");
     EXPECT_EQ(program.st_mode & 07777, 0750U);
     EXPECT_EQ(program.st_mtime, 1'000'000'000);

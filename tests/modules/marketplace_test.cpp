@@ -47,14 +47,14 @@ TEST_F(MarketplaceTest, SendsWhatItIsGivenAndPassesTheAnswerOn) {
 
     std::vector<std::string> sent;
     for (const auto& request : cloud.requests()) {
-        sent.push_back(fmt::format("{}|{}|{}", request.target,
-                                   net::find_header(request.headers, "Authorization").value_or(""), request.body));
+        sent.push_back(fmt::format(
+            "{}|{}|{}", request.target, net::find_header(request.headers, "Authorization").value_or(""), request.body));
     }
-    EXPECT_THAT(
-        sent,
-        ElementsAre("/v1/categories||", "/v1/marketplace/modules?category=AI%20%26%20Tools&sort=recent|Bearer key|",
-                    "/v1/marketplace/modules|Bearer key|",
-                    R"(/v1/modules/a%2Fb/run|Bearer key|{"tool":"go","inputs":{"n":1},"surface":"tidewell"})"));
+    EXPECT_THAT(sent,
+                ElementsAre("/v1/categories||",
+                            "/v1/marketplace/modules?category=AI%20%26%20Tools&sort=recent|Bearer key|",
+                            "/v1/marketplace/modules|Bearer key|",
+                            R"(/v1/modules/a%2Fb/run|Bearer key|{"tool":"go","inputs":{"n":1},"surface":"tidewell"})"));
 }
 
 TEST_F(MarketplaceTest, SendsNothingThatItCanRefuseItself) {

@@ -22,9 +22,18 @@ TEST(Url, OnlyHttpsAndTheThreeLocalHostsAreSecure) {
 }
 
 TEST(Url, WhatCouldBeReadAsAnotherHostIsRefused) {
-    for (const auto* text :
-         {"", "://a", "example.org", "http://", "http://localhost@evil.example", "http://a\\b", "http://local%68ost",
-          "http://a:65536", "http://a:", "http://[::1", " http://a", "http://a/\n"}) {
+    for (const auto* text : {"",
+                             "://a",
+                             "example.org",
+                             "http://",
+                             "http://localhost@evil.example",
+                             "http://a\\b",
+                             "http://local%68ost",
+                             "http://a:65536",
+                             "http://a:",
+                             "http://[::1",
+                             " http://a",
+                             "http://a/\n"}) {
         EXPECT_FALSE(parse_url(text)) << text;
     }
 }

@@ -40,7 +40,8 @@ TEST_F(Commands, RegisterWithTheKeyOfTheMoment) {
         sent[0].body,
         fmt::format(
             R"({{"endpoint_kind":"lan_or_relay","fingerprint":"{}","instance_name":"Tidewell Desktop","public_key":"{}"}})",
-            must(load_identity(files.identity)).value().fingerprint, registration.desktop_pubkey_b64));
+            must(load_identity(files.identity)).value().fingerprint,
+            registration.desktop_pubkey_b64));
     EXPECT_EQ(net::find_header(sent[0].headers, "Authorization"), "Bearer newer");
     EXPECT_EQ(net::find_header(sent[1].headers, "Authorization"), std::nullopt);
 }

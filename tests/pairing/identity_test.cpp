@@ -25,7 +25,11 @@ std::string file_text(std::string_view id, std::string_view key, std::string_vie
   "fingerprint": "{}",
   "created_at_unix": {}
 }})",
-                       id, key, secret, fingerprint, created);
+                       id,
+                       key,
+                       secret,
+                       fingerprint,
+                       created);
 }
 
 TEST(Identity, IsCreatedOnlyWhenAskedAndReadsBack) {
@@ -38,8 +42,11 @@ TEST(Identity, IsCreatedOnlyWhenAskedAndReadsBack) {
     const auto secret = made.desktop_secret_key.view();
     const auto key = crypto::x25519_public_key(secret);
     EXPECT_EQ(must(read_file(file)),
-              file_text(made.instance_id.text(), base64_encode(key), '"' + base64_encode(secret) + '"',
-                        key_fingerprint(key), made.created_at_unix));
+              file_text(made.instance_id.text(),
+                        base64_encode(key),
+                        '"' + base64_encode(secret) + '"',
+                        key_fingerprint(key),
+                        made.created_at_unix));
     EXPECT_EQ(must(load_identity(file)).value().desktop_secret_key.view(), secret);
 }
 

@@ -19,8 +19,8 @@ protected:
     }
 
     std::string pair(std::string_view key, std::string_view name = "Phone") {
-        return ask("POST", "/pair/initiate",
-                   fmt::format(R"({{"phone_pubkey_b64":"{}","device_name":"{}"}})", key, name));
+        return ask(
+            "POST", "/pair/initiate", fmt::format(R"({{"phone_pubkey_b64":"{}","device_name":"{}"}})", key, name));
     }
 
     std::unique_ptr<PairingServer> server = must(PairingServer::start(commands, {"127.0.0.1"}));
@@ -62,7 +62,8 @@ TEST_F(Server, GivesNoSessionUnlessTheRegistryEchoesTheDevice) {
     must(commands.restore_pairing_identity());
     registry.on("POST " + path + "/paired-devices", 200, "{}");
     EXPECT_EQ(pair(phone_key),
-              refusal(500, "internal_error",
+              refusal(500,
+                      "internal_error",
                       "Nimbra returned malformed JSON: Nimbra did not return a device_id UUID, got: nothing"));
     registry.on("POST " + path + "/paired-devices", 200, R"({"device_id":")" + id + "\"}");
     EXPECT_THAT(pair(phone_key), testing::HasSubstr("Nimbra echoed device_id " + id + " but we sent "));

@@ -38,8 +38,8 @@ struct Family {
 };
 
 TEST(WindowsProcess, ArgumentsArriveAsTheyWereGiven) {
-    const std::vector<std::string> args = {"arguments", "",  "a b",    R"(")",   R"(C:\a b\)",
-                                           R"(\\")",    "*", "%PATH%", "ü日本🌊"};
+    const std::vector<std::string> args = {
+        "arguments", "", "a b", R"(")", R"(C:\a b\)", R"(\\")", "*", "%PATH%", "ü日本🌊"};
     EXPECT_EQ(must(run(child(args))).output.bytes, join(args, "|"));
     EXPECT_FALSE(run(child({"arguments", std::string("a\0b", 3)})));
 }

@@ -22,8 +22,8 @@ using test::must;
 /// Whether the file's permissions name the group "Everyone", or "Users".
 bool is_open_to_others(const Path& path) {
     wchar_t* text = nullptr;
-    ConvertSecurityDescriptorToStringSecurityDescriptorW(permissions_of(path).get(), SDDL_REVISION_1,
-                                                         DACL_SECURITY_INFORMATION, &text, nullptr);
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(
+        permissions_of(path).get(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr);
     const auto rules = narrow(LocalMemory<wchar_t>(text).get());
     return rules.find(";WD)") != std::string::npos || rules.find(";BU)") != std::string::npos;
 }

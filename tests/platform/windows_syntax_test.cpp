@@ -9,9 +9,12 @@ using test::must;
 
 TEST(WindowsCommandLine, QuotesWhatAProgramWouldOtherwiseSplitOrLose) {
     const std::pair<std::string, std::string> cases[] = {
-        {R"(C:\plain\)", R"(C:\plain\)"}, {"", R"("")"},
-        {"two words", R"("two words")"},  {R"(say "hi")", R"("say \"hi\"")"},
-        {R"(C:\a b\)", R"("C:\a b\\")"},  {R"(a\\"b)", R"("a\\\\\"b")"},
+        {R"(C:\plain\)", R"(C:\plain\)"},
+        {"", R"("")"},
+        {"two words", R"("two words")"},
+        {R"(say "hi")", R"("say \"hi\"")"},
+        {R"(C:\a b\)", R"("C:\a b\\")"},
+        {R"(a\\"b)", R"("a\\\\\"b")"},
     };
     for (const auto& [argument, written] : cases) {
         EXPECT_EQ(must(windows_command_line("a b.exe", {argument})), R"("a b.exe" )" + written);

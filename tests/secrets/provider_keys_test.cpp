@@ -73,9 +73,14 @@ TEST_F(ProviderKeysTest, PlainHttpIsOnlyForThisMachine) {
          {"https://any.example/v1", "HTTP://LocalHost", "http://127.0.0.1:1/", "http://0.0.0.0"}) {
         EXPECT_TRUE(keys.set("ollama-cloud", "key", address)) << address;
     }
-    for (const auto* address : {"http://localhost.example.net", "http://127.0.0.1.example.net", "http://0.0.0.01",
-                                "http://localhost@example.net", "http://localhost:1@example.net", "ftp://localhost",
-                                "https://", "localhost"}) {
+    for (const auto* address : {"http://localhost.example.net",
+                                "http://127.0.0.1.example.net",
+                                "http://0.0.0.01",
+                                "http://localhost@example.net",
+                                "http://localhost:1@example.net",
+                                "ftp://localhost",
+                                "https://",
+                                "localhost"}) {
         EXPECT_THAT(error_of(keys.set("ollama-cloud", "key", address)), StartsWith("base_url must start with https://"))
             << address;
     }

@@ -15,7 +15,9 @@ constexpr auto kNoon = "2026-03-05T12:00:00+00:00";
 std::string task_json(const std::string& id, const std::string& name, const std::string& updated_at = kNoon) {
     return fmt::format(R"({{"id":1,"local_id":"{}","name":"{}","description":"","priority":"low","completed":false,)"
                        R"("date":"2026-03-05","updated_at":"{}"}})",
-                       id, name, updated_at);
+                       id,
+                       name,
+                       updated_at);
 }
 
 std::string list_of(const std::vector<std::string>& tasks) {
@@ -40,8 +42,10 @@ TEST_F(SyncTest, TheLaterVersionWinsAndOnlyWhatDiffersIsPushed) {
     here({task_json("a", "stale"), task_json("b/1", "mine"), task_json("c", "tied"), task_json("d", "same")});
     // Compared as texts, the first two would come out the other way round.
     in_cloud({task_json("a", "theirs", "2026-03-05T08:00:01-04:00"),
-              task_json("b/1", "old", "2026-03-05T13:59:00+02:00"), task_json("c", "server", "2026-03-05T12:00:00"),
-              task_json("d", "same", "2026-01-01T00:00:00Z"), task_json("e", "new")});
+              task_json("b/1", "old", "2026-03-05T13:59:00+02:00"),
+              task_json("c", "server", "2026-03-05T12:00:00"),
+              task_json("d", "same", "2026-01-01T00:00:00Z"),
+              task_json("e", "new")});
     cloud.on("PUT /v1/tasks/b%2F1", 200, task_json("b/1", "mine"));
 
     const std::string finished = "2026-03-05T12:00:00.250+00:00";

@@ -86,12 +86,14 @@ TEST(Service, ShowsEveryFormOfARunsAnswer) {
         {R"("outputs":"```\nhi\n```","run_id":7)", "hi", "go ran in -5 ms (id 7)"},
         {R"("outputs":{"b": [1], "a": null},"run_id":"r-7")", R"({"a":null,"b":[1]})", "go ran in -5 ms (id r-7)"},
         {R"("run_id":7)", "Error: run response: missing field `outputs`", "Kit.go failed"},
-        {R"("outputs":"","run_id":[])", "Error: run response: invalid type: sequence, expected a string or an integer",
+        {R"("outputs":"","run_id":[])",
+         "Error: run response: invalid type: sequence, expected a string or an integer",
          "Kit.go failed"},
     };
     test::FakeServer server;
     for (const auto& [members, output, status] : cases) {
-        server.on("POST /v1/modules/kit-1/run", 200,
+        server.on("POST /v1/modules/kit-1/run",
+                  200,
                   fmt::format(R"({{"duration_ms":-5,"module_id":"m","tool":"go",{}}})", members));
         auto app = app_with_form("{}");
         app.output_scroll = 9;

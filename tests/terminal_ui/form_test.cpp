@@ -72,10 +72,18 @@ TEST(FormSchema, ValidatesEachKind) {
 
 TEST(Form, ReadsNumbersStrictly) {
     const std::tuple<bool, const char*, const char*> cases[] = {
-        {true, "+007", "7"},    {true, "-12", "-12"},     {true, "1.5", "null"},
-        {true, "+-1", "null"},  {true, " 1", "null"},     {true, "9223372036854775808", "null"},
-        {false, "5", "5.0"},    {false, "1e3", "1000.0"}, {false, "+.5", "0.5"},
-        {false, "inf", "null"}, {false, "1e999", "null"}, {false, "0x10", "null"},
+        {true, "+007", "7"},
+        {true, "-12", "-12"},
+        {true, "1.5", "null"},
+        {true, "+-1", "null"},
+        {true, " 1", "null"},
+        {true, "9223372036854775808", "null"},
+        {false, "5", "5.0"},
+        {false, "1e3", "1000.0"},
+        {false, "+.5", "0.5"},
+        {false, "inf", "null"},
+        {false, "1e999", "null"},
+        {false, "0x10", "null"},
     };
     for (const auto& [integer, text, sent] : cases) {
         const FormField field{.kind = kind::Number{.integer = integer}};

@@ -26,8 +26,16 @@ std::string verdict(const std::string& url, bool allow_private = false) {
 }
 
 TEST(FetchGuard, SeesLoopbackInEverySpelling) {
-    for (const std::string host : {"127.0.0.1:80", "2130706433", "+2130706433", "0x7F000001", "0177.0.0.1", "0x7f.1",
-                                   "127.1", "127.0.1", "[127.0.0.1]", "site.example@127.0.0.1:+80"}) {
+    for (const std::string host : {"127.0.0.1:80",
+                                   "2130706433",
+                                   "+2130706433",
+                                   "0x7F000001",
+                                   "0177.0.0.1",
+                                   "0x7f.1",
+                                   "127.1",
+                                   "127.0.1",
+                                   "[127.0.0.1]",
+                                   "site.example@127.0.0.1:+80"}) {
         EXPECT_EQ(verdict("http://" + host + "/"), "127.0.0.1 is loopback") << host;
     }
 }

@@ -61,11 +61,17 @@ TEST(PathGuard, ListsEachSystemsRoots) {
     platform::set_env("HOME", "/h");
     platform::set_env("USERPROFILE", "U:");
     platform::unset_env("LOCALAPPDATA");
-    EXPECT_THAT(roots(System::Linux), testing::ElementsAre("/h/Documents", "/h/Desktop", "/h/Downloads",
-                                                           "/h/.local/share/tidewell/workspace"));
+    EXPECT_THAT(
+        roots(System::Linux),
+        testing::ElementsAre("/h/Documents", "/h/Desktop", "/h/Downloads", "/h/.local/share/tidewell/workspace"));
     EXPECT_THAT(roots(System::Windows),
-                testing::ElementsAre(R"(U:\Documents)", "U:/Documents", R"(U:\Desktop)", "U:/Desktop",
-                                     R"(U:\Downloads)", "U:/Downloads", R"(U:\AppData\Local\tidewell\workspace)"));
+                testing::ElementsAre(R"(U:\Documents)",
+                                     "U:/Documents",
+                                     R"(U:\Desktop)",
+                                     "U:/Desktop",
+                                     R"(U:\Downloads)",
+                                     "U:/Downloads",
+                                     R"(U:\AppData\Local\tidewell\workspace)"));
 }
 
 TEST(PathGuard, RefusesTextThatIsNoAbsolutePath) {

@@ -134,9 +134,10 @@ using SecureFetch = ToolTest;
 TEST_F(SecureFetch, RefusesACertificateThatIsUntrustedOrForAnotherHost) {
     const auto pem = to_text(home_ / "site.pem");
     const auto key = to_text(home_ / "site.key");
-    const platform::Command make{.program = "openssl",
-                                 .args = {"req", "-x509", "-newkey", "ed25519", "-nodes", "-subj", "/CN=right.example",
-                                          "-keyout", key, "-out", pem}};
+    const platform::Command make{
+        .program = "openssl",
+        .args = {
+            "req", "-x509", "-newkey", "ed25519", "-nodes", "-subj", "/CN=right.example", "-keyout", key, "-out", pem}};
     ASSERT_EQ(run(make, "").exit_code, 0);
 
     Guarded<std::string> printed;

@@ -50,8 +50,12 @@ TEST_F(Program, KeepsEveryToolInsideTheAllowedFolders) {
     const auto secret = home_.write("secret", "a\n");
     write("a", "");
     for (const auto& way_out : {to_text(secret), path("../secret"), path("new/../../secret")}) {
-        const json::Value params{{"path", way_out},  {"content", "b"}, {"old_text", "a"},
-                                 {"new_text", "b"},  {"cwd", way_out}, {"patch", "+++ " + way_out + "\n@@\n+b"},
+        const json::Value params{{"path", way_out},
+                                 {"content", "b"},
+                                 {"old_text", "a"},
+                                 {"new_text", "b"},
+                                 {"cwd", way_out},
+                                 {"patch", "+++ " + way_out + "\n@@\n+b"},
                                  {"command", "exit"}};
         for (const char* tool : {"read_file", "write_file", "edit_file", "list_dir", "bash_run", "apply_patch"}) {
             EXPECT_THAT(call(tool, params), EndsWith("paths (Documents, Desktop, Downloads, TW workspace)")) << tool;

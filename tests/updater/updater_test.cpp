@@ -35,7 +35,8 @@ public:
     [[nodiscard]] std::string sign(std::string_view content, const std::string& comment) const {
         const auto signature = sign_raw(crypto::blake2b512(content));
         return base64_encode(fmt::format("untrusted comment: test\n{}\ntrusted comment: {}\n{}\n",
-                                         base64_encode("ED12345678" + signature), comment,
+                                         base64_encode("ED12345678" + signature),
+                                         comment,
                                          base64_encode(sign_raw(signature + comment))));
     }
 
@@ -57,10 +58,13 @@ protected:
     UpdaterTest() { site.on("GET /setup.exe", 200, package); }
 
     void publish(std::string_view version, std::string_view signature, std::string_view url = "") {
-        site.on("GET /latest.json", 200,
+        site.on("GET /latest.json",
+                200,
                 fmt::format(
                     R"({{"version":"{}","notes":"New.","platforms":{{"{}-x86_64":{{"url":"{}","signature":"{}"}}}}}})",
-                    version, ascii_lower(platform::system_name()), url.empty() ? site.url() + "/setup.exe" : url,
+                    version,
+                    ascii_lower(platform::system_name()),
+                    url.empty() ? site.url() + "/setup.exe" : url,
                     signature));
     }
 
@@ -72,8 +76,11 @@ protected:
     std::uint64_t received = 0;
 
     const DownloadObserver observer{[this](auto size) { story += fmt::format("started {}", size.value_or(0)); },
-                                    [this](auto bytes) { received += bytes; }, [this] { story += ", finished"; }};
-    Updater updater{{site.url() + "/latest.json", signer.public_key(), "1.2.0-ra57.44",
+                                    [this](auto bytes) { received += bytes; },
+                                    [this] { story += ", finished"; }};
+    Updater updater{{site.url() + "/latest.json",
+                     signer.public_key(),
+                     "1.2.0-ra57.44",
                      [this](std::string_view bytes, const auto& /*stop*/) {
                          installed.emplace_back(bytes);
                          return Result<void>();

@@ -40,12 +40,14 @@ protected:
 };
 
 TEST_F(WorkflowsTest, TheEndComesAfterAllOutput) {
-    EXPECT_THAT(outcome(start(R"(printf "$1\r\n\na\377b\nlast")")),
-                ElementsAre("stdout run", "stdout ", "stdout a\uFFFDb", "stdout last", "system Workflow finished.",
-                            "complete"));
+    EXPECT_THAT(
+        outcome(start(R"(printf "$1\r\n\na\377b\nlast")")),
+        ElementsAre(
+            "stdout run", "stdout ", "stdout a\uFFFDb", "stdout last", "system Workflow finished.", "complete"));
     EXPECT_THAT(outcome(start("echo ENOENT >&2; exit 2")),
                 ElementsAre("stderr Couldn't find a file the workflow needed.",
-                            "system Workflow finished with a problem (exit code 2).", "error"));
+                            "system Workflow finished with a problem (exit code 2).",
+                            "error"));
 }
 
 TEST_F(WorkflowsTest, ACancelledRunEndsOnceAndLeavesNoCopyBehind) {
@@ -63,7 +65,8 @@ TEST_F(WorkflowsTest, ACancelledRunEndsOnceAndLeavesNoCopyBehind) {
     const auto session = R"({"session_id":")" + id + "\",";
     EXPECT_THAT(
         events_.copy(),
-        ElementsAre(testing::StartsWith("prose:chunk"), "prose:status " + session + R"("status":"killed"})",
+        ElementsAre(testing::StartsWith("prose:chunk"),
+                    "prose:status " + session + R"("status":"killed"})",
                     "prose:chunk " + session + R"("chunk":{"seq":2,"stream":"system","data":"Workflow cancelled."}})"));
 }
 

@@ -20,8 +20,9 @@ TEST(FileBrowser, ListsFoldersFirstAndNamesWithoutRegardToCase) {
     for (const auto& entry : must(list_dir(to_text(home / "Documents"))).entries) {
         shown.push_back(fmt::format("{} {} {}", entry.name, json::name_of(entry.kind), entry.size));
     }
-    EXPECT_THAT(shown, testing::ElementsAre("A dir 0", "b dir 0", "B.txt file 3", "c.txt file 3", "ähnlich file 3",
-                                            "Ärger file 3"));
+    EXPECT_THAT(
+        shown,
+        testing::ElementsAre("A dir 0", "b dir 0", "B.txt file 3", "c.txt file 3", "ähnlich file 3", "Ärger file 3"));
     EXPECT_THAT(error_of(list_dir(to_text(home / "Desktop"))), StartsWith("cannot read "));
 }
 
@@ -56,8 +57,8 @@ TEST(FileBrowser, EveryFileCommandRefusesWhatIsNoFileInTheRoots) {
     const auto outside = to_text(home.write("private.png", "x"));
     home.write("Documents/a.txt", "x");
     const auto errors = [](const std::string& path) {
-        return std::vector{error_of(read_preview(path, {})), error_of(read_image(path)),
-                           error_of(open_file_externally(path))};
+        return std::vector{
+            error_of(read_preview(path, {})), error_of(read_image(path)), error_of(open_file_externally(path))};
     };
     const auto refused = EndsWith(" is outside the allowed paths (Documents, Desktop, Downloads, TW workspace)");
     EXPECT_THAT(errors(outside), testing::Each(refused));

@@ -37,8 +37,16 @@ TEST(MemoryFiles, ListsEveryCoreFileAndThenTheNotesInDescendingOrder) {
 
     std::vector<std::string> paths;
     std::ranges::transform(entries, std::back_inserter(paths), &MemoryFileEntry::rel_path);
-    ASSERT_THAT(paths, ElementsAre("MEMORY.md", "USER.md", "AGENTS.md", "SOUL.md", "IDENTITY.md", "TOOLS.md",
-                                   "memory/beta.md", "memory/alpha.md", "memory/Gamma.MD"));
+    ASSERT_THAT(paths,
+                ElementsAre("MEMORY.md",
+                            "USER.md",
+                            "AGENTS.md",
+                            "SOUL.md",
+                            "IDENTITY.md",
+                            "TOOLS.md",
+                            "memory/beta.md",
+                            "memory/alpha.md",
+                            "memory/Gamma.MD"));
     EXPECT_EQ(entries[0].modified_at, std::nullopt);
     EXPECT_EQ(entries[1].size_bytes, 3);
     const auto modified = parse_rfc3339(entries[1].modified_at.value_or(""));

@@ -83,7 +83,9 @@ TEST_F(TerminalsTest, TheTextInterfaceGetsItsSettingsAndItsMarkerIsNeverShown) {
     const auto poll = await_end(id);
 
     EXPECT_EQ(text_of(poll, ChunkStream::Stdout),
-              fmt::format("{} tui --local 1 {} {}\n", to_text(script), to_text(platform::chat_json_path()),
+              fmt::format("{} tui --local 1 {} {}\n",
+                          to_text(script),
+                          to_text(platform::chat_json_path()),
                           to_text(platform::gateway_state_dir())));
     EXPECT_EQ(text_of(poll, ChunkStream::Stderr), "plain\n");
     EXPECT_THAT(markers_, testing::ElementsAre("[tidewell][tw-terminal " + id + "] [TW-401] {}\n"));

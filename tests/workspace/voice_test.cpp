@@ -15,10 +15,12 @@ TEST(VoiceDiagnostics, AdvisesOnEachFindingInOrder) {
         "speech_fod_status": [{"lang": "de-DE", "state": "Installed"}, {"lang": "en-US", "state": "NotPresent"}]})");
     EXPECT_THAT(found.recommendations,
                 ElementsAre(StartsWith("Speech recognition language data for en-US is NotPresent."),
-                            StartsWith("Microsoft KB5067036"), StartsWith("You're on Windows 10.")));
-    EXPECT_THAT(json::compact(found), testing::HasSubstr(R"([["de-DE","Installed"],["en-US","NotPresent"]],)"
-                                                         R"("kb5067036_installed":false,"voice_clarity_enabled":null,)"
-                                                         R"("default_mic_name":"")"));
+                            StartsWith("Microsoft KB5067036"),
+                            StartsWith("You're on Windows 10.")));
+    EXPECT_THAT(json::compact(found),
+                testing::HasSubstr(R"([["de-DE","Installed"],["en-US","NotPresent"]],)"
+                                   R"("kb5067036_installed":false,"voice_clarity_enabled":null,)"
+                                   R"("default_mic_name":"")"));
 
     EXPECT_THAT(diagnose("not JSON").recommendations,
                 ElementsAre(StartsWith("Voice stack was not installed"), StartsWith("Windows SAPI is missing")));

@@ -95,7 +95,8 @@ TEST_F(Sync, BacksOffUntilAPollSucceedsAndWaitsForANewKeyWhenRejected) {
                 ElementsAre(HasSubstr("HTTP 500: no seed); falling back to full replay"),
                             HasSubstr("poll error: Nimbra request failed: HTTP 500: a (backing off 1ms)"),
                             testing::AllOf(HasSubstr("Nimbra JSON parse: "), HasSubstr("(backing off 2ms)")),
-                            HasSubstr("c (backing off 3ms)"), HasSubstr("d (backing off 1ms)")));
+                            HasSubstr("c (backing off 3ms)"),
+                            HasSubstr("d (backing off 1ms)")));
 }
 
 }  // namespace

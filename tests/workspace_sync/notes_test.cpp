@@ -55,9 +55,10 @@ TEST_F(Notes, AreAnsweredOnlyWhileOpenAndApproved) {
     }
 
     const auto approval = [&](std::string_view approved) {
-        return handle("approval", fmt::format(R"({{"request":{{"needs_approval_for":["files"]}},
+        return handle("approval",
+                      fmt::format(R"({{"request":{{"needs_approval_for":["files"]}},
             "status":{{"state":"needs_approval"}},"approval":{{"approved":{}}}}})",
-                                              approved));
+                                  approved));
     };
     EXPECT_EQ(approval("false"), "needs_approval -");
     EXPECT_EQ(approval(R"("true")"), "needs_approval -");

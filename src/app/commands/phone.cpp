@@ -9,10 +9,10 @@ using workspace_sync::WorkspaceClient;
 CommandTable pairing_commands(AppState& state) {
     CommandTable table;
     auto& pairing = state.phones;
-    table.add("tw_register_desktop", keys("desktopPubkeyB64", "fingerprint"), pairing,
-              &PairingCommands::register_desktop);
-    table.add("tw_register_desktop_self", keys("frontendFingerprint"), pairing,
-              &PairingCommands::register_desktop_self);
+    table.add(
+        "tw_register_desktop", keys("desktopPubkeyB64", "fingerprint"), pairing, &PairingCommands::register_desktop);
+    table.add(
+        "tw_register_desktop_self", keys("frontendFingerprint"), pairing, &PairingCommands::register_desktop_self);
     table.add("tw_restore_pairing_identity", keys(), pairing, &PairingCommands::restore_pairing_identity);
     table.add("tw_unregister_desktop", keys(), pairing, &PairingCommands::unregister_desktop);
     table.add("tw_set_drop_folder", keys("folder"), pairing, &PairingCommands::set_drop_folder);

@@ -34,9 +34,10 @@ Result<ExecuteResult> execute(const std::string& program, const std::vector<std:
     if (!is_in_launcher_scope(program, args))
         return fail("program not allowed on the configured shell scope: {}", program);
     TW_TRY(const auto path, platform::sibling_program(program));
-    TW_TRY(auto result, context(platform::run({.program = path, .args = args},
-                                              {.output_cap = kCap, .errors_cap = kCap, .stop = std::move(stop)}),
-                                program));
+    TW_TRY(auto result,
+           context(platform::run({.program = path, .args = args},
+                                 {.output_cap = kCap, .errors_cap = kCap, .stop = std::move(stop)}),
+                   program));
     return ExecuteResult{result.exit_code, std::move(result.output.bytes), std::move(result.errors.bytes)};
 }
 
@@ -51,7 +52,8 @@ void add_events(CommandTable& table, MainWindow& window) {
         window.emit_to(caller.origin, event, json::compact(payload));
     };
     table.add("event.emit", keys("caller", "event", "payload"), emit);
-    table.add("event.emit_to", keys("caller", "target", "event", "payload"),
+    table.add("event.emit_to",
+              keys("caller", "target", "event", "payload"),
               [=](const Caller& caller, std::string_view target, const std::string& event, const Payload& payload) {
                   if (target == "main") emit(caller, event, payload);
               });

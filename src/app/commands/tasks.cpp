@@ -38,17 +38,19 @@ CommandTable tasks_commands(AppState& state) {
     const GatedTasks list(state);
     CommandTable table;
     table.add("tw_tasks_page", keys(), [=] { return list.page(); });
-    table.add("tw_task_add", keys("args"),
-              [=](const tasks::AddTaskArgs& args) { return list.call(&TaskList::add, args); });
-    table.add("tw_task_update", keys("args"),
-              [=](const tasks::UpdateTaskArgs& args) { return list.call(&TaskList::update, args); });
+    table.add(
+        "tw_task_add", keys("args"), [=](const tasks::AddTaskArgs& args) { return list.call(&TaskList::add, args); });
+    table.add("tw_task_update", keys("args"), [=](const tasks::UpdateTaskArgs& args) {
+        return list.call(&TaskList::update, args);
+    });
     table.add("tw_task_done", keys("localId", "completed"), [=](const std::string& id, bool completed) {
         return list.call(&TaskList::update, tasks::UpdateTaskArgs{.local_id = id, .completed = completed});
     });
-    table.add("tw_task_delete", keys("localId"),
-              [=](const std::string& id) { return list.call(&TaskList::remove, id); });
-    table.add("tw_task_login", keys("token"),
-              [=](std::string_view token) { return list.call(&TaskList::save_token, token); });
+    table.add(
+        "tw_task_delete", keys("localId"), [=](const std::string& id) { return list.call(&TaskList::remove, id); });
+    table.add("tw_task_login", keys("token"), [=](std::string_view token) {
+        return list.call(&TaskList::save_token, token);
+    });
 
     // The others are quick, and keep their order: two clicks on one check box must not overtake each other.
     const auto sync = [list, stop = state.exiting.get_token()](const std::optional<std::string>& server) {

@@ -36,8 +36,9 @@ CommandTable attachment_commands(AppState& state) {
     };
 
     CommandTable table;
-    table.add("tw_stage_attachment", keys("args"),
-              [](const workspace::StageAttachmentArgs& args) { return workspace::stage_attachment(args); });
+    table.add("tw_stage_attachment", keys("args"), [](const workspace::StageAttachmentArgs& args) {
+        return workspace::stage_attachment(args);
+    });
     table.add("tw_list_attachments", keys(), workspace::list_attachments);
     table.add("tw_remove_attachment", keys("id"), workspace::remove_attachment);
     table.add("tw_clear_attachments", keys(), workspace::clear_attachments);

@@ -27,8 +27,15 @@ Result<void> to_result(GError* error) {
 /// locked entries too. Whether a locked keyring's list is complete is not promised, so that counts as locked as well.
 Result<void> confirm_absent(const CredentialName& name) {
     GError* error = nullptr;
-    GList* found = secret_password_search_sync(&kSchema, SECRET_SEARCH_ALL, nullptr, &error, "service",
-                                               name.service.c_str(), "username", name.user.c_str(), nullptr);
+    GList* found = secret_password_search_sync(&kSchema,
+                                               SECRET_SEARCH_ALL,
+                                               nullptr,
+                                               &error,
+                                               "service",
+                                               name.service.c_str(),
+                                               "username",
+                                               name.user.c_str(),
+                                               nullptr);
     const bool exists = found != nullptr;
     g_list_free_full(found, g_object_unref);
     TW_CHECK(to_result(error));
@@ -36,8 +43,8 @@ Result<void> confirm_absent(const CredentialName& name) {
 
     const Object<SecretService> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error));
     TW_CHECK(to_result(error));
-    const Object<SecretCollection> keyring(secret_collection_for_alias_sync(service.get(), SECRET_COLLECTION_DEFAULT,
-                                                                            SECRET_COLLECTION_NONE, nullptr, &error));
+    const Object<SecretCollection> keyring(secret_collection_for_alias_sync(
+        service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
     TW_CHECK(to_result(error));
     if (!keyring || secret_collection_get_locked(keyring.get()) == FALSE) return {};
 
@@ -53,8 +60,8 @@ class SecretServiceStore final : public CredentialStore {
 public:
     Result<std::optional<std::string>> read(const CredentialName& name) override {
         GError* error = nullptr;
-        gchar* found = secret_password_lookup_sync(&kSchema, nullptr, &error, "service", name.service.c_str(),
-                                                   "username", name.user.c_str(), nullptr);
+        gchar* found = secret_password_lookup_sync(
+            &kSchema, nullptr, &error, "service", name.service.c_str(), "username", name.user.c_str(), nullptr);
         TW_CHECK(to_result(error));
         if (found == nullptr) {
             TW_CHECK(confirm_absent(name));
@@ -69,9 +76,17 @@ public:
         if (secret.find('\0') != std::string::npos) return fail("a secret cannot hold a NUL byte");
         GError* error = nullptr;
         const auto label = fmt::format("{} ({})", name.service, name.user);
-        const bool stored = secret_password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                                       secret.c_str(), nullptr, &error, "service", name.service.c_str(),
-                                                       "username", name.user.c_str(), nullptr) != FALSE;
+        const bool stored = secret_password_store_sync(&kSchema,
+                                                       SECRET_COLLECTION_DEFAULT,
+                                                       label.c_str(),
+                                                       secret.c_str(),
+                                                       nullptr,
+                                                       &error,
+                                                       "service",
+                                                       name.service.c_str(),
+                                                       "username",
+                                                       name.user.c_str(),
+                                                       nullptr) != FALSE;
         TW_CHECK(to_result(error));
         if (!stored) return fail("the keyring is locked");
         return {};
@@ -82,8 +97,8 @@ public:
         TW_TRY(const auto present, read(name));
         if (!present) return {};
         GError* error = nullptr;
-        secret_password_clear_sync(&kSchema, nullptr, &error, "service", name.service.c_str(), "username",
-                                   name.user.c_str(), nullptr);
+        secret_password_clear_sync(
+            &kSchema, nullptr, &error, "service", name.service.c_str(), "username", name.user.c_str(), nullptr);
         return to_result(error);
     }
 };

@@ -134,8 +134,8 @@ private:
 
     /// Waits for output and passes it on. False once `until` is set or the time is up.
     bool read_some(const Latch& until, int timeout_ms) {
-        std::array watched{pollfd{child_.output.get(), POLLIN, 0}, pollfd{child_.errors.get(), POLLIN, 0},
-                           until.watch()};
+        std::array watched{
+            pollfd{child_.output.get(), POLLIN, 0}, pollfd{child_.errors.get(), POLLIN, 0}, until.watch()};
         if (!await_any(watched, timeout_ms)) return timeout_ms < 0;
         if (watched[0].revents != 0) read_once(child_.output, Stream::Output);
         if (watched[1].revents != 0) read_once(child_.errors, Stream::Errors);
@@ -194,8 +194,8 @@ Result<std::unique_ptr<Process>> Process::start(const Command& command, ProcessO
     TW_TRY(auto ended, Latch::create());
     TW_TRY(auto abandoned, Latch::create());
     TW_TRY(auto child, spawn(command, command.kill_descendants));
-    return std::make_unique<PosixProcess>(std::move(child), command.kill_descendants, std::move(observer),
-                                          std::move(ended), std::move(abandoned));
+    return std::make_unique<PosixProcess>(
+        std::move(child), command.kill_descendants, std::move(observer), std::move(ended), std::move(abandoned));
 }
 
 Result<ProcessId> start_detached(const Command& command) {

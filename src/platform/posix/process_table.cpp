@@ -31,7 +31,8 @@ std::optional<RunningProgram> describe(const Path& process) {
     if (open == std::string::npos || close == std::string::npos) return std::nullopt;
     const auto fields = split(std::string_view(line).substr(close), ' ');
     if (fields.size() < 3 || fields[1] == "Z") return std::nullopt;
-    return RunningProgram{*id, parse_integer<ProcessId>(fields[2]).value_or(0),
+    return RunningProgram{*id,
+                          parse_integer<ProcessId>(fields[2]).value_or(0),
                           executable_name(process, line.substr(open + 1, close - open - 1))};
 }
 

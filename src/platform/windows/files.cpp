@@ -23,8 +23,13 @@ Result<void> require_no_nul(const Path& path) {
 /// Opens folders too, and never keeps anybody else from using, replacing or removing the file.
 Handle open_file(const Path& file, DWORD access, DWORD disposition, const Permissions& permissions = {}) {
     SECURITY_ATTRIBUTES security{sizeof security, permissions.get(), /*bInheritHandle=*/FALSE};
-    return Handle(CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &security,
-                              disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return Handle(CreateFileW(file.c_str(),
+                              access,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              &security,
+                              disposition,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS,
+                              nullptr));
 }
 
 Result<BY_HANDLE_FILE_INFORMATION> regular_status(const Handle& file) {

@@ -30,8 +30,14 @@ Result<StreamEnds> create_pipe(bool is_input) {
     constexpr DWORD kCapacity = 64 * 1024;
     const auto name = widen(unique_name(R"(\\.\pipe\tidewell-)"));
     const DWORD direction = is_input ? PIPE_ACCESS_OUTBOUND : PIPE_ACCESS_INBOUND;
-    Handle ours(CreateNamedPipeW(name.c_str(), direction | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                 PIPE_TYPE_BYTE | PIPE_REJECT_REMOTE_CLIENTS, 1, kCapacity, kCapacity, 0, nullptr));
+    Handle ours(CreateNamedPipeW(name.c_str(),
+                                 direction | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                 PIPE_TYPE_BYTE | PIPE_REJECT_REMOTE_CLIENTS,
+                                 1,
+                                 kCapacity,
+                                 kCapacity,
+                                 0,
+                                 nullptr));
     if (!ours) return fail_win32();
     const DWORD access = is_input ? GENERIC_READ | FILE_WRITE_ATTRIBUTES : GENERIC_WRITE | FILE_READ_ATTRIBUTES;
     TW_TRY(auto childs, open_for_child(name.c_str(), access));
@@ -60,8 +66,13 @@ public:
         attributes_.resize(size);
         info_.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes_.data());
         InitializeProcThreadAttributeList(info_.lpAttributeList, 1, 0, &size);
-        UpdateProcThreadAttribute(info_.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, streams_.data(),
-                                  sizeof streams_, nullptr, nullptr);
+        UpdateProcThreadAttribute(info_.lpAttributeList,
+                                  0,
+                                  PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                  streams_.data(),
+                                  sizeof streams_,
+                                  nullptr,
+                                  nullptr);
         info_.StartupInfo = {.cb = sizeof info_,
                              .dwFlags = STARTF_USESTDHANDLES,
                              .hStdInput = streams_[0],
@@ -129,8 +140,15 @@ Result<PROCESS_INFORMATION> create_suspended(const Command& command, StartupInfo
     const DWORD flags = CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT |
                         console_flag(command) | extra_flags;
     PROCESS_INFORMATION created{};
-    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, /*bInheritHandles=*/TRUE, flags,
-                        environment.data(), command.working_dir ? command.working_dir->c_str() : nullptr, startup.get(),
+    if (!CreateProcessW(program.c_str(),
+                        line.data(),
+                        nullptr,
+                        nullptr,
+                        /*bInheritHandles=*/TRUE,
+                        flags,
+                        environment.data(),
+                        command.working_dir ? command.working_dir->c_str() : nullptr,
+                        startup.get(),
                         &created)) {
         return fail_win32();
     }

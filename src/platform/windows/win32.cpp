@@ -8,8 +8,13 @@ namespace tw::platform {
 
 tl::unexpected<Error> fail_win32(DWORD code) {
     std::array<wchar_t, 1024> message{};
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                        message.data(), message.size(), nullptr);
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr,
+                                        code,
+                                        0,
+                                        message.data(),
+                                        message.size(),
+                                        nullptr);
     const auto text = narrow({message.data(), length});
     return fail("{} (os error {})", length == 0 ? "Unknown error" : trim(text), code);
 }

@@ -56,9 +56,15 @@ void Channel::emit(const std::string& event, const std::string& payload_json, co
     g_variant_dict_insert(&arguments, "origins", "s", fmt::to_string(fmt::join(origins, " ")).c_str());
     g_variant_dict_insert(&arguments, "event", "s", utf8::lossy(event).c_str());
     g_variant_dict_insert(&arguments, "payload", "s", utf8::lossy(payload_json).c_str());
-    webkit_web_view_call_async_javascript_function(view_, "self.deliverEvent?.(origins, event, payload)", -1,
-                                                   g_variant_dict_end(&arguments), kRelayWorld, nullptr, nullptr,
-                                                   nullptr, nullptr);
+    webkit_web_view_call_async_javascript_function(view_,
+                                                   "self.deliverEvent?.(origins, event, payload)",
+                                                   -1,
+                                                   g_variant_dict_end(&arguments),
+                                                   kRelayWorld,
+                                                   nullptr,
+                                                   nullptr,
+                                                   nullptr,
+                                                   nullptr);
 }
 
 gboolean Channel::on_message(JSCValue* message, WebKitScriptMessageReply* reply) {

@@ -21,8 +21,9 @@ gboolean deliver(gpointer data) {
 
 void Mailbox::Sender::post(std::function<void()> work) const {
     // Not the idle priority: an answer would then wait for every redraw.
-    g_idle_add_full(G_PRIORITY_DEFAULT, deliver, new Letter{mailbox_, std::move(work)},
-                    [](gpointer letter) { delete static_cast<Letter*>(letter); });
+    g_idle_add_full(G_PRIORITY_DEFAULT, deliver, new Letter{mailbox_, std::move(work)}, [](gpointer letter) {
+        delete static_cast<Letter*>(letter);
+    });
 }
 
 }  // namespace tw::shell::gtk

@@ -62,8 +62,10 @@ Owned<WebKitWebContext> make_web_context(const std::filesystem::path& data_dir, 
     webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
     const std::string scheme(product::kWebUiOrigin.substr(0, product::kWebUiOrigin.find(':')));
-    webkit_web_context_register_uri_scheme(context.get(), scheme.c_str(), serve, new std::string(policy),
-                                           [](gpointer text) { delete static_cast<std::string*>(text); });
+    webkit_web_context_register_uri_scheme(
+        context.get(), scheme.c_str(), serve, new std::string(policy), [](gpointer text) {
+            delete static_cast<std::string*>(text);
+        });
     // Only a secure context has `crypto.subtle` and `crypto.randomUUID`.
     webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context.get()),
                                                           scheme.c_str());

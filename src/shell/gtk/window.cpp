@@ -30,8 +30,12 @@ constexpr const char* kLoadFailedPage = R"(<!doctype html>
 
 Owned<WebKitWebView> make_view(const WindowOptions& options) {
     const auto context = make_web_context(options.data_dir, options.content_security_policy);
-    gpointer view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "is-controlled-by-automation",
-                                 static_cast<gboolean>(options.automation), nullptr);
+    gpointer view = g_object_new(WEBKIT_TYPE_WEB_VIEW,
+                                 "web-context",
+                                 context.get(),
+                                 "is-controlled-by-automation",
+                                 static_cast<gboolean>(options.automation),
+                                 nullptr);
     return Owned<WebKitWebView>(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
 }
 
