@@ -14,8 +14,8 @@ struct CredsEnvelope {
     std::string endpoint;
     std::string blob;  ///< The address, a NUL and the password, sealed.
 
-    static constexpr auto kJson = json::record("CredsEnvelope", json::field("endpoint", &CredsEnvelope::endpoint),
-                                               json::field("blob", &CredsEnvelope::blob));
+    static constexpr auto kJson = json::record(
+        "CredsEnvelope", json::field("endpoint", &CredsEnvelope::endpoint), json::field("blob", &CredsEnvelope::blob));
 };
 
 platform::CredentialName key_entry() {
@@ -38,7 +38,8 @@ Result<Credentials> open_envelope(const CredsEnvelope& envelope, const std::stri
 
 }  // namespace
 
-Result<void> stash_cached_creds(platform::CredentialStore& store, const Credentials& credentials,
+Result<void> stash_cached_creds(platform::CredentialStore& store,
+                                const Credentials& credentials,
                                 const std::string& endpoint) {
     const auto key = crypto::SealingKey::generate();
     TW_TRY(const auto blob, key.seal(credentials.email + '\0' + credentials.password));

@@ -15,7 +15,8 @@ struct Credentials {
 };
 
 /// Replaces whatever was cached.
-Result<void> stash_cached_creds(platform::CredentialStore& store, const Credentials& credentials,
+Result<void> stash_cached_creds(platform::CredentialStore& store,
+                                const Credentials& credentials,
                                 const std::string& endpoint);
 
 /// Empty when nothing is cached. What was cached for another endpoint is an error: a password is only ever sent to

@@ -39,7 +39,8 @@ Result<std::string> post_login(const std::string& endpoint, const Credentials& c
     return fail("read body: {}", error.cause);
 }
 
-Result<std::optional<NimbraLoginInfo>> read_login_answer(const std::string& body, const std::string& sent_email,
+Result<std::optional<NimbraLoginInfo>> read_login_answer(const std::string& body,
+                                                         const std::string& sent_email,
                                                          const std::string& endpoint) {
     TW_TRY(const auto answer, json::parse_json_value(body));
     const auto token = unless_blank(json::text_at(answer, {"token"}));

@@ -22,10 +22,12 @@ struct Nudge {
     std::string text;
     bool from_server = false;  ///< The service had a text for this very level and audience.
 
-    static constexpr auto kJson =
-        json::record("Nudge", json::field("kind", &Nudge::kind), json::field("used", &Nudge::used),
-                     json::field("limit", &Nudge::limit), json::field("text", &Nudge::text),
-                     json::field("from_server", &Nudge::from_server));
+    static constexpr auto kJson = json::record("Nudge",
+                                               json::field("kind", &Nudge::kind),
+                                               json::field("used", &Nudge::used),
+                                               json::field("limit", &Nudge::limit),
+                                               json::field("text", &Nudge::text),
+                                               json::field("from_server", &Nudge::from_server));
 };
 
 Nudge pick_nudge(cloud::Tier tier, const QuotaResponse& quota);

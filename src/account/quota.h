@@ -17,9 +17,10 @@ struct QuotaMessage {
     std::optional<std::string> audience;
     std::string text;
 
-    static constexpr auto kJson =
-        json::record("QuotaMessage", json::field("kind", &QuotaMessage::kind),
-                     json::field("audience", &QuotaMessage::audience), json::field("text", &QuotaMessage::text));
+    static constexpr auto kJson = json::record("QuotaMessage",
+                                               json::field("kind", &QuotaMessage::kind),
+                                               json::field("audience", &QuotaMessage::audience),
+                                               json::field("text", &QuotaMessage::text));
 };
 
 struct QuotaResponse {
@@ -27,7 +28,8 @@ struct QuotaResponse {
     std::uint64_t limit = 0;  ///< 0 for none.
     std::vector<QuotaMessage> messages;
 
-    static constexpr auto kJson = json::record("QuotaResponse", json::field("used", &QuotaResponse::used).or_default(),
+    static constexpr auto kJson = json::record("QuotaResponse",
+                                               json::field("used", &QuotaResponse::used).or_default(),
                                                json::field("limit", &QuotaResponse::limit).or_default(),
                                                json::field("messages", &QuotaResponse::messages).or_default());
 };

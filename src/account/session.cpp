@@ -52,8 +52,11 @@ Result<NimbraLoginInfo> request_renewed_key(const Credentials& cached, const std
 
 }  // namespace
 
-Session::Session(gateway::ConfigFile& config, gateway::Supervisor& supervisor, Subscription& subscription,
-                 platform::CredentialStore& store, std::atomic<bool>& key_invalid)
+Session::Session(gateway::ConfigFile& config,
+                 gateway::Supervisor& supervisor,
+                 Subscription& subscription,
+                 platform::CredentialStore& store,
+                 std::atomic<bool>& key_invalid)
     : config_(config), supervisor_(supervisor), subscription_(subscription), store_(store), key_invalid_(key_invalid) {}
 
 // Sign-in

@@ -17,8 +17,11 @@ namespace tw::account {
 class Session {
 public:
     /// `key_invalid` is set while the key was rejected at start-up or withdrawn by a sign-out, with no sign-in since.
-    Session(gateway::ConfigFile& config, gateway::Supervisor& supervisor, Subscription& subscription,
-            platform::CredentialStore& store, std::atomic<bool>& key_invalid);
+    Session(gateway::ConfigFile& config,
+            gateway::Supervisor& supervisor,
+            Subscription& subscription,
+            platform::CredentialStore& store,
+            std::atomic<bool>& key_invalid);
 
     /// `listener` is called after each change of the key in the environment. Set it before any other call.
     void on_key_change(std::function<void()> listener) { on_key_change_ = std::move(listener); }

@@ -21,11 +21,14 @@ struct TierInfo {
     bool tier_changed = false;
     std::string cache_age;
 
-    static constexpr auto kJson = json::record(
-        "TierInfo", json::field("tier", &TierInfo::tier), json::field("plan_code", &TierInfo::plan_code),
-        json::field("email", &TierInfo::email), json::field("endpoint", &TierInfo::endpoint),
-        json::field("from_cache", &TierInfo::from_cache), json::field("tier_changed", &TierInfo::tier_changed),
-        json::field("cache_age", &TierInfo::cache_age));
+    static constexpr auto kJson = json::record("TierInfo",
+                                               json::field("tier", &TierInfo::tier),
+                                               json::field("plan_code", &TierInfo::plan_code),
+                                               json::field("email", &TierInfo::email),
+                                               json::field("endpoint", &TierInfo::endpoint),
+                                               json::field("from_cache", &TierInfo::from_cache),
+                                               json::field("tier_changed", &TierInfo::tier_changed),
+                                               json::field("cache_age", &TierInfo::cache_age));
 };
 
 /// The signed-in account's tier and usage, and the gateway settings that follow the tier. The queries fail with

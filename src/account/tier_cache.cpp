@@ -14,10 +14,11 @@ struct AuthMeResponse {
     std::optional<std::string> name;
     std::optional<std::string> email;
 
-    static constexpr auto kJson =
-        json::record("AuthMeResponse", json::field("tier", &AuthMeResponse::tier),
-                     json::field("plan_code", &AuthMeResponse::plan_code), json::field("name", &AuthMeResponse::name),
-                     json::field("email", &AuthMeResponse::email));
+    static constexpr auto kJson = json::record("AuthMeResponse",
+                                               json::field("tier", &AuthMeResponse::tier),
+                                               json::field("plan_code", &AuthMeResponse::plan_code),
+                                               json::field("name", &AuthMeResponse::name),
+                                               json::field("email", &AuthMeResponse::email));
 };
 
 }  // namespace

@@ -20,10 +20,12 @@ struct TierStatus {
     bool from_cache = false;
     bool tier_changed = false;  ///< The query found a lower tier than the one before it.
 
-    static constexpr auto kJson = json::record(
-        "TierStatus", json::field("tier", &TierStatus::tier), json::field("plan_code", &TierStatus::plan_code),
-        json::field("email", &TierStatus::email), json::field("from_cache", &TierStatus::from_cache),
-        json::field("tier_changed", &TierStatus::tier_changed));
+    static constexpr auto kJson = json::record("TierStatus",
+                                               json::field("tier", &TierStatus::tier),
+                                               json::field("plan_code", &TierStatus::plan_code),
+                                               json::field("email", &TierStatus::email),
+                                               json::field("from_cache", &TierStatus::from_cache),
+                                               json::field("tier_changed", &TierStatus::tier_changed));
 };
 
 /// What is known of the account's tier. For any thread; no lock is held during a request.

@@ -13,9 +13,10 @@ struct TierGateError {
     std::string message;
     std::string tier = "unknown";
 
-    static constexpr auto kJson =
-        json::record("TierGateError", json::field("code", &TierGateError::code),
-                     json::field("message", &TierGateError::message), json::field("tier", &TierGateError::tier));
+    static constexpr auto kJson = json::record("TierGateError",
+                                               json::field("code", &TierGateError::code),
+                                               json::field("message", &TierGateError::message),
+                                               json::field("tier", &TierGateError::tier));
 };
 
 template <class T>

@@ -42,7 +42,9 @@ Result<void> perform(const AgentClient& client, cloud::Request request, std::str
 
 /// Fails with "`action` failed: ..." or "bad `what` JSON: ...".
 template <class Answer>
-Result<Answer> query(const AgentClient& client, cloud::Request request, std::string_view action,
+Result<Answer> query(const AgentClient& client,
+                     cloud::Request request,
+                     std::string_view action,
                      std::string_view what) {
     TW_TRY(const auto response, context(fetch(client, std::move(request)), fmt::format("{} failed", action)));
     return context(json::parse<Answer>(response.body), fmt::format("bad {} JSON", what));
@@ -113,7 +115,8 @@ Result<std::optional<json::Value>> AgentClient::workspace_read(std::string_view 
     return value ? Stored(std::in_place, *value) : Stored();
 }
 
-Result<void> AgentClient::workspace_write(std::string_view note_id, std::string_view subkey,
+Result<void> AgentClient::workspace_write(std::string_view note_id,
+                                          std::string_view subkey,
                                           const json::Value& value) const {
     const auto response =
         service.send({.method = "PUT", .path = note_path(note_id, subkey), .body = json::compact(value), .stop = stop});

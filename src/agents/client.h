@@ -33,7 +33,8 @@ struct AgentClient {
     /// Empty when the note holds nothing under `subkey`.
     [[nodiscard]] Result<std::optional<json::Value>> workspace_read(std::string_view note_id,
                                                                     std::string_view subkey) const;
-    [[nodiscard]] Result<void> workspace_write(std::string_view note_id, std::string_view subkey,
+    [[nodiscard]] Result<void> workspace_write(std::string_view note_id,
+                                               std::string_view subkey,
                                                const json::Value& value) const;
 };
 

@@ -8,7 +8,8 @@ namespace {
 /// The task's id travels in the path.
 struct PatchBody : AgentTaskUpdateArgs {
     static constexpr auto kJson =
-        json::record("PatchBody", json::field("name", &PatchBody::name).omit_if_absent(),
+        json::record("PatchBody",
+                     json::field("name", &PatchBody::name).omit_if_absent(),
                      json::field("prompt", &PatchBody::prompt).omit_if_absent(),
                      json::field("description", &PatchBody::description).omit_if_absent(),
                      json::field("workflow", &PatchBody::workflow).omit_if_absent(),

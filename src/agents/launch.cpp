@@ -9,7 +9,8 @@
 namespace tw::agents {
 namespace {
 
-Result<platform::ProcessId> write_meta_and_spawn(const RunRequest& request, const RunDirectory& directory,
+Result<platform::ProcessId> write_meta_and_spawn(const RunRequest& request,
+                                                 const RunDirectory& directory,
                                                  const Path& worker) {
     TW_CHECK(directory.create(request));
     const platform::Command command{.program = worker,
@@ -24,8 +25,11 @@ Result<platform::ProcessId> write_meta_and_spawn(const RunRequest& request, cons
     return context(platform::start_detached(command), "spawning worker " + to_text(worker));
 }
 
-Result<RunLaunch> launch_run(const AgentClient& client, const Path& tasks_folder, const AgentTask& task,
-                             const RunClaim& claim, std::int64_t run_id) {
+Result<RunLaunch> launch_run(const AgentClient& client,
+                             const Path& tasks_folder,
+                             const AgentTask& task,
+                             const RunClaim& claim,
+                             std::int64_t run_id) {
     const RunRequest request{.run_id = run_id,
                              .task_id = task.id,
                              .task_local_id = task.local_id,
@@ -48,7 +52,9 @@ Result<T> closed_on_failure(const AgentClient& client, std::int64_t run_id, Resu
     return result;
 }
 
-Result<Launch> launch_if_enabled(const AgentClient& client, const Path& tasks_folder, const RunClaim& claim,
+Result<Launch> launch_if_enabled(const AgentClient& client,
+                                 const Path& tasks_folder,
+                                 const RunClaim& claim,
                                  std::int64_t run_id) {
     TW_TRY(const auto task, context(client.get_agent_task(claim.task_id), "task fetch failed"));
     if (!task.enabled) {

@@ -29,8 +29,10 @@ struct RunLaunch {
     bool claimed_by_other_device = false;
 
     static constexpr auto kJson =
-        json::record("RunLaunch", json::field("run_id", &RunLaunch::run_id),
-                     json::field("worker_pid", &RunLaunch::worker_pid), json::field("run_dir", &RunLaunch::run_dir),
+        json::record("RunLaunch",
+                     json::field("run_id", &RunLaunch::run_id),
+                     json::field("worker_pid", &RunLaunch::worker_pid),
+                     json::field("run_dir", &RunLaunch::run_dir),
                      json::field("claimed_by_other_device", &RunLaunch::claimed_by_other_device));
 };
 

@@ -23,10 +23,12 @@ struct RunnerStatus {
     std::optional<platform::ProcessId> pid;
     std::optional<std::string> hint;
 
-    static constexpr auto kJson =
-        json::record("RunnerStatus", json::field("installed", &RunnerStatus::installed),
-                     json::field("path", &RunnerStatus::path), json::field("running", &RunnerStatus::running),
-                     json::field("pid", &RunnerStatus::pid), json::field("hint", &RunnerStatus::hint));
+    static constexpr auto kJson = json::record("RunnerStatus",
+                                               json::field("installed", &RunnerStatus::installed),
+                                               json::field("path", &RunnerStatus::path),
+                                               json::field("running", &RunnerStatus::running),
+                                               json::field("pid", &RunnerStatus::pid),
+                                               json::field("hint", &RunnerStatus::hint));
 };
 
 /// Whether the background runner is in the resources folder or beside this program, and whether it runs.

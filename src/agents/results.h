@@ -11,7 +11,8 @@ struct AgentRunListArgs {
     std::optional<std::int64_t> task_id;
     std::optional<std::int64_t> limit;
 
-    static constexpr auto kJson = json::record("AgentRunListArgs", json::field("task_id", &AgentRunListArgs::task_id),
+    static constexpr auto kJson = json::record("AgentRunListArgs",
+                                               json::field("task_id", &AgentRunListArgs::task_id),
                                                json::field("limit", &AgentRunListArgs::limit));
 };
 
@@ -20,7 +21,8 @@ struct AgentRunList {
     std::vector<std::int64_t>
         pending_local;  ///< Runs that the cloud takes for running, whose worker here has finished.
 
-    static constexpr auto kJson = json::record("AgentRunList", json::field("runs", &AgentRunList::runs),
+    static constexpr auto kJson = json::record("AgentRunList",
+                                               json::field("runs", &AgentRunList::runs),
                                                json::field("pending_local", &AgentRunList::pending_local));
 };
 
@@ -34,12 +36,15 @@ struct ArtifactEntry {
     std::optional<std::string> finished_at;
     std::string scheduled_for;
 
-    static constexpr auto kJson = json::record(
-        "ArtifactEntry", json::field("run_id", &ArtifactEntry::run_id), json::field("task_id", &ArtifactEntry::task_id),
-        json::field("task_name", &ArtifactEntry::task_name), json::field("note_id", &ArtifactEntry::note_id),
-        json::field("bytes", &ArtifactEntry::bytes), json::field("summary", &ArtifactEntry::summary),
-        json::field("finished_at", &ArtifactEntry::finished_at),
-        json::field("scheduled_for", &ArtifactEntry::scheduled_for));
+    static constexpr auto kJson = json::record("ArtifactEntry",
+                                               json::field("run_id", &ArtifactEntry::run_id),
+                                               json::field("task_id", &ArtifactEntry::task_id),
+                                               json::field("task_name", &ArtifactEntry::task_name),
+                                               json::field("note_id", &ArtifactEntry::note_id),
+                                               json::field("bytes", &ArtifactEntry::bytes),
+                                               json::field("summary", &ArtifactEntry::summary),
+                                               json::field("finished_at", &ArtifactEntry::finished_at),
+                                               json::field("scheduled_for", &ArtifactEntry::scheduled_for));
 };
 
 struct ArtifactList {
@@ -47,7 +52,8 @@ struct ArtifactList {
     std::uint64_t count = 0;
     std::int64_t total_bytes = 0;
 
-    static constexpr auto kJson = json::record("ArtifactList", json::field("artifacts", &ArtifactList::artifacts),
+    static constexpr auto kJson = json::record("ArtifactList",
+                                               json::field("artifacts", &ArtifactList::artifacts),
                                                json::field("count", &ArtifactList::count),
                                                json::field("total_bytes", &ArtifactList::total_bytes));
 };
@@ -60,11 +66,13 @@ struct ArtifactDetail {
     json::Value usage;
     std::string status;
 
-    static constexpr auto kJson =
-        json::record("ArtifactDetail", json::field("run_id", &ArtifactDetail::run_id),
-                     json::field("note_id", &ArtifactDetail::note_id), json::field("content", &ArtifactDetail::content),
-                     json::field("result", &ArtifactDetail::result), json::field("usage", &ArtifactDetail::usage),
-                     json::field("status", &ArtifactDetail::status));
+    static constexpr auto kJson = json::record("ArtifactDetail",
+                                               json::field("run_id", &ArtifactDetail::run_id),
+                                               json::field("note_id", &ArtifactDetail::note_id),
+                                               json::field("content", &ArtifactDetail::content),
+                                               json::field("result", &ArtifactDetail::result),
+                                               json::field("usage", &ArtifactDetail::usage),
+                                               json::field("status", &ArtifactDetail::status));
 };
 
 Coded<AgentRunList> run_list(const AgentClient& client, const Path& tasks_folder, const AgentRunListArgs& args);

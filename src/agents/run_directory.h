@@ -23,12 +23,16 @@ struct RunRequest {
     std::string scheduled_for;
     std::optional<std::string> device_id;
 
-    static constexpr auto kJson = json::record(
-        "RunRequest", json::field("run_id", &RunRequest::run_id), json::field("task_id", &RunRequest::task_id),
-        json::field("task_local_id", &RunRequest::task_local_id), json::field("prompt", &RunRequest::prompt),
-        json::field("model_id", &RunRequest::model_id), json::field("base_url", &RunRequest::base_url),
-        json::field("jwt", &RunRequest::jwt), json::field("scheduled_for", &RunRequest::scheduled_for),
-        json::field("device_id", &RunRequest::device_id));
+    static constexpr auto kJson = json::record("RunRequest",
+                                               json::field("run_id", &RunRequest::run_id),
+                                               json::field("task_id", &RunRequest::task_id),
+                                               json::field("task_local_id", &RunRequest::task_local_id),
+                                               json::field("prompt", &RunRequest::prompt),
+                                               json::field("model_id", &RunRequest::model_id),
+                                               json::field("base_url", &RunRequest::base_url),
+                                               json::field("jwt", &RunRequest::jwt),
+                                               json::field("scheduled_for", &RunRequest::scheduled_for),
+                                               json::field("device_id", &RunRequest::device_id));
 };
 
 struct RunResult {
@@ -40,11 +44,14 @@ struct RunResult {
     std::optional<json::Value> usage;
     std::optional<std::uint64_t> duration_ms;
 
-    static constexpr auto kJson =
-        json::record("RunResult", json::field("exit_code", &RunResult::exit_code),
-                     json::field("finished", &RunResult::finished), json::field("summary", &RunResult::summary),
-                     json::field("content", &RunResult::content), json::field("error", &RunResult::error),
-                     json::field("usage", &RunResult::usage), json::field("duration_ms", &RunResult::duration_ms));
+    static constexpr auto kJson = json::record("RunResult",
+                                               json::field("exit_code", &RunResult::exit_code),
+                                               json::field("finished", &RunResult::finished),
+                                               json::field("summary", &RunResult::summary),
+                                               json::field("content", &RunResult::content),
+                                               json::field("error", &RunResult::error),
+                                               json::field("usage", &RunResult::usage),
+                                               json::field("duration_ms", &RunResult::duration_ms));
 };
 
 /// An error in the result does not by itself make the run fail.

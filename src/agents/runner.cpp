@@ -63,7 +63,9 @@ std::optional<std::string> runner_jwt(platform::CredentialStore& store) {
     return std::string(trim(*jwt));
 }
 
-void runner_loop(RunnerOptions options, Duration period, platform::CredentialStore& store,
+void runner_loop(RunnerOptions options,
+                 Duration period,
+                 platform::CredentialStore& store,
                  const std::stop_token& stop) {
     while (sleep_for(period, stop)) {
         if (const auto jwt = runner_jwt(store)) {

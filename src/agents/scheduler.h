@@ -30,17 +30,19 @@ struct SchedulerStatus {
     std::optional<std::string> last_error;  ///< Of the last tick.
     std::string_view note = kSchedulerNote;
 
-    static constexpr auto kJson = json::record(
-        "SchedulerStatus", json::field("running", &SchedulerStatus::running),
-        json::field("enabled", &SchedulerStatus::enabled), json::field("tick_seconds", &SchedulerStatus::tick_seconds),
-        json::field("lookahead_minutes", &SchedulerStatus::lookahead_minutes),
-        json::field("backfill_minutes", &SchedulerStatus::backfill_minutes),
-        json::field("last_tick_at", &SchedulerStatus::last_tick_at),
-        json::field("last_work_at", &SchedulerStatus::last_work_at),
-        json::field("total_launched", &SchedulerStatus::total_launched),
-        json::field("total_skipped", &SchedulerStatus::total_skipped),
-        json::field("total_failed", &SchedulerStatus::total_failed),
-        json::field("last_error", &SchedulerStatus::last_error), json::field("note", &SchedulerStatus::note));
+    static constexpr auto kJson = json::record("SchedulerStatus",
+                                               json::field("running", &SchedulerStatus::running),
+                                               json::field("enabled", &SchedulerStatus::enabled),
+                                               json::field("tick_seconds", &SchedulerStatus::tick_seconds),
+                                               json::field("lookahead_minutes", &SchedulerStatus::lookahead_minutes),
+                                               json::field("backfill_minutes", &SchedulerStatus::backfill_minutes),
+                                               json::field("last_tick_at", &SchedulerStatus::last_tick_at),
+                                               json::field("last_work_at", &SchedulerStatus::last_work_at),
+                                               json::field("total_launched", &SchedulerStatus::total_launched),
+                                               json::field("total_skipped", &SchedulerStatus::total_skipped),
+                                               json::field("total_failed", &SchedulerStatus::total_failed),
+                                               json::field("last_error", &SchedulerStatus::last_error),
+                                               json::field("note", &SchedulerStatus::note));
 };
 
 /// Launches due runs while the application is open: at once, then at every tick at which someone is signed in.

@@ -28,7 +28,8 @@ Result<std::vector<calendar::EventOut>> fetch_window_events(const AgentClient& c
                    "calendar fetch failed");
 }
 
-TickOutcome launch_due_occurrences(const AgentClient& client, const Path& tasks_folder,
+TickOutcome launch_due_occurrences(const AgentClient& client,
+                                   const Path& tasks_folder,
                                    const std::vector<Occurrence>& due) {
     TickOutcome outcome;
     for (const auto& occurrence : due) {
@@ -46,7 +47,8 @@ TickOutcome launch_due_occurrences(const AgentClient& client, const Path& tasks_
 
 }  // namespace
 
-std::vector<Occurrence> collect_due_occurrences(const std::vector<calendar::EventOut>& events, Instant from,
+std::vector<Occurrence> collect_due_occurrences(const std::vector<calendar::EventOut>& events,
+                                                Instant from,
                                                 Instant until) {
     std::vector<Occurrence> due;
     for (const auto& event : events) {

@@ -25,7 +25,8 @@ struct TickOutcome {
 };
 
 /// The events with an agent switched on that start from `from` to `until`, both included; by start, then by id.
-std::vector<Occurrence> collect_due_occurrences(const std::vector<calendar::EventOut>& events, Instant from,
+std::vector<Occurrence> collect_due_occurrences(const std::vector<calendar::EventOut>& events,
+                                                Instant from,
                                                 Instant until);
 
 /// Claims and launches all that is due. Fails only when the calendar cannot be fetched.

@@ -71,7 +71,8 @@ shell::Reply to_reply(const Result<T, E>& result) {
 }
 
 template <class Parameters, class Body, std::size_t... I>
-shell::Reply decode_and_call(const Body& body, [[maybe_unused]] const Arguments& arguments,
+shell::Reply decode_and_call(const Body& body,
+                             [[maybe_unused]] const Arguments& arguments,
                              [[maybe_unused]] const std::array<std::string_view, sizeof...(I)>& keys,
                              std::index_sequence<I...> /*indices*/) {
     [[maybe_unused]] Parameters values;
@@ -99,7 +100,9 @@ shell::Reply decode_and_call(const Body& body, [[maybe_unused]] const Arguments&
 class CommandTable {
 public:
     template <std::size_t N, class Body>
-    Command& add(std::string_view name, std::array<std::string_view, N> keys, Body body,
+    Command& add(std::string_view name,
+                 std::array<std::string_view, N> keys,
+                 Body body,
                  std::source_location row = std::source_location::current()) {
         return add_row<decltype(detail::parameters_of(body))>(name, keys, std::move(body), row);
     }
@@ -107,7 +110,10 @@ public:
     /// `object` must outlive the table.
     template <std::size_t N, class Object, class Member>
         requires std::is_member_function_pointer_v<Member>
-    Command& add(std::string_view name, std::array<std::string_view, N> keys, Object& object, Member member,
+    Command& add(std::string_view name,
+                 std::array<std::string_view, N> keys,
+                 Object& object,
+                 Member member,
                  std::source_location row = std::source_location::current()) {
         auto body = [&object, member](auto&&... args) {
             return (object.*member)(std::forward<decltype(args)>(args)...);

@@ -29,7 +29,8 @@ struct FirstRunReport {
 
     using R = FirstRunReport;
     static constexpr auto kJson =
-        json::record("FirstRunReport", json::field("nimbra_plugin_installed", &R::nimbra_plugin_installed),
+        json::record("FirstRunReport",
+                     json::field("nimbra_plugin_installed", &R::nimbra_plugin_installed),
                      json::field("nimbra_plugin_already_present", &R::nimbra_plugin_already_present),
                      json::field("vavorodo_json_patched", &R::vavorodo_json_patched),
                      json::field("vavorodo_json_already_patched", &R::vavorodo_json_already_patched),
@@ -37,7 +38,8 @@ struct FirstRunReport {
                      json::field("nimbra_provider_endpoint", &R::nimbra_provider_endpoint),
                      json::field("needs_nimbra_login", &R::needs_nimbra_login),
                      json::field("launcher_spawned", &R::launcher_spawned),
-                     json::field("gateway_ready", &R::gateway_ready), json::field("gateway_error", &R::gateway_error),
+                     json::field("gateway_ready", &R::gateway_ready),
+                     json::field("gateway_error", &R::gateway_error),
                      json::field("voice_stack_installed", &R::voice_stack_installed),
                      json::field("voice_stack_build", &R::voice_stack_build),
                      json::field("voice_clarity_opt_in", &R::voice_clarity_opt_in));

@@ -81,7 +81,8 @@ std::size_t Reader::variant(std::span<const std::string_view> names) {
     return static_cast<std::size_t>(match - names.begin());
 }
 
-void Reader::record(std::string_view name, std::span<const FieldRule> fields,
+void Reader::record(std::string_view name,
+                    std::span<const FieldRule> fields,
                     FunctionRef<void(std::size_t)> read_field) {
     if (peek() == Kind::Array) return record_from_array(name, fields, read_field);
     if (peek() != Kind::Object) expect(Kind::Object, fmt::format("struct {}", name));
@@ -101,7 +102,8 @@ void Reader::record(std::string_view name, std::span<const FieldRule> fields,
     }
 }
 
-void Reader::record_from_array(std::string_view name, std::span<const FieldRule> fields,
+void Reader::record_from_array(std::string_view name,
+                               std::span<const FieldRule> fields,
                                FunctionRef<void(std::size_t)> read_field) {
     std::size_t count = 0;
     elements([&] {

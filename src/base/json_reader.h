@@ -74,7 +74,8 @@ private:
     Scalar scalar_expecting(std::string_view expected);
     [[noreturn]] void refuse_type(const Scalar& found, std::string_view expected);
     [[noreturn]] void refuse_integer(const Scalar& found, std::string_view expected);
-    void record_from_array(std::string_view name, std::span<const FieldRule> fields,
+    void record_from_array(std::string_view name,
+                           std::span<const FieldRule> fields,
                            FunctionRef<void(std::size_t)> read_field);
 };
 

@@ -12,8 +12,12 @@ namespace {
 enum Direction { kDecrypt = 0, kEncrypt = 1 };
 
 /// Encrypting fills in `tag`; decrypting checks it.
-Result<std::string> transform(Direction direction, std::string_view key, std::string_view nonce, std::string_view input,
-                              std::string_view associated, std::string& tag) {
+Result<std::string> transform(Direction direction,
+                              std::string_view key,
+                              std::string_view nonce,
+                              std::string_view input,
+                              std::string_view associated,
+                              std::string& tag) {
     if (key.size() != kAesKeySize || nonce.size() != kAesNonceSize) return fail("wrong key or nonce length");
     if (input.size() > INT_MAX || associated.size() > INT_MAX) return fail("too much data to seal");
 
@@ -46,14 +50,18 @@ Result<std::string> transform(Direction direction, std::string_view key, std::st
 
 }  // namespace
 
-Result<std::string> aes_gcm_seal(std::string_view key, std::string_view nonce, std::string_view plain,
+Result<std::string> aes_gcm_seal(std::string_view key,
+                                 std::string_view nonce,
+                                 std::string_view plain,
                                  std::string_view associated) {
     std::string tag(kAesTagSize, '\0');
     TW_TRY(const auto cipher_text, transform(kEncrypt, key, nonce, plain, associated, tag));
     return cipher_text + tag;
 }
 
-Result<std::string> aes_gcm_open(std::string_view key, std::string_view nonce, std::string_view sealed,
+Result<std::string> aes_gcm_open(std::string_view key,
+                                 std::string_view nonce,
+                                 std::string_view sealed,
                                  std::string_view associated) {
     if (sealed.size() < kAesTagSize) return fail("the sealed data is too short");
     const auto size = sealed.size() - kAesTagSize;

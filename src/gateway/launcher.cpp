@@ -125,7 +125,8 @@ Result<Path> find_launcher_resources(const Path& program_folder) {
     return missing_resource("could not locate resources directory (looked for tidewell-gateway.mjs)");
 }
 
-Result<platform::Command> gateway_command(const Path& resources, const LaunchSettings& settings,
+Result<platform::Command> gateway_command(const Path& resources,
+                                          const LaunchSettings& settings,
                                           platform::System system) {
     const auto node_name = platform::program_file_name("node", system);
     const Path node = resources / to_path(node_name);

@@ -31,7 +31,8 @@ Result<LaunchSettings> parse_launcher_arguments(std::span<const std::string> arg
 Result<Path> find_launcher_resources(const Path& program_folder);
 
 /// How to start the gateway from `resources`; fails when something that it needs is not there.
-Result<platform::Command> gateway_command(const Path& resources, const LaunchSettings& settings,
+Result<platform::Command> gateway_command(const Path& resources,
+                                          const LaunchSettings& settings,
                                           platform::System system = platform::kSystem);
 
 /// The gateway's code where a caller can see it whole (0 to 255), else 1.

@@ -26,7 +26,8 @@ struct WindowControl {
 /// Moves the one window between the dashboard, its overlays and the gateway's chat page.
 class Navigator {
 public:
-    explicit Navigator(WindowControl window, std::uint16_t port = product::kGatewayPort,
+    explicit Navigator(WindowControl window,
+                       std::uint16_t port = product::kGatewayPort,
                        Duration retry_pause = std::chrono::milliseconds(500));
 
     /// Shows the chat page once the gateway answers, which may take some seconds. Returns "navigated".

@@ -63,7 +63,8 @@ Result<int> probe_gateway_http(std::string_view url, Duration timeout) {
     return response->status;
 }
 
-Result<void> wait_for_gateway_ready(std::uint16_t port, Duration timeout,
+Result<void> wait_for_gateway_ready(std::uint16_t port,
+                                    Duration timeout,
                                     const std::function<std::optional<std::string>()>& hopeless) {
     const auto deadline = SteadyClock::now() + timeout;
     log_line("wait_for_gateway_ready: start port={} timeout={} (rc5: HTTP-level final probe, 30s budget)",

@@ -19,7 +19,8 @@ std::string gateway_url(std::uint16_t port);
 Result<int> probe_gateway_http(std::string_view url, Duration timeout);
 
 /// Probes with growing pauses until the gateway answers. `hopeless` may end the wait early by giving a reason.
-Result<void> wait_for_gateway_ready(std::uint16_t port, Duration timeout,
+Result<void> wait_for_gateway_ready(std::uint16_t port,
+                                    Duration timeout,
                                     const std::function<std::optional<std::string>()>& hopeless = {});
 
 }  // namespace tw::gateway

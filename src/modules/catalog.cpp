@@ -32,15 +32,19 @@ struct CatalogEntry {
     bool installed = false;
     std::optional<std::string> installed_version;
 
-    static constexpr auto kJson =
-        json::record("CatalogEntry", json::field("id", &CatalogEntry::id), json::field("name", &CatalogEntry::name),
-                     json::field("subtitle", &CatalogEntry::subtitle), json::field("version", &CatalogEntry::version),
-                     json::field("description", &CatalogEntry::description), json::field("icon", &CatalogEntry::icon),
-                     json::field("category", &CatalogEntry::category), json::field("tags", &CatalogEntry::tags),
-                     json::field("publisher", &CatalogEntry::publisher),
-                     json::field("min_tw_version", &CatalogEntry::min_tw_version),
-                     json::field("installed", &CatalogEntry::installed),
-                     json::field("installed_version", &CatalogEntry::installed_version));
+    static constexpr auto kJson = json::record("CatalogEntry",
+                                               json::field("id", &CatalogEntry::id),
+                                               json::field("name", &CatalogEntry::name),
+                                               json::field("subtitle", &CatalogEntry::subtitle),
+                                               json::field("version", &CatalogEntry::version),
+                                               json::field("description", &CatalogEntry::description),
+                                               json::field("icon", &CatalogEntry::icon),
+                                               json::field("category", &CatalogEntry::category),
+                                               json::field("tags", &CatalogEntry::tags),
+                                               json::field("publisher", &CatalogEntry::publisher),
+                                               json::field("min_tw_version", &CatalogEntry::min_tw_version),
+                                               json::field("installed", &CatalogEntry::installed),
+                                               json::field("installed_version", &CatalogEntry::installed_version));
 };
 
 std::vector<Path> candidate_files(const Path& resources) {
@@ -133,7 +137,8 @@ Catalog load_shipped_catalog(const Path& resources) {
     return {};
 }
 
-json::Value shipped_marketplace_listing(const Catalog& catalog, const ModuleRegistry& registry,
+json::Value shipped_marketplace_listing(const Catalog& catalog,
+                                        const ModuleRegistry& registry,
                                         const std::optional<std::string>& category,
                                         const std::optional<std::string>& sort) {
     const auto wanted = category.value_or("");

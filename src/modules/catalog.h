@@ -17,7 +17,8 @@ using Catalog = std::vector<json::Value>;
 Catalog load_shipped_catalog(const Path& resources);
 
 /// The catalog in the form of a marketplace listing, with the modules of `registry` marked as installed.
-json::Value shipped_marketplace_listing(const Catalog& catalog, const ModuleRegistry& registry,
+json::Value shipped_marketplace_listing(const Catalog& catalog,
+                                        const ModuleRegistry& registry,
                                         const std::optional<std::string>& category,
                                         const std::optional<std::string>& sort);
 

@@ -126,7 +126,8 @@ Result<ModuleInstallResult> Installer::install_module_from_dir(const Path& sourc
     return enrol(folder, std::move(manifest), std::move(verified));
 }
 
-Result<ModuleInstallResult> Installer::install_from_url(const std::string& id, const std::string& url,
+Result<ModuleInstallResult> Installer::install_from_url(const std::string& id,
+                                                        const std::string& url,
                                                         const std::stop_token& stop) {
     TW_CHECK(check_id(id));
     const auto file = staging_folder(modules_) / to_path(fmt::format("{}-{}.tar.gz", id, crypto::random_uuid().text()));

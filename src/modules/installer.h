@@ -14,10 +14,10 @@ struct ModuleInstallResult {
     std::string install_dir;
     std::vector<std::string> verified_files;
 
-    static constexpr auto kJson =
-        json::record("ModuleInstallResult", json::field("manifest", &ModuleInstallResult::manifest),
-                     json::field("install_dir", &ModuleInstallResult::install_dir),
-                     json::field("verified_files", &ModuleInstallResult::verified_files));
+    static constexpr auto kJson = json::record("ModuleInstallResult",
+                                               json::field("manifest", &ModuleInstallResult::manifest),
+                                               json::field("install_dir", &ModuleInstallResult::install_dir),
+                                               json::field("verified_files", &ModuleInstallResult::verified_files));
 };
 
 /// Adds modules to the user's modules folder and to the registry, and removes them. A module is prepared and verified
@@ -30,7 +30,8 @@ public:
     Result<ModuleInstallResult> install_module_from_dir(const Path& source);
 
     /// Only over https, or from loopback.
-    Result<ModuleInstallResult> install_from_url(const std::string& id, const std::string& url,
+    Result<ModuleInstallResult> install_from_url(const std::string& id,
+                                                 const std::string& url,
                                                  const std::stop_token& stop = {});
 
     /// A gzip-compressed tar archive that holds the module's files, at its top or in one wrapper folder.

@@ -21,7 +21,8 @@ struct ModuleInstalledEvent {
     std::string version;
     std::vector<std::string> hooks;
 
-    static constexpr auto kJson = json::record("ModuleInstalledEvent", json::field("id", &ModuleInstalledEvent::id),
+    static constexpr auto kJson = json::record("ModuleInstalledEvent",
+                                               json::field("id", &ModuleInstalledEvent::id),
                                                json::field("name", &ModuleInstalledEvent::name),
                                                json::field("version", &ModuleInstalledEvent::version),
                                                json::field("hooks", &ModuleInstalledEvent::hooks));
@@ -31,7 +32,8 @@ struct ModuleUninstalledEvent {
     std::string id;
     std::vector<std::string> hooks;
 
-    static constexpr auto kJson = json::record("ModuleUninstalledEvent", json::field("id", &ModuleUninstalledEvent::id),
+    static constexpr auto kJson = json::record("ModuleUninstalledEvent",
+                                               json::field("id", &ModuleUninstalledEvent::id),
                                                json::field("hooks", &ModuleUninstalledEvent::hooks));
 };
 

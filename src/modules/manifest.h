@@ -17,8 +17,8 @@ struct BinarySpec {
     std::string name;  ///< Of a file in the module's "bin" folder.
     std::string type = "sidecar";
 
-    static constexpr auto kJson = json::record("BinarySpec", json::field("name", &BinarySpec::name),
-                                               json::field("type", &BinarySpec::type).or_default());
+    static constexpr auto kJson = json::record(
+        "BinarySpec", json::field("name", &BinarySpec::name), json::field("type", &BinarySpec::type).or_default());
 };
 
 struct CommandSpec {
@@ -26,7 +26,8 @@ struct CommandSpec {
     std::string action;   ///< What the module's program is told.
     std::string description;
 
-    static constexpr auto kJson = json::record("CommandSpec", json::field("command", &CommandSpec::command),
+    static constexpr auto kJson = json::record("CommandSpec",
+                                               json::field("command", &CommandSpec::command),
                                                json::field("action", &CommandSpec::action),
                                                json::field("description", &CommandSpec::description).or_default());
 };
@@ -39,10 +40,12 @@ struct AssetSpec {
     std::optional<std::uint64_t> size_bytes;
     std::optional<std::string> sha256;
 
-    static constexpr auto kJson =
-        json::record("AssetSpec", json::field("name", &AssetSpec::name), json::field("kind", &AssetSpec::kind),
-                     json::field("downloadUrl", &AssetSpec::download_url),
-                     json::field("sizeBytes", &AssetSpec::size_bytes), json::field("sha256", &AssetSpec::sha256));
+    static constexpr auto kJson = json::record("AssetSpec",
+                                               json::field("name", &AssetSpec::name),
+                                               json::field("kind", &AssetSpec::kind),
+                                               json::field("downloadUrl", &AssetSpec::download_url),
+                                               json::field("sizeBytes", &AssetSpec::size_bytes),
+                                               json::field("sha256", &AssetSpec::sha256));
 };
 
 struct ModuleManifest {
@@ -60,16 +63,20 @@ struct ModuleManifest {
     std::optional<std::string> homepage;
     std::optional<std::string> publisher_icon;
 
-    static constexpr auto kJson = json::record(
-        "ModuleManifest", json::field("id", &ModuleManifest::id), json::field("name", &ModuleManifest::name),
-        json::field("subtitle", &ModuleManifest::subtitle), json::field("version", &ModuleManifest::version),
-        json::field("minTwVersion", &ModuleManifest::min_tw_version),
-        json::field("description", &ModuleManifest::description).or_default(),
-        json::field("binary", &ModuleManifest::binary), json::field("commands", &ModuleManifest::commands).or_default(),
-        json::field("uiHooks", &ModuleManifest::ui_hooks).or_default(),
-        json::field("assets", &ModuleManifest::assets).or_default(), json::field("author", &ModuleManifest::author),
-        json::field("homepage", &ModuleManifest::homepage),
-        json::field("publisherIcon", &ModuleManifest::publisher_icon));
+    static constexpr auto kJson = json::record("ModuleManifest",
+                                               json::field("id", &ModuleManifest::id),
+                                               json::field("name", &ModuleManifest::name),
+                                               json::field("subtitle", &ModuleManifest::subtitle),
+                                               json::field("version", &ModuleManifest::version),
+                                               json::field("minTwVersion", &ModuleManifest::min_tw_version),
+                                               json::field("description", &ModuleManifest::description).or_default(),
+                                               json::field("binary", &ModuleManifest::binary),
+                                               json::field("commands", &ModuleManifest::commands).or_default(),
+                                               json::field("uiHooks", &ModuleManifest::ui_hooks).or_default(),
+                                               json::field("assets", &ModuleManifest::assets).or_default(),
+                                               json::field("author", &ModuleManifest::author),
+                                               json::field("homepage", &ModuleManifest::homepage),
+                                               json::field("publisherIcon", &ModuleManifest::publisher_icon));
 };
 
 /// Reads "installer.json" in `folder`. Its texts are not checked.

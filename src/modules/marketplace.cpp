@@ -19,9 +19,10 @@ struct ToolRunRequest {
     json::Value inputs;
     std::string surface;
 
-    static constexpr auto kJson =
-        json::record("ToolRunRequest", json::field("tool", &ToolRunRequest::tool),
-                     json::field("inputs", &ToolRunRequest::inputs), json::field("surface", &ToolRunRequest::surface));
+    static constexpr auto kJson = json::record("ToolRunRequest",
+                                               json::field("tool", &ToolRunRequest::tool),
+                                               json::field("inputs", &ToolRunRequest::inputs),
+                                               json::field("surface", &ToolRunRequest::surface));
 };
 
 bool is_not_found(const net::HttpResult& result) {
@@ -123,7 +124,9 @@ Marketplace::Answer Marketplace::uninstall(const std::string& module_id) const {
     return answer_of(result, path);
 }
 
-Marketplace::Answer Marketplace::run(const std::string& module_id, const std::string& tool, const json::Value& inputs,
+Marketplace::Answer Marketplace::run(const std::string& module_id,
+                                     const std::string& tool,
+                                     const json::Value& inputs,
                                      const std::optional<std::string>& surface) const {
     if (module_id.empty()) return fail("module_id is required");
     if (tool.empty()) return fail("tool is required");

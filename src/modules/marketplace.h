@@ -32,7 +32,9 @@ public:
 
     [[nodiscard]] Answer install(const std::string& module_id) const;
     [[nodiscard]] Answer uninstall(const std::string& module_id) const;
-    [[nodiscard]] Answer run(const std::string& module_id, const std::string& tool, const json::Value& inputs,
+    [[nodiscard]] Answer run(const std::string& module_id,
+                             const std::string& tool,
+                             const json::Value& inputs,
                              const std::optional<std::string>& surface) const;
 
 private:

@@ -35,13 +35,18 @@ struct InstalledModuleInfo {
     std::optional<std::string> publisher_icon;
 
     using Info = InstalledModuleInfo;
-    static constexpr auto kJson =
-        json::record("InstalledModuleInfo", json::field("id", &Info::id), json::field("name", &Info::name),
-                     json::field("subtitle", &Info::subtitle), json::field("version", &Info::version),
-                     json::field("description", &Info::description), json::field("installed", &Info::installed),
-                     json::field("install_dir", &Info::install_dir), json::field("commands", &Info::commands),
-                     json::field("ui_hooks", &Info::ui_hooks), json::field("author", &Info::author),
-                     json::field("publisher_icon", &Info::publisher_icon));
+    static constexpr auto kJson = json::record("InstalledModuleInfo",
+                                               json::field("id", &Info::id),
+                                               json::field("name", &Info::name),
+                                               json::field("subtitle", &Info::subtitle),
+                                               json::field("version", &Info::version),
+                                               json::field("description", &Info::description),
+                                               json::field("installed", &Info::installed),
+                                               json::field("install_dir", &Info::install_dir),
+                                               json::field("commands", &Info::commands),
+                                               json::field("ui_hooks", &Info::ui_hooks),
+                                               json::field("author", &Info::author),
+                                               json::field("publisher_icon", &Info::publisher_icon));
 };
 
 /// The modules that can be called, by id. For any thread.

@@ -14,7 +14,8 @@ struct SidecarRequest {
     std::string action;
     json::Value params;
 
-    static constexpr auto kJson = json::record("SidecarRequest", json::field("action", &SidecarRequest::action),
+    static constexpr auto kJson = json::record("SidecarRequest",
+                                               json::field("action", &SidecarRequest::action),
                                                json::field("params", &SidecarRequest::params));
 };
 
@@ -23,7 +24,8 @@ struct SidecarResponse {
     json::Value result;
     std::optional<std::string> error;
 
-    static constexpr auto kJson = json::record("SidecarResponse", json::field("ok", &SidecarResponse::ok),
+    static constexpr auto kJson = json::record("SidecarResponse",
+                                               json::field("ok", &SidecarResponse::ok),
                                                json::field("result", &SidecarResponse::result).or_default(),
                                                json::field("error", &SidecarResponse::error));
 };
@@ -63,8 +65,10 @@ Result<json::Value> run_program(const ModuleEntry& module, const SidecarRequest&
 
 }  // namespace
 
-Result<json::Value> call_module_sidecar(const ModuleRegistry& registry, std::string_view command,
-                                        const json::Value& params, const std::stop_token& stop) {
+Result<json::Value> call_module_sidecar(const ModuleRegistry& registry,
+                                        std::string_view command,
+                                        const json::Value& params,
+                                        const std::stop_token& stop) {
     const auto found = registry.find_command(command);
     if (!found) return not_installed(command);
     // An install checks this too, but a module may have been put in its folder by hand.

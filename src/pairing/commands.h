@@ -66,13 +66,14 @@ private:
         std::string instance_id;
         std::string drop_folder;  ///< As the registry last answered it.
 
-        static constexpr auto kJson =
-            json::record("Registration", json::field("instance_id", &Registration::instance_id),
-                         json::field("drop_folder", &Registration::drop_folder));
+        static constexpr auto kJson = json::record("Registration",
+                                                   json::field("instance_id", &Registration::instance_id),
+                                                   json::field("drop_folder", &Registration::drop_folder));
     };
 
     [[nodiscard]] PairingResult<std::string> require_instance_id() const;
-    PairingResult<DesktopRegistration> register_as(const Uuid& unless_registered, const std::string& public_key,
+    PairingResult<DesktopRegistration> register_as(const Uuid& unless_registered,
+                                                   const std::string& public_key,
                                                    const std::string& fingerprint);
     void remember(const Registration& registration);
     [[nodiscard]] std::string remembered_drop_folder(std::string_view id) const;

@@ -63,7 +63,8 @@ struct Layout {
     std::string fingerprint;
     std::uint64_t created_at_unix = 0;
 
-    static constexpr auto kJson = json::record("Identity", json::field("instance_id", &Layout::instance_id),
+    static constexpr auto kJson = json::record("Identity",
+                                               json::field("instance_id", &Layout::instance_id),
                                                json::field("desktop_pubkey_b64", &Layout::desktop_pubkey_b64),
                                                json::field("desktop_secret_key", &Layout::desktop_secret_key),
                                                json::field("fingerprint", &Layout::fingerprint),

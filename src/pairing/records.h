@@ -44,7 +44,8 @@ struct DesktopRegistration {
     std::string drop_folder;
 
     static constexpr auto kJson =
-        json::record("DesktopRegistration", json::field("instance_id", &DesktopRegistration::instance_id),
+        json::record("DesktopRegistration",
+                     json::field("instance_id", &DesktopRegistration::instance_id),
                      json::field("desktop_pubkey_b64", &DesktopRegistration::desktop_pubkey_b64),
                      json::field("fingerprint", &DesktopRegistration::fingerprint),
                      json::field("capabilities", &DesktopRegistration::capabilities),
@@ -59,7 +60,8 @@ struct PairingSession {
     std::uint64_t expires_at_unix = 0;
 
     static constexpr auto kJson =
-        json::record("PairingSession", json::field("session_id", &PairingSession::session_id),
+        json::record("PairingSession",
+                     json::field("session_id", &PairingSession::session_id),
                      json::field("ephemeral_pub_b64", &PairingSession::ephemeral_pub_b64),
                      json::field("encrypted_secret_b64", &PairingSession::encrypted_secret_b64),
                      json::field("capabilities", &PairingSession::capabilities),
@@ -73,7 +75,8 @@ struct PairedDevice {
     std::uint64_t paired_at_unix = 0;
     std::uint64_t last_seen_at_unix = 0;
 
-    static constexpr auto kJson = json::record("PairedDevice", json::field("device_id", &PairedDevice::device_id),
+    static constexpr auto kJson = json::record("PairedDevice",
+                                               json::field("device_id", &PairedDevice::device_id),
                                                json::field("device_name", &PairedDevice::device_name),
                                                json::field("phone_pubkey_b64", &PairedDevice::phone_pubkey_b64),
                                                json::field("paired_at_unix", &PairedDevice::paired_at_unix),
@@ -88,7 +91,8 @@ struct PairingStatus {
     std::string drop_folder;
 
     static constexpr auto kJson =
-        json::record("PairingStatus", json::field("registered", &PairingStatus::registered),
+        json::record("PairingStatus",
+                     json::field("registered", &PairingStatus::registered),
                      json::field("instance_id", &PairingStatus::instance_id),
                      json::field("active_session_count", &PairingStatus::active_session_count),
                      json::field("paired_device_count", &PairingStatus::paired_device_count),

@@ -64,7 +64,8 @@ PairingResult<void> check_echo(const Value& answer, const Uuid& sent) {
 DesktopRegistryClient::DesktopRegistryClient(cloud::ClientSource client, std::stop_token stop)
     : client_(std::move(client)), stop_(std::move(stop)) {}
 
-PairingResult<std::string> DesktopRegistryClient::put_desktop(std::string_view instance_id, std::string_view name,
+PairingResult<std::string> DesktopRegistryClient::put_desktop(std::string_view instance_id,
+                                                              std::string_view name,
                                                               std::string_view public_key,
                                                               std::string_view fingerprint) const {
     const Value body = {
@@ -81,7 +82,8 @@ PairingResult<void> DesktopRegistryClient::delete_desktop(std::string_view insta
     return {};
 }
 
-PairingResult<void> DesktopRegistryClient::post_paired_device(std::string_view instance_id, const Uuid& device_id,
+PairingResult<void> DesktopRegistryClient::post_paired_device(std::string_view instance_id,
+                                                              const Uuid& device_id,
                                                               std::string_view name,
                                                               std::string_view fingerprint) const {
     const Value body = {{"device_id", device_id.text()}, {"device_name", name}, {"device_pubkey_fp", fingerprint}};
@@ -123,7 +125,8 @@ PairingResult<std::string> DesktopRegistryClient::put_drop_folder(std::string_vi
     return send("PUT", desktop_path(instance_id, "/drop-folder"), body).and_then(parse_answer).map(drop_folder_of);
 }
 
-PairingResult<std::string> DesktopRegistryClient::send(std::string method, std::string path,
+PairingResult<std::string> DesktopRegistryClient::send(std::string method,
+                                                       std::string path,
                                                        std::optional<std::string> body) const {
     // While nobody is signed in, it is the registry that refuses.
     const auto signed_in = client_();

@@ -20,14 +20,17 @@ public:
     DesktopRegistryClient(cloud::ClientSource client, std::stop_token stop);
 
     /// Returns the drop folder that the registry holds.
-    [[nodiscard]] PairingResult<std::string> put_desktop(std::string_view instance_id, std::string_view name,
+    [[nodiscard]] PairingResult<std::string> put_desktop(std::string_view instance_id,
+                                                         std::string_view name,
                                                          std::string_view public_key,
                                                          std::string_view fingerprint) const;
     [[nodiscard]] PairingResult<void> delete_desktop(std::string_view instance_id) const;
 
     /// Fails unless the registry answers with the same device id.
-    [[nodiscard]] PairingResult<void> post_paired_device(std::string_view instance_id, const Uuid& device_id,
-                                                         std::string_view name, std::string_view fingerprint) const;
+    [[nodiscard]] PairingResult<void> post_paired_device(std::string_view instance_id,
+                                                         const Uuid& device_id,
+                                                         std::string_view name,
+                                                         std::string_view fingerprint) const;
 
     /// A value that is missing or of the wrong kind reads as empty, nil or 0.
     [[nodiscard]] PairingResult<std::vector<PairedDevice>> get_paired_devices(std::string_view instance_id) const;
@@ -42,7 +45,8 @@ public:
                                                              std::string_view folder) const;
 
 private:
-    [[nodiscard]] PairingResult<std::string> send(std::string method, std::string path,
+    [[nodiscard]] PairingResult<std::string> send(std::string method,
+                                                  std::string path,
                                                   std::optional<std::string> body = {}) const;
 
     cloud::ClientSource client_;

@@ -7,7 +7,8 @@
 
 namespace tw::pairing {
 
-Result<SealedSecret> pairing_seal_secret(std::string_view phone_public_key, std::string_view salt,
+Result<SealedSecret> pairing_seal_secret(std::string_view phone_public_key,
+                                         std::string_view salt,
                                          std::string_view session_secret) {
     if (phone_public_key.size() != crypto::kX25519KeySize) return fail("phone public key must be 32 bytes");
 

@@ -17,7 +17,8 @@ struct SealedSecret {
 
 /// Seals `session_secret` so that only the holder of the phone's private key can open it: X25519 with a key that is
 /// used once, HKDF-SHA256 with `salt`, then AES-256-GCM.
-Result<SealedSecret> pairing_seal_secret(std::string_view phone_public_key, std::string_view salt,
+Result<SealedSecret> pairing_seal_secret(std::string_view phone_public_key,
+                                         std::string_view salt,
                                          std::string_view session_secret);
 
 }  // namespace tw::pairing

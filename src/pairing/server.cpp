@@ -22,10 +22,10 @@ struct InitiatePairRequest {
     std::string device_name;
     Value extra;  ///< Accepted and ignored.
 
-    static constexpr auto kJson =
-        json::record("InitiatePairRequest", json::field("phone_pubkey_b64", &InitiatePairRequest::phone_pubkey_b64),
-                     json::field("device_name", &InitiatePairRequest::device_name),
-                     json::field("extra", &InitiatePairRequest::extra).or_default());
+    static constexpr auto kJson = json::record("InitiatePairRequest",
+                                               json::field("phone_pubkey_b64", &InitiatePairRequest::phone_pubkey_b64),
+                                               json::field("device_name", &InitiatePairRequest::device_name),
+                                               json::field("extra", &InitiatePairRequest::extra).or_default());
 };
 
 net::HttpResponse json_response(int status, const Value& body) {

@@ -14,7 +14,8 @@ bool is_active(const SessionEntry& session, std::uint64_t now_unix) {
 
 }  // namespace
 
-Result<std::uint64_t> PairingState::insert_session(SessionEntry session, std::uint64_t ttl_secs,
+Result<std::uint64_t> PairingState::insert_session(SessionEntry session,
+                                                   std::uint64_t ttl_secs,
                                                    std::uint64_t now_unix) {
     if (session.session_id.empty()) return fail("session_id cannot be empty");
     const auto lifetime = std::clamp<std::uint64_t>(ttl_secs, 1, kLongestLifetime);

@@ -32,7 +32,8 @@ bool is_batch_file(std::string_view program) {
 
 }  // namespace
 
-Result<std::string> windows_command_line(std::string_view program, const std::vector<std::string>& args,
+Result<std::string> windows_command_line(std::string_view program,
+                                         const std::vector<std::string>& args,
                                          bool verbatim) {
     auto line = fmt::format("\"{}\"", program);
     for (const auto& argument : args) {

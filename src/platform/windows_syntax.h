@@ -11,7 +11,8 @@ namespace tw::platform {
 
 /// The one text from which a Windows program recovers exactly `args`; with `verbatim`, they are only joined by spaces.
 /// A batch file is refused any argument that `cmd`, which runs it, would read as more than text.
-Result<std::string> windows_command_line(std::string_view program, const std::vector<std::string>& args,
+Result<std::string> windows_command_line(std::string_view program,
+                                         const std::vector<std::string>& args,
                                          bool verbatim = false);
 
 /// A path from the system in its everyday form: `\\?\C:\a` is `C:\a`, and `\\?\UNC\host\a` is `\\host\a`.

@@ -90,7 +90,8 @@ Result<std::vector<ProviderKeyEntry>> ProviderKeys::list() {
     return entries;
 }
 
-Result<ProviderKeySummary> ProviderKeys::set(const std::string& provider_id, const std::string& api_key,
+Result<ProviderKeySummary> ProviderKeys::set(const std::string& provider_id,
+                                             const std::string& api_key,
                                              const std::optional<std::string>& base_url) {
     TW_CHECK(require_sign_in());
     TW_TRY(const auto provider, find_provider(provider_id));
@@ -143,7 +144,8 @@ Result<void> ProviderKeys::follow_vault(const std::string& name) {
     return stop_gateway();
 }
 
-Result<ProviderKeyEntry> ProviderKeys::store(const Provider& provider, const std::string& api_key,
+Result<ProviderKeyEntry> ProviderKeys::store(const Provider& provider,
+                                             const std::string& api_key,
                                              const std::optional<std::string>& base_url) {
     const auto url_variable = provider.base_url_variable();
     TW_TRY(auto contents, vault_.open());

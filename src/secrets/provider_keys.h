@@ -20,12 +20,14 @@ struct ProviderKeyEntry {
     std::optional<std::string> base_url;
     std::string created_at;  ///< Empty while no key is set.
 
-    static constexpr auto kJson = json::record(
-        "ProviderKeyEntry", json::field("provider_id", &ProviderKeyEntry::provider_id),
-        json::field("env_var", &ProviderKeyEntry::env_var),
-        json::field("display_name", &ProviderKeyEntry::display_name), json::field("is_set", &ProviderKeyEntry::is_set),
-        json::field("value_len", &ProviderKeyEntry::value_len), json::field("base_url", &ProviderKeyEntry::base_url),
-        json::field("created_at", &ProviderKeyEntry::created_at));
+    static constexpr auto kJson = json::record("ProviderKeyEntry",
+                                               json::field("provider_id", &ProviderKeyEntry::provider_id),
+                                               json::field("env_var", &ProviderKeyEntry::env_var),
+                                               json::field("display_name", &ProviderKeyEntry::display_name),
+                                               json::field("is_set", &ProviderKeyEntry::is_set),
+                                               json::field("value_len", &ProviderKeyEntry::value_len),
+                                               json::field("base_url", &ProviderKeyEntry::base_url),
+                                               json::field("created_at", &ProviderKeyEntry::created_at));
 };
 
 struct ProviderKeySummary {
@@ -33,9 +35,10 @@ struct ProviderKeySummary {
     std::string env_var;
     ProviderKeyEntry summary;
 
-    static constexpr auto kJson = json::record(
-        "ProviderKeySummary", json::field("provider_id", &ProviderKeySummary::provider_id),
-        json::field("env_var", &ProviderKeySummary::env_var), json::field("summary", &ProviderKeySummary::summary));
+    static constexpr auto kJson = json::record("ProviderKeySummary",
+                                               json::field("provider_id", &ProviderKeySummary::provider_id),
+                                               json::field("env_var", &ProviderKeySummary::env_var),
+                                               json::field("summary", &ProviderKeySummary::summary));
 };
 
 /// The user's own keys for outside providers. A key and its base URL are kept in the vault under the names of their
@@ -49,7 +52,8 @@ public:
     Result<std::vector<ProviderKeyEntry>> list();
 
     /// Without `base_url`, the provider's default address applies again.
-    Result<ProviderKeySummary> set(const std::string& provider_id, const std::string& api_key,
+    Result<ProviderKeySummary> set(const std::string& provider_id,
+                                   const std::string& api_key,
                                    const std::optional<std::string>& base_url);
 
     /// True, or an error.
@@ -63,7 +67,8 @@ public:
     Result<void> follow_vault(const std::string& name);
 
 private:
-    Result<ProviderKeyEntry> store(const Provider& provider, const std::string& api_key,
+    Result<ProviderKeyEntry> store(const Provider& provider,
+                                   const std::string& api_key,
                                    const std::optional<std::string>& base_url);
     Result<void> discard(const Provider& provider);
     Result<void> announce(std::string_view event, const Provider& provider);

@@ -22,7 +22,8 @@ struct SecretSummary {
     std::optional<std::string> last_used_at;
     std::uint64_t value_len = 0;
 
-    static constexpr auto kJson = json::record("SecretSummary", json::field("name", &SecretSummary::name),
+    static constexpr auto kJson = json::record("SecretSummary",
+                                               json::field("name", &SecretSummary::name),
                                                json::field("created_at", &SecretSummary::created_at),
                                                json::field("last_used_at", &SecretSummary::last_used_at),
                                                json::field("value_len", &SecretSummary::value_len));
@@ -37,20 +38,24 @@ struct SecretListEntry {
     std::string created_at;
     std::string kind;
 
-    static constexpr auto kJson = json::record(
-        "SecretListEntry", json::field("name", &SecretListEntry::name),
-        json::field("lifetime", &SecretListEntry::lifetime), json::field("ephemeral", &SecretListEntry::ephemeral),
-        json::field("value_len", &SecretListEntry::value_len), json::field("created_at", &SecretListEntry::created_at),
-        json::field("kind", &SecretListEntry::kind));
+    static constexpr auto kJson = json::record("SecretListEntry",
+                                               json::field("name", &SecretListEntry::name),
+                                               json::field("lifetime", &SecretListEntry::lifetime),
+                                               json::field("ephemeral", &SecretListEntry::ephemeral),
+                                               json::field("value_len", &SecretListEntry::value_len),
+                                               json::field("created_at", &SecretListEntry::created_at),
+                                               json::field("kind", &SecretListEntry::kind));
 };
 
 /// The same facts about a secret in memory, in the order of its listing.
 struct EphemeralSecretRow : SecretListEntry {
-    static constexpr auto kJson = json::record(
-        "EphemeralSecretRow", json::field("name", &SecretListEntry::name),
-        json::field("lifetime", &SecretListEntry::lifetime), json::field("ephemeral", &SecretListEntry::ephemeral),
-        json::field("kind", &SecretListEntry::kind), json::field("value_len", &SecretListEntry::value_len),
-        json::field("created_at", &SecretListEntry::created_at));
+    static constexpr auto kJson = json::record("EphemeralSecretRow",
+                                               json::field("name", &SecretListEntry::name),
+                                               json::field("lifetime", &SecretListEntry::lifetime),
+                                               json::field("ephemeral", &SecretListEntry::ephemeral),
+                                               json::field("kind", &SecretListEntry::kind),
+                                               json::field("value_len", &SecretListEntry::value_len),
+                                               json::field("created_at", &SecretListEntry::created_at));
 };
 
 }  // namespace tw::secrets

@@ -68,8 +68,10 @@ Result<void> Secrets::store(const SecretEntry& entry) {
     return contents.save();
 }
 
-Result<SecretListEntry> Secrets::set_friendly(const std::string& label, const std::string& value,
-                                              const std::string& lifetime, const std::string& kind) {
+Result<SecretListEntry> Secrets::set_friendly(const std::string& label,
+                                              const std::string& value,
+                                              const std::string& lifetime,
+                                              const std::string& kind) {
     SecretListEntry facts{.value_len = utf8::length(value), .created_at = time_stamp(), .kind = normalise_kind(kind)};
     TW_TRY(facts.lifetime, parse_lifetime(lifetime));
     TW_CHECK(check_value(value));

@@ -25,8 +25,10 @@ public:
     Result<SecretSummary> set(const std::string& name, const std::string& value);
 
     /// Stores a secret for `lifetime`, under a name made from `label`.
-    Result<SecretListEntry> set_friendly(const std::string& label, const std::string& value,
-                                         const std::string& lifetime, const std::string& kind);
+    Result<SecretListEntry> set_friendly(const std::string& label,
+                                         const std::string& value,
+                                         const std::string& lifetime,
+                                         const std::string& kind);
 
     /// Removes a secret from the vault. True, or an error.
     Result<bool> remove(const std::string& name);

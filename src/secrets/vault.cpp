@@ -18,8 +18,8 @@ struct VaultEnvelope {
     std::uint32_t version = kVersion;
     std::string blob;  ///< The list of entries, sealed.
 
-    static constexpr auto kJson = json::record("VaultEnvelope", json::field("version", &VaultEnvelope::version),
-                                               json::field("blob", &VaultEnvelope::blob));
+    static constexpr auto kJson = json::record(
+        "VaultEnvelope", json::field("version", &VaultEnvelope::version), json::field("blob", &VaultEnvelope::blob));
 };
 
 platform::CredentialName key_entry() {

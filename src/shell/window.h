@@ -63,7 +63,8 @@ public:
     virtual void present() = 0;
 
     /// Delivers an event to the current document, if its origin is one of `origins`.
-    virtual void emit(const std::string& event, const std::string& payload_json,
+    virtual void emit(const std::string& event,
+                      const std::string& payload_json,
                       const std::vector<std::string>& origins) = 0;
 
     virtual void write_clipboard(const std::string& text) = 0;

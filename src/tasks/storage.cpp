@@ -15,11 +15,14 @@ constexpr auto kTokenFile = "nimbra_task_token";
 
 /// In the file, what is absent is left out.
 struct StoredTask : Task {
-    static constexpr auto kJson =
-        json::record("Task", json::field("local_id", &Task::local_id).omit_if_absent(),
-                     json::field("name", &Task::name), json::field("description", &Task::description),
-                     json::field("priority", &Task::priority), json::field("completed", &Task::completed),
-                     json::field("date", &Task::date), json::field("updated_at", &Task::updated_at).omit_if_absent());
+    static constexpr auto kJson = json::record("Task",
+                                               json::field("local_id", &Task::local_id).omit_if_absent(),
+                                               json::field("name", &Task::name),
+                                               json::field("description", &Task::description),
+                                               json::field("priority", &Task::priority),
+                                               json::field("completed", &Task::completed),
+                                               json::field("date", &Task::date),
+                                               json::field("updated_at", &Task::updated_at).omit_if_absent());
 };
 
 struct OlderTask {
@@ -31,11 +34,14 @@ struct OlderTask {
     std::optional<std::string> date;
     std::optional<std::string> updated_at;
 
-    static constexpr auto kJson =
-        json::record("OlderTask", json::field("local_id", &OlderTask::local_id), json::field("name", &OlderTask::name),
-                     json::field("description", &OlderTask::description), json::field("priority", &OlderTask::priority),
-                     json::field("completed", &OlderTask::completed), json::field("date", &OlderTask::date),
-                     json::field("updated_at", &OlderTask::updated_at));
+    static constexpr auto kJson = json::record("OlderTask",
+                                               json::field("local_id", &OlderTask::local_id),
+                                               json::field("name", &OlderTask::name),
+                                               json::field("description", &OlderTask::description),
+                                               json::field("priority", &OlderTask::priority),
+                                               json::field("completed", &OlderTask::completed),
+                                               json::field("date", &OlderTask::date),
+                                               json::field("updated_at", &OlderTask::updated_at));
 };
 
 Task convert(const OlderTask& older) {

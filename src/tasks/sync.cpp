@@ -22,12 +22,17 @@ struct RemoteTask {
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
 
-    static constexpr auto kJson = json::record(
-        "RemoteTask", json::field("id", &RemoteTask::id), json::field("local_id", &RemoteTask::local_id),
-        json::field("name", &RemoteTask::name), json::field("description", &RemoteTask::description),
-        json::field("priority", &RemoteTask::priority), json::field("completed", &RemoteTask::completed),
-        json::field("date", &RemoteTask::date), json::field("source", &RemoteTask::source),
-        json::field("created_at", &RemoteTask::created_at), json::field("updated_at", &RemoteTask::updated_at));
+    static constexpr auto kJson = json::record("RemoteTask",
+                                               json::field("id", &RemoteTask::id),
+                                               json::field("local_id", &RemoteTask::local_id),
+                                               json::field("name", &RemoteTask::name),
+                                               json::field("description", &RemoteTask::description),
+                                               json::field("priority", &RemoteTask::priority),
+                                               json::field("completed", &RemoteTask::completed),
+                                               json::field("date", &RemoteTask::date),
+                                               json::field("source", &RemoteTask::source),
+                                               json::field("created_at", &RemoteTask::created_at),
+                                               json::field("updated_at", &RemoteTask::updated_at));
 };
 
 struct RemoteTaskUpsert {
@@ -38,11 +43,13 @@ struct RemoteTaskUpsert {
     Priority priority = Priority::Medium;
     std::string source = "tidewell";
 
-    static constexpr auto kJson = json::record(
-        "RemoteTaskUpsert", json::field("completed", &RemoteTaskUpsert::completed),
-        json::field("date", &RemoteTaskUpsert::date), json::field("description", &RemoteTaskUpsert::description),
-        json::field("name", &RemoteTaskUpsert::name), json::field("priority", &RemoteTaskUpsert::priority),
-        json::field("source", &RemoteTaskUpsert::source));
+    static constexpr auto kJson = json::record("RemoteTaskUpsert",
+                                               json::field("completed", &RemoteTaskUpsert::completed),
+                                               json::field("date", &RemoteTaskUpsert::date),
+                                               json::field("description", &RemoteTaskUpsert::description),
+                                               json::field("name", &RemoteTaskUpsert::name),
+                                               json::field("priority", &RemoteTaskUpsert::priority),
+                                               json::field("source", &RemoteTaskUpsert::source));
 };
 
 using TasksById = std::map<std::string, Task>;
@@ -108,7 +115,9 @@ void merge_known(std::vector<Task>& tasks, const std::vector<RemoteTask>& pulled
 }
 
 /// Adds the tasks that are new here, and returns the deletions that still keep one out.
-Deletions merge_unknown(std::vector<Task>& tasks, const std::vector<RemoteTask>& pulled, const Deletions& deletions,
+Deletions merge_unknown(std::vector<Task>& tasks,
+                        const std::vector<RemoteTask>& pulled,
+                        const Deletions& deletions,
                         Merge& merge) {
     std::set<std::string> known;
     for (const auto& task : tasks) {
@@ -186,7 +195,9 @@ Result<void> record_pushes(const Storage& storage, const TasksById& stored, Inst
 
 }  // namespace
 
-Result<std::string> sync_tasks(Guarded<Storage>& storage, const cloud::Client& client, const Clock& clock,
+Result<std::string> sync_tasks(Guarded<Storage>& storage,
+                               const cloud::Client& client,
+                               const Clock& clock,
                                const std::stop_token& stop) {
     TW_TRY(const auto pulled, pull(client, stop));
     TW_TRY(const auto merge, merge_pulled(*storage.lock(), pulled));

@@ -25,11 +25,14 @@ struct Task {
     std::string date;  ///< "YYYY-MM-DD".
     std::optional<std::string> updated_at;
 
-    static constexpr auto kJson =
-        json::record("Task", json::field("local_id", &Task::local_id), json::field("name", &Task::name),
-                     json::field("description", &Task::description).or_default(),
-                     json::field("priority", &Task::priority), json::field("completed", &Task::completed),
-                     json::field("date", &Task::date), json::field("updated_at", &Task::updated_at));
+    static constexpr auto kJson = json::record("Task",
+                                               json::field("local_id", &Task::local_id),
+                                               json::field("name", &Task::name),
+                                               json::field("description", &Task::description).or_default(),
+                                               json::field("priority", &Task::priority),
+                                               json::field("completed", &Task::completed),
+                                               json::field("date", &Task::date),
+                                               json::field("updated_at", &Task::updated_at));
 };
 
 /// "low" and "high" in any letter case; anything else is medium.

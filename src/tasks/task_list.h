@@ -17,9 +17,11 @@ struct AddTaskArgs {
     std::optional<std::string> priority;
     std::optional<std::string> date;  ///< Today when absent.
 
-    static constexpr auto kJson = json::record(
-        "AddTaskArgs", json::field("name", &AddTaskArgs::name), json::field("description", &AddTaskArgs::description),
-        json::field("priority", &AddTaskArgs::priority), json::field("date", &AddTaskArgs::date));
+    static constexpr auto kJson = json::record("AddTaskArgs",
+                                               json::field("name", &AddTaskArgs::name),
+                                               json::field("description", &AddTaskArgs::description),
+                                               json::field("priority", &AddTaskArgs::priority),
+                                               json::field("date", &AddTaskArgs::date));
 };
 
 /// What is absent stays as it is.
@@ -31,11 +33,13 @@ struct UpdateTaskArgs {
     std::optional<std::string> date;
     std::optional<bool> completed;
 
-    static constexpr auto kJson = json::record(
-        "UpdateTaskArgs", json::field("local_id", &UpdateTaskArgs::local_id),
-        json::field("name", &UpdateTaskArgs::name), json::field("description", &UpdateTaskArgs::description),
-        json::field("priority", &UpdateTaskArgs::priority), json::field("date", &UpdateTaskArgs::date),
-        json::field("completed", &UpdateTaskArgs::completed));
+    static constexpr auto kJson = json::record("UpdateTaskArgs",
+                                               json::field("local_id", &UpdateTaskArgs::local_id),
+                                               json::field("name", &UpdateTaskArgs::name),
+                                               json::field("description", &UpdateTaskArgs::description),
+                                               json::field("priority", &UpdateTaskArgs::priority),
+                                               json::field("date", &UpdateTaskArgs::date),
+                                               json::field("completed", &UpdateTaskArgs::completed));
 };
 
 struct TasksPage {
@@ -46,10 +50,13 @@ struct TasksPage {
     bool has_token = false;
     std::optional<std::string> last_sync;
 
-    static constexpr auto kJson =
-        json::record("TasksPage", json::field("tasks", &TasksPage::tasks), json::field("by_date", &TasksPage::by_date),
-                     json::field("paid", &TasksPage::paid), json::field("tier", &TasksPage::tier),
-                     json::field("has_token", &TasksPage::has_token), json::field("last_sync", &TasksPage::last_sync));
+    static constexpr auto kJson = json::record("TasksPage",
+                                               json::field("tasks", &TasksPage::tasks),
+                                               json::field("by_date", &TasksPage::by_date),
+                                               json::field("paid", &TasksPage::paid),
+                                               json::field("tier", &TasksPage::tier),
+                                               json::field("has_token", &TasksPage::has_token),
+                                               json::field("last_sync", &TasksPage::last_sync));
 };
 
 /// The personal task list, for any thread. Each change is loaded, made and saved under one lock, which is never held

@@ -18,7 +18,8 @@ struct InstalledModule {
     std::string installed_at;
     std::optional<std::string> last_used_at;
 
-    static constexpr auto kJson = json::record("InstalledModule", json::field("module_id", &InstalledModule::module_id),
+    static constexpr auto kJson = json::record("InstalledModule",
+                                               json::field("module_id", &InstalledModule::module_id),
                                                json::field("name", &InstalledModule::name).or_default(),
                                                json::field("description", &InstalledModule::description).or_default(),
                                                json::field("client_manifest", &InstalledModule::client_manifest),
@@ -38,7 +39,8 @@ struct InstalledTool {
     std::string description;
     json::Value form_schema;
 
-    static constexpr auto kJson = json::record("InstalledTool", json::field("name", &InstalledTool::name),
+    static constexpr auto kJson = json::record("InstalledTool",
+                                               json::field("name", &InstalledTool::name),
                                                json::field("description", &InstalledTool::description),
                                                json::field("form_schema", &InstalledTool::form_schema).or_default());
 };
@@ -64,10 +66,12 @@ struct RunResponse {
     std::string tool;
     RunId run_id;
 
-    static constexpr auto kJson = json::record(
-        "RunResponse", json::field("outputs", &RunResponse::outputs),
-        json::field("duration_ms", &RunResponse::duration_ms), json::field("module_id", &RunResponse::module_id),
-        json::field("tool", &RunResponse::tool), json::field("run_id", &RunResponse::run_id));
+    static constexpr auto kJson = json::record("RunResponse",
+                                               json::field("outputs", &RunResponse::outputs),
+                                               json::field("duration_ms", &RunResponse::duration_ms),
+                                               json::field("module_id", &RunResponse::module_id),
+                                               json::field("tool", &RunResponse::tool),
+                                               json::field("run_id", &RunResponse::run_id));
 };
 
 /// The "tools" of the module's manifest, without those that do not read as a tool.

@@ -34,7 +34,8 @@ struct Resolver {
 };
 
 /// Accepts an http or https URL whose host has public addresses only. With `allow_private`, any host will do.
-Result<FetchTarget, GuardError> check_fetch_target(std::string_view url, bool allow_private,
+Result<FetchTarget, GuardError> check_fetch_target(std::string_view url,
+                                                   bool allow_private,
                                                    const Resolver& resolver = {});
 
 }  // namespace tw::tools

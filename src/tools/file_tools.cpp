@@ -20,8 +20,8 @@ struct RememberedFact {
     std::string fact;
     std::vector<std::string> tags;
 
-    static constexpr auto kJson = json::record("RememberedFact", json::field("fact", &RememberedFact::fact),
-                                               json::field("tags", &RememberedFact::tags));
+    static constexpr auto kJson = json::record(
+        "RememberedFact", json::field("fact", &RememberedFact::fact), json::field("tags", &RememberedFact::tags));
 };
 
 /// Without overlaps. An empty text stands before every character and after the last.

@@ -29,8 +29,8 @@ struct Download {
     std::string url;
     std::string signature;
 
-    static constexpr auto kJson = json::record("Download", json::field("url", &Download::url),
-                                               json::field("signature", &Download::signature).or_default());
+    static constexpr auto kJson = json::record(
+        "Download", json::field("url", &Download::url), json::field("signature", &Download::signature).or_default());
 };
 
 struct Manifest {
@@ -38,9 +38,10 @@ struct Manifest {
     std::optional<std::string> notes;
     std::map<std::string, Download> platforms;
 
-    static constexpr auto kJson =
-        json::record("Manifest", json::field("version", &Manifest::version), json::field("notes", &Manifest::notes),
-                     json::field("platforms", &Manifest::platforms));
+    static constexpr auto kJson = json::record("Manifest",
+                                               json::field("version", &Manifest::version),
+                                               json::field("notes", &Manifest::notes),
+                                               json::field("platforms", &Manifest::platforms));
 };
 
 /// Any response, unless plain http to another machine is involved at some point.

@@ -34,9 +34,10 @@ struct Offer {
     std::string current_version;
     std::string notes;
 
-    static constexpr auto kJson =
-        json::record("Offer", json::field("version", &Offer::version),
-                     json::field("currentVersion", &Offer::current_version), json::field("body", &Offer::notes));
+    static constexpr auto kJson = json::record("Offer",
+                                               json::field("version", &Offer::version),
+                                               json::field("currentVersion", &Offer::current_version),
+                                               json::field("body", &Offer::notes));
 };
 
 struct DownloadObserver {

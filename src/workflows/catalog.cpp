@@ -3,8 +3,8 @@
 namespace tw::workflows {
 namespace {
 
-ProseExample workflow(const char* name, const char* slug, const char* specialist, std::uint32_t count,
-                      const char* description) {
+ProseExample workflow(
+    const char* name, const char* slug, const char* specialist, std::uint32_t count, const char* description) {
     return {name, description, "workflow", fmt::format("workflows/{}.prose", slug), {specialist}, count};
 }
 

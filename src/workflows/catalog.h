@@ -16,11 +16,13 @@ struct ProseExample {
     std::vector<std::string> specialists;
     std::uint32_t parallel_count = 1;
 
-    static constexpr auto kJson =
-        json::record("ProseExample", json::field("name", &ProseExample::name),
-                     json::field("description", &ProseExample::description), json::field("kind", &ProseExample::kind),
-                     json::field("file", &ProseExample::file), json::field("specialists", &ProseExample::specialists),
-                     json::field("parallel_count", &ProseExample::parallel_count));
+    static constexpr auto kJson = json::record("ProseExample",
+                                               json::field("name", &ProseExample::name),
+                                               json::field("description", &ProseExample::description),
+                                               json::field("kind", &ProseExample::kind),
+                                               json::field("file", &ProseExample::file),
+                                               json::field("specialists", &ProseExample::specialists),
+                                               json::field("parallel_count", &ProseExample::parallel_count));
 };
 
 /// The built-in workflows, then the specialists that they are made of.

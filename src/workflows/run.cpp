@@ -12,15 +12,16 @@ struct ChunkEvent {
     std::string session_id;
     Chunk chunk;
 
-    static constexpr auto kJson = json::record("ChunkEvent", json::field("session_id", &ChunkEvent::session_id),
-                                               json::field("chunk", &ChunkEvent::chunk));
+    static constexpr auto kJson = json::record(
+        "ChunkEvent", json::field("session_id", &ChunkEvent::session_id), json::field("chunk", &ChunkEvent::chunk));
 };
 
 struct StatusEvent {
     std::string session_id;
     RunStatus status = RunStatus::Running;
 
-    static constexpr auto kJson = json::record("StatusEvent", json::field("session_id", &StatusEvent::session_id),
+    static constexpr auto kJson = json::record("StatusEvent",
+                                               json::field("session_id", &StatusEvent::session_id),
                                                json::field("status", &StatusEvent::status));
 };
 
@@ -31,8 +32,10 @@ std::string_view without_line_end(std::string_view line) {
 
 }  // namespace
 
-Result<std::shared_ptr<ProseRun>> ProseRun::start(std::string id, const workspace::GatewayRuntime& runtime,
-                                                  PreparedWorkflow workflow, EventSink emit) {
+Result<std::shared_ptr<ProseRun>> ProseRun::start(std::string id,
+                                                  const workspace::GatewayRuntime& runtime,
+                                                  PreparedWorkflow workflow,
+                                                  EventSink emit) {
     auto command = runtime.configured_command({"prose", "run", to_text(workflow.file)});
     // A cancelled workflow must not go on through the tools that it has started.
     command.kill_descendants = true;

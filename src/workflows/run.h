@@ -27,9 +27,10 @@ struct ProsePoll {
     RunStatus status = RunStatus::Running;
     bool finished = false;  ///< No chunk follows, and the status is final.
 
-    static constexpr auto kJson =
-        json::record("ProsePoll", json::field("chunks", &ProsePoll::chunks), json::field("status", &ProsePoll::status),
-                     json::field("finished", &ProsePoll::finished));
+    static constexpr auto kJson = json::record("ProsePoll",
+                                               json::field("chunks", &ProsePoll::chunks),
+                                               json::field("status", &ProsePoll::status),
+                                               json::field("finished", &ProsePoll::finished));
 };
 
 /// Takes the events "prose:chunk" and "prose:status", in order, on a thread of the run. It must not block.
@@ -38,8 +39,10 @@ using EventSink = std::function<void(const std::string& event, const std::string
 /// One run of a workflow by the gateway's runtime. Every member may be called from any thread.
 class ProseRun {
 public:
-    static Result<std::shared_ptr<ProseRun>> start(std::string id, const workspace::GatewayRuntime& runtime,
-                                                   PreparedWorkflow workflow, EventSink emit);
+    static Result<std::shared_ptr<ProseRun>> start(std::string id,
+                                                   const workspace::GatewayRuntime& runtime,
+                                                   PreparedWorkflow workflow,
+                                                   EventSink emit);
 
     /// Use `start`.
     ProseRun(std::string id, PreparedWorkflow workflow, EventSink emit);

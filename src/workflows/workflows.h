@@ -19,7 +19,8 @@ struct ProseSession {
     std::string session_id;
     std::string resolved_file;
 
-    static constexpr auto kJson = json::record("ProseSession", json::field("session_id", &ProseSession::session_id),
+    static constexpr auto kJson = json::record("ProseSession",
+                                               json::field("session_id", &ProseSession::session_id),
                                                json::field("resolved_file", &ProseSession::resolved_file));
 };
 
@@ -28,7 +29,8 @@ struct ProseCompileResult {
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
 
-    static constexpr auto kJson = json::record("ProseCompileResult", json::field("ok", &ProseCompileResult::ok),
+    static constexpr auto kJson = json::record("ProseCompileResult",
+                                               json::field("ok", &ProseCompileResult::ok),
                                                json::field("errors", &ProseCompileResult::errors),
                                                json::field("warnings", &ProseCompileResult::warnings));
 };

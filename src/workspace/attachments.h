@@ -18,9 +18,9 @@ struct StageAttachmentArgs {
     std::string src_path;
     std::optional<std::string> original_name;
 
-    static constexpr auto kJson =
-        json::record("StageAttachmentArgs", json::field("src_path", &StageAttachmentArgs::src_path),
-                     json::field("original_name", &StageAttachmentArgs::original_name));
+    static constexpr auto kJson = json::record("StageAttachmentArgs",
+                                               json::field("src_path", &StageAttachmentArgs::src_path),
+                                               json::field("original_name", &StageAttachmentArgs::original_name));
 };
 
 struct StagedAttachment {
@@ -30,11 +30,12 @@ struct StagedAttachment {
     std::uint64_t size = 0;
     std::string status;  ///< "staged"; in a listing, "missing" for an empty file.
 
-    static constexpr auto kJson =
-        json::record("StagedAttachment", json::field("id", &StagedAttachment::id),
-                     json::field("staged_path", &StagedAttachment::staged_path),
-                     json::field("original_name", &StagedAttachment::original_name),
-                     json::field("size", &StagedAttachment::size), json::field("status", &StagedAttachment::status));
+    static constexpr auto kJson = json::record("StagedAttachment",
+                                               json::field("id", &StagedAttachment::id),
+                                               json::field("staged_path", &StagedAttachment::staged_path),
+                                               json::field("original_name", &StagedAttachment::original_name),
+                                               json::field("size", &StagedAttachment::size),
+                                               json::field("status", &StagedAttachment::status));
 };
 
 /// The id is the time in milliseconds, or the next number that no staged file has. Calls must take turns.

@@ -23,17 +23,19 @@ struct DirEntry {
     EntryKind kind = EntryKind::Other;  ///< A link is a file, wherever it leads.
     std::uint64_t size = 0;
 
-    static constexpr auto kJson =
-        json::record("DirEntry", json::field("name", &DirEntry::name), json::field("path", &DirEntry::path),
-                     json::field("kind", &DirEntry::kind), json::field("size", &DirEntry::size));
+    static constexpr auto kJson = json::record("DirEntry",
+                                               json::field("name", &DirEntry::name),
+                                               json::field("path", &DirEntry::path),
+                                               json::field("kind", &DirEntry::kind),
+                                               json::field("size", &DirEntry::size));
 };
 
 struct DirListing {
     std::string path;
     std::vector<DirEntry> entries;
 
-    static constexpr auto kJson = json::record("DirListing", json::field("path", &DirListing::path),
-                                               json::field("entries", &DirListing::entries));
+    static constexpr auto kJson = json::record(
+        "DirListing", json::field("path", &DirListing::path), json::field("entries", &DirListing::entries));
 };
 
 struct FileReadResult {
@@ -42,9 +44,11 @@ struct FileReadResult {
     std::uint64_t bytes = 0;  ///< Of the whole file.
     bool truncated = false;
 
-    static constexpr auto kJson = json::record(
-        "FileReadResult", json::field("path", &FileReadResult::path), json::field("content", &FileReadResult::content),
-        json::field("bytes", &FileReadResult::bytes), json::field("truncated", &FileReadResult::truncated));
+    static constexpr auto kJson = json::record("FileReadResult",
+                                               json::field("path", &FileReadResult::path),
+                                               json::field("content", &FileReadResult::content),
+                                               json::field("bytes", &FileReadResult::bytes),
+                                               json::field("truncated", &FileReadResult::truncated));
 };
 
 struct ImageReadResult {
@@ -53,9 +57,11 @@ struct ImageReadResult {
     std::uint64_t bytes = 0;
     std::string data_base64;
 
-    static constexpr auto kJson = json::record(
-        "ImageReadResult", json::field("path", &ImageReadResult::path), json::field("mime", &ImageReadResult::mime),
-        json::field("bytes", &ImageReadResult::bytes), json::field("data_base64", &ImageReadResult::data_base64));
+    static constexpr auto kJson = json::record("ImageReadResult",
+                                               json::field("path", &ImageReadResult::path),
+                                               json::field("mime", &ImageReadResult::mime),
+                                               json::field("bytes", &ImageReadResult::bytes),
+                                               json::field("data_base64", &ImageReadResult::data_base64));
 };
 
 std::vector<std::string> list_allowed_roots();

@@ -20,11 +20,13 @@ struct MemoryFileEntry {
     std::optional<std::string> modified_at;
     bool core = false;
 
-    static constexpr auto kJson = json::record(
-        "MemoryFileEntry", json::field("name", &MemoryFileEntry::name),
-        json::field("rel_path", &MemoryFileEntry::rel_path), json::field("abs_path", &MemoryFileEntry::abs_path),
-        json::field("size_bytes", &MemoryFileEntry::size_bytes),
-        json::field("modified_at", &MemoryFileEntry::modified_at), json::field("core", &MemoryFileEntry::core));
+    static constexpr auto kJson = json::record("MemoryFileEntry",
+                                               json::field("name", &MemoryFileEntry::name),
+                                               json::field("rel_path", &MemoryFileEntry::rel_path),
+                                               json::field("abs_path", &MemoryFileEntry::abs_path),
+                                               json::field("size_bytes", &MemoryFileEntry::size_bytes),
+                                               json::field("modified_at", &MemoryFileEntry::modified_at),
+                                               json::field("core", &MemoryFileEntry::core));
 };
 
 /// `TIDEWELL_WORKSPACE`, else ".vavorodo/workspace" in the home folder. It need not exist.

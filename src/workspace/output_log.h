@@ -24,9 +24,10 @@ struct Chunk {
     ChunkStream stream = ChunkStream::Stdout;
     std::string data;
 
-    static constexpr auto kJson =
-        json::record("Chunk", json::field("seq", &Chunk::seq), json::field("stream", &Chunk::stream),
-                     json::field("data", &Chunk::data));
+    static constexpr auto kJson = json::record("Chunk",
+                                               json::field("seq", &Chunk::seq),
+                                               json::field("stream", &Chunk::stream),
+                                               json::field("data", &Chunk::data));
 };
 
 /// The newest chunks of one child, numbered from 1 without gaps. Its owner guards it.

@@ -14,7 +14,8 @@ namespace tw::workspace {
 inline constexpr std::string_view kTuiShell = "tw-terminal";
 
 /// The program, arguments and environment of `shell`.
-Result<platform::Command> shell_command(std::string_view shell, const Path& resources,
+Result<platform::Command> shell_command(std::string_view shell,
+                                        const Path& resources,
                                         platform::System system = platform::kSystem);
 
 /// Windows: `name` on `PATH`, as it stands or as an .exe, .cmd or .bat file; `name` itself when there is none.

@@ -21,9 +21,10 @@ struct TerminalPoll {
     std::optional<std::string> exit_info;
     std::vector<Chunk> chunks;
 
-    static constexpr auto kJson =
-        json::record("TerminalPoll", json::field("alive", &TerminalPoll::alive),
-                     json::field("exit_info", &TerminalPoll::exit_info), json::field("chunks", &TerminalPoll::chunks));
+    static constexpr auto kJson = json::record("TerminalPoll",
+                                               json::field("alive", &TerminalPoll::alive),
+                                               json::field("exit_info", &TerminalPoll::exit_info),
+                                               json::field("chunks", &TerminalPoll::chunks));
 };
 
 struct TerminalSessionInfo {
@@ -32,7 +33,8 @@ struct TerminalSessionInfo {
     std::uint64_t started_at = 0;
     bool alive = false;
 
-    static constexpr auto kJson = json::record("TerminalSessionInfo", json::field("id", &TerminalSessionInfo::id),
+    static constexpr auto kJson = json::record("TerminalSessionInfo",
+                                               json::field("id", &TerminalSessionInfo::id),
                                                json::field("shell", &TerminalSessionInfo::shell),
                                                json::field("started_at", &TerminalSessionInfo::started_at),
                                                json::field("alive", &TerminalSessionInfo::alive));

@@ -18,10 +18,10 @@ struct VoiceNativeCaptureResult {
     double confidence = 0;
     std::string engine;
 
-    static constexpr auto kJson =
-        json::record("VoiceNativeCaptureResult", json::field("text", &VoiceNativeCaptureResult::text),
-                     json::field("confidence", &VoiceNativeCaptureResult::confidence),
-                     json::field("engine", &VoiceNativeCaptureResult::engine));
+    static constexpr auto kJson = json::record("VoiceNativeCaptureResult",
+                                               json::field("text", &VoiceNativeCaptureResult::text),
+                                               json::field("confidence", &VoiceNativeCaptureResult::confidence),
+                                               json::field("engine", &VoiceNativeCaptureResult::engine));
 };
 
 /// The Windows speech engine and its settings, reached through PowerShell. On another system nothing is started: the

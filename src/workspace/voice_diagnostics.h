@@ -41,7 +41,8 @@ struct VoiceDiagnostics {
     std::vector<std::string> recommendations;
 
     static constexpr auto kJson =
-        json::record("VoiceDiagnostics", json::field("windows_build", &VoiceDiagnostics::windows_build),
+        json::record("VoiceDiagnostics",
+                     json::field("windows_build", &VoiceDiagnostics::windows_build),
                      json::field("windows_build_number", &VoiceDiagnostics::windows_build_number),
                      json::field("tw_voice_stack_installed", &VoiceDiagnostics::tw_voice_stack_installed),
                      json::field("tw_voice_stack_build", &VoiceDiagnostics::tw_voice_stack_build),

@@ -64,7 +64,8 @@ ApiResult<NoteApiResponse> WorkspaceApi::fetch_note(std::string_view note_id) co
     return body.and_then(parse_body<NoteApiResponse>);
 }
 
-ApiResult<void> WorkspaceApi::post_note_subkey(std::string_view note_id, std::string_view subkey,
+ApiResult<void> WorkspaceApi::post_note_subkey(std::string_view note_id,
+                                               std::string_view subkey,
                                                const json::Value& value) const {
     TW_TRY(const auto path, note_path(note_id));
     const auto answer = client.fetch({.method = "POST",

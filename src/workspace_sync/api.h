@@ -19,17 +19,19 @@ struct WorkspaceEvent {
     std::string subkey;
     std::string event_kind;
 
-    static constexpr auto kJson =
-        json::record("WorkspaceEvent", json::field("event_id", &WorkspaceEvent::event_id),
-                     json::field("note_id", &WorkspaceEvent::note_id), json::field("subkey", &WorkspaceEvent::subkey),
-                     json::field("event_kind", &WorkspaceEvent::event_kind));
+    static constexpr auto kJson = json::record("WorkspaceEvent",
+                                               json::field("event_id", &WorkspaceEvent::event_id),
+                                               json::field("note_id", &WorkspaceEvent::note_id),
+                                               json::field("subkey", &WorkspaceEvent::subkey),
+                                               json::field("event_kind", &WorkspaceEvent::event_kind));
 };
 
 struct SubkeyApiEntry {
     json::Value value;
     std::int64_t version = 0;
 
-    static constexpr auto kJson = json::record("SubkeyApiEntry", json::field("value", &SubkeyApiEntry::value),
+    static constexpr auto kJson = json::record("SubkeyApiEntry",
+                                               json::field("value", &SubkeyApiEntry::value),
                                                json::field("version", &SubkeyApiEntry::version));
 };
 
@@ -37,7 +39,8 @@ struct NoteApiResponse {
     std::string note_id;
     std::map<std::string, SubkeyApiEntry> subkeys;
 
-    static constexpr auto kJson = json::record("NoteApiResponse", json::field("note_id", &NoteApiResponse::note_id),
+    static constexpr auto kJson = json::record("NoteApiResponse",
+                                               json::field("note_id", &NoteApiResponse::note_id),
                                                json::field("subkeys", &NoteApiResponse::subkeys));
 };
 
@@ -66,7 +69,8 @@ struct WorkspaceApi {
 
     [[nodiscard]] ApiResult<std::vector<WorkspaceEvent>> poll(std::int64_t since_event_id, PollLimits limits) const;
     [[nodiscard]] ApiResult<NoteApiResponse> fetch_note(std::string_view note_id) const;
-    [[nodiscard]] ApiResult<void> post_note_subkey(std::string_view note_id, std::string_view subkey,
+    [[nodiscard]] ApiResult<void> post_note_subkey(std::string_view note_id,
+                                                   std::string_view subkey,
                                                    const json::Value& value) const;
 };
 

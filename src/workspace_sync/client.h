@@ -22,7 +22,8 @@ struct WorkspaceStatus {
     std::int64_t last_event_id = 0;
     std::int64_t tasks_processed = 0;
 
-    static constexpr auto kJson = json::record("WorkspaceStatus", json::field("running", &WorkspaceStatus::running),
+    static constexpr auto kJson = json::record("WorkspaceStatus",
+                                               json::field("running", &WorkspaceStatus::running),
                                                json::field("last_event_id", &WorkspaceStatus::last_event_id),
                                                json::field("tasks_processed", &WorkspaceStatus::tasks_processed));
 };

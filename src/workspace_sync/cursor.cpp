@@ -17,7 +17,8 @@ struct CursorFile {
     std::uint32_t version = 1;
     std::map<std::string, std::int64_t> cursors;
 
-    static constexpr auto kJson = json::record("CursorFile", json::field("version", &CursorFile::version).or_default(),
+    static constexpr auto kJson = json::record("CursorFile",
+                                               json::field("version", &CursorFile::version).or_default(),
                                                json::field("cursors", &CursorFile::cursors).or_default());
 };
 

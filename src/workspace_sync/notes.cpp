@@ -62,7 +62,10 @@ Value acknowledgement(const NoteApiResponse& note) {
 }
 
 /// `step` names the write in the log.
-bool write(const WorkspaceApi& api, std::string_view note_id, std::string_view subkey, const Value& value,
+bool write(const WorkspaceApi& api,
+           std::string_view note_id,
+           std::string_view subkey,
+           const Value& value,
            std::string_view step) {
     const auto written = api.post_note_subkey(note_id, subkey, value);
     if (!written) print_error("[workspace-sync] {} failed for {}: {}", step, note_id, written.error().text);

@@ -13,7 +13,9 @@
 namespace tw::app {
 
 /// Makes one call and waits for its answer: the result's JSON, or "rejected: " and the error's JSON.
-std::string call(Dispatcher& dispatcher, std::string command, std::string payload = "{}",
+std::string call(Dispatcher& dispatcher,
+                 std::string command,
+                 std::string payload = "{}",
                  std::string_view origin = web_ui_origin());
 
 /// What has been done to a `TestApp`'s window.

@@ -24,10 +24,13 @@ struct Order {
     std::optional<std::int64_t> id;
     std::vector<double> weights;
 
-    static constexpr auto kJson =
-        record("Order", field("name", &Order::name), field("count", &Order::count), field("note", &Order::note),
-               field("size", &Order::size).or_default(), field("id", &Order::id).omit_if_absent(),
-               field("weights", &Order::weights).or_default());
+    static constexpr auto kJson = record("Order",
+                                         field("name", &Order::name),
+                                         field("count", &Order::count),
+                                         field("note", &Order::note),
+                                         field("size", &Order::size).or_default(),
+                                         field("id", &Order::id).omit_if_absent(),
+                                         field("weights", &Order::weights).or_default());
 };
 
 using Cases = std::initializer_list<std::pair<std::string, std::string>>;

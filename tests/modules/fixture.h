@@ -20,8 +20,10 @@ using testing::HasSubstr;
 using testing::StartsWith;
 
 /// Of a module that declares the command "tw_<id>".
-inline std::string manifest_text(std::string_view version, std::string_view id = "weather",
-                                 std::string_view binary = "tool", std::string_view min_version = "1.0.0") {
+inline std::string manifest_text(std::string_view version,
+                                 std::string_view id = "weather",
+                                 std::string_view binary = "tool",
+                                 std::string_view min_version = "1.0.0") {
     return fmt::format(
         R"({{"id":"{0}","name":"Weather","version":"{1}","minTwVersion":"{3}","binary":{{"name":"{2}"}},)"
         R"("commands":[{{"command":"tw_{0}","action":"list"}}],"uiHooks":["#a","#b"]}})",

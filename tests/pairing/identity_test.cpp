@@ -16,7 +16,10 @@ using testing::StartsWith;
 constexpr std::string_view kId = "01234567-89ab-4def-8123-456789abcdef";
 const std::string kZeroKey = std::string(43, 'A') + "=";
 
-std::string file_text(std::string_view id, std::string_view key, std::string_view secret, std::string_view fingerprint,
+std::string file_text(std::string_view id,
+                      std::string_view key,
+                      std::string_view secret,
+                      std::string_view fingerprint,
                       std::uint64_t created = 7) {
     return fmt::format(R"({{
   "instance_id": "{}",

@@ -22,7 +22,8 @@ public:
     Path operator/(std::string_view relative) const { return path() / to_path(relative).make_preferred(); }
 
     /// Writes a file, with its folders, and returns its path.
-    Path write(std::string_view relative, std::string_view content,
+    Path write(std::string_view relative,
+               std::string_view content,
                platform::Access access = platform::Access::Usual) const;
 
     /// What has been written to the application log.

@@ -12,7 +12,8 @@ using test::must;
 
 class VoiceCapture : public testing::Test {
 protected:
-    Result<VoiceNativeCaptureResult> capture(const std::string& powershell, std::optional<std::uint64_t> limit = {},
+    Result<VoiceNativeCaptureResult> capture(const std::string& powershell,
+                                             std::optional<std::uint64_t> limit = {},
                                              const Path& resources = "/shipped") {
         home_.write("powershell", "#!/bin/sh\n" + powershell, platform::Access::Executable);
         platform::set_env("PATH", to_text(home_.path()));

@@ -18,9 +18,10 @@ struct ExecuteResult {
     std::string output;
     std::string errors;
 
-    static constexpr auto kJson =
-        json::record("ExecuteResult", json::field("code", &ExecuteResult::code),
-                     json::field("stdout", &ExecuteResult::output), json::field("stderr", &ExecuteResult::errors));
+    static constexpr auto kJson = json::record("ExecuteResult",
+                                               json::field("code", &ExecuteResult::code),
+                                               json::field("stdout", &ExecuteResult::output),
+                                               json::field("stderr", &ExecuteResult::errors));
 };
 
 /// A page may run one program, in one way: the launcher, given a port.

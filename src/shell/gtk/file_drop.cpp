@@ -28,8 +28,8 @@ FileDrop::~FileDrop() {
 }
 
 // WebKit asks for the data as soon as a drag enters the view; this only listens in.
-void FileDrop::on_data(GdkDragContext* /*drag*/, int /*x*/, int /*y*/, GtkSelectionData* data, guint /*info*/,
-                       guint /*time*/) {
+void FileDrop::on_data(
+    GdkDragContext* /*drag*/, int /*x*/, int /*y*/, GtkSelectionData* data, guint /*info*/, guint /*time*/) {
     const Owned<char*, g_strfreev> urls(gtk_selection_data_get_uris(data));
     if (!urls) return;
     dragged_.clear();

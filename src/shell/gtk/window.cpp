@@ -82,7 +82,8 @@ public:
         });
     }
 
-    void emit(const std::string& event, const std::string& payload_json,
+    void emit(const std::string& event,
+              const std::string& payload_json,
               const std::vector<std::string>& origins) override {
         mailbox_.post([=, this] { channel_.emit(event, payload_json, origins); });
     }
