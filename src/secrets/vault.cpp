@@ -1,6 +1,7 @@
 #include "secrets/vault.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "base/product.h"
 #include "base/text.h"
@@ -41,6 +42,19 @@ Result<SealingKey> read_or_create_key(platform::CredentialStore& store) {
     return key;
 }
 
+/// Earlier releases appended a secret that was stored again, so the last of a name is the newest.
+std::vector<SecretEntry> newest_of_each_name(std::vector<SecretEntry> entries) {
+    std::unordered_map<std::string, std::size_t> left;
+    for (const auto& entry : entries) {
+        ++left[entry.name];
+    }
+    std::vector<SecretEntry> newest;
+    for (auto& entry : entries) {
+        if (--left[entry.name] == 0) newest.push_back(std::move(entry));
+    }
+    return newest;
+}
+
 }  // namespace
 
 std::string time_stamp() {
@@ -70,9 +84,7 @@ Result<void> Vault::Contents::load() {
     const bool plain = trim_start(*stored).starts_with('[');
     TW_TRY(const auto clear, plain ? Result<std::string>(*stored) : context(unseal(*stored), "vault decrypt"));
     TW_TRY(auto entries, context(json::parse<std::vector<SecretEntry>>(clear), "vault parse error"));
-    // Earlier releases appended a secret that was stored again, so the last of a name is the newest.
-    for (auto& entry : entries)
-        put(std::move(entry));
+    entries_ = newest_of_each_name(std::move(entries));
     return plain ? save() : Result<void>();
 }
 
