@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
     g_signal_connect(content, "script-message-with-reply-received::bare", G_CALLBACK(answer), nullptr);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "bare", nullptr);
-    webkit_web_view_load_html(view, "<!doctype html><body>", nullptr);
+    // The colour tells a drawn page from a window that is still waiting for it.
+    webkit_web_view_load_html(view, "<!doctype html><body style='background: teal'>", nullptr);
 
     GtkWidget* frame = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(frame), 1200, 820);

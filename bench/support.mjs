@@ -4,9 +4,9 @@ import { ROOT } from "../tests/e2e/support/sandbox.mjs";
 export const BARE_WINDOW = `${ROOT}build/bench/tw_bare_window`;
 
 /** Opens the empty window on the sandbox's display. */
-export async function openBareWindow(sandbox) {
+export async function openBareWindow(sandbox, env) {
   const page = new Page(sandbox);
-  await page.attach(BARE_WINDOW);
+  await page.attach(BARE_WINDOW, env);
   await page.waitUntil(() => Boolean(window.webkit?.messageHandlers.bare));
   return page;
 }
@@ -23,4 +23,16 @@ export async function inTurns(rounds, measureValue, measureBaseline) {
     baselines.push(await measureBaseline());
   }
   return { value: median(values), baseline: median(baselines) };
+}
+
+/** Runs in the page: times a command whose answer, or that answer's `field`, is a list of `count` items. */
+export async function millisecondsPerListing(command, count, field) {
+  const calls = 5;
+  const start = performance.now();
+  for (let call = 0; call < calls; call++) {
+    const answer = await window.__TIDEWELL__.core.invoke(command);
+    const { length } = field ? answer[field] : answer;
+    if (length !== count) throw new Error(`${command} listed ${length} of ${count}`);
+  }
+  return (performance.now() - start) / calls;
 }

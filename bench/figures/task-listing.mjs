@@ -3,7 +3,7 @@
 import { randomUUID } from "node:crypto";
 import { join } from "node:path";
 import { launch } from "../../tests/e2e/support/app.mjs";
-import { inTurns } from "../support.mjs";
+import { inTurns, millisecondsPerListing } from "../support.mjs";
 
 export const title = "listing 10,000 tasks, against 1,000";
 export const unit = "ms";
@@ -22,22 +22,11 @@ function tasksFile(count) {
   return JSON.stringify(Array.from({ length: count }, task), null, 2);
 }
 
-/** Runs in the page. */
-async function millisecondsPerListing(count) {
-  const calls = 5;
-  const start = performance.now();
-  for (let call = 0; call < calls; call++) {
-    const { tasks } = await window.__TIDEWELL__.core.invoke("tw_tasks_page");
-    if (tasks.length !== count) throw new Error(`listed ${tasks.length} of ${count} tasks`);
-  }
-  return (performance.now() - start) / calls;
-}
-
 export async function measure(t) {
   const app = await launch(t, { signedIn: true });
   const listing = (count) => () => {
     app.sandbox.write(join(app.sandbox.dataDir, "tasks", "tasks.json"), tasksFile(count));
-    return app.evaluate(millisecondsPerListing, count);
+    return app.evaluate(millisecondsPerListing, "tw_tasks_page", count, "tasks");
   };
   return inTurns(7, listing(10_000), listing(1000));
 }

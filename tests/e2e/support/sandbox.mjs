@@ -119,10 +119,11 @@ export class Sandbox {
     return processesWith(this.#marker);
   }
 
-  async startDisplay() {
+  /** `options` are further arguments of Xvfb. */
+  async startDisplay(options = []) {
     // Only the abstract socket: the one in /tmp is shared with other network namespaces and the real display.
     const args = "-displayfd 1 -screen 0 1600x1000x24 -nolisten tcp -nolisten unix -noreset".split(" ");
-    this.env.DISPLAY = `:${await this.start("Xvfb", args).firstLine()}`;
+    this.env.DISPLAY = `:${await this.start("Xvfb", [...args, ...options]).firstLine()}`;
   }
 
   /** Starts a session bus with an unlocked, empty keyring on it. */

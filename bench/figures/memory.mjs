@@ -1,0 +1,17 @@
+// The memory of all of Tidewell's processes at the sign-in page, against that of the empty window's.
+
+import { setTimeout as sleep } from "node:timers/promises";
+import { compareStarts } from "../starts.mjs";
+
+export const title = "memory at the sign-in page, all processes";
+export const unit = "MiB";
+export const limit = { times: 1.25 };
+
+const SETTLE_MS = 1500;
+
+export function measure(t) {
+  return compareStarts(t, 3, async ({ family }) => {
+    await sleep(SETTLE_MS);
+    return family.mebibytes();
+  });
+}

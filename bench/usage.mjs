@@ -1,0 +1,39 @@
+// What a program costs, together with all the processes that it started.
+
+import { randomUUID } from "node:crypto";
+import { readFileSync } from "node:fs";
+import { killProcessesWith, processesWith } from "../tests/e2e/support/process.mjs";
+
+/** Linux counts processor time in hundredths of a second. */
+const TICK_MS = 10;
+
+/** A program that is started with `env`, and its descendants, which inherit it. */
+export class Family {
+  env = { TIDEWELL_BENCH_FAMILY: randomUUID() };
+  #marker = Object.entries(this.env)[0].join("=");
+
+  /** A page of memory that several processes share is divided among them, and so counts once. */
+  mebibytes() {
+    return this.#sum("smaps_rollup", (text) => Number(text.match(/^Pss:\s+(\d+)/m)[1])) / 1024;
+  }
+
+  /** User and system time so far, with that of the children that have ended. */
+  processorMilliseconds() {
+    const ticks = (text) => text.split(") ").at(-1).split(" ").slice(11, 15).map(Number);
+    return this.#sum("stat", (text) => total(ticks(text))) * TICK_MS;
+  }
+
+  kill() {
+    return killProcessesWith(this.#marker);
+  }
+
+  #sum(file, amountIn) {
+    const members = processesWith(this.#marker);
+    if (members.length === 0) throw new Error("the program that was to be measured has ended");
+    return total(members.map((pid) => amountIn(readFileSync(`/proc/${pid}/${file}`, "latin1"))));
+  }
+}
+
+function total(numbers) {
+  return numbers.reduce((sum, number) => sum + number, 0);
+}
