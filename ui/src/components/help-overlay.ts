@@ -76,7 +76,7 @@ export function openHelp(owner: Scope, help: HelpMeta & HelpEntry, wording: Part
       </header>
       <div class="mhelp-body" tabindex="0">${sections(help, { ...USUAL_WORDING, ...wording })}</div>
       <footer class="mhelp-footer">
-        <span class="mhelp-meta grow muted small">v${help.version} · ${help.publisher}</span>
+        <span class="mhelp-meta grow muted small">v${help.version}${help.publisher && ` · ${help.publisher}`}</span>
         ${button("Got it", close, { kind: "primary", className: "mhelp-ok" })}
       </footer>
     `,

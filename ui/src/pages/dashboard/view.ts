@@ -2,6 +2,7 @@ import { html } from "lit-html";
 import { progressBar } from "../../components/controls";
 import { emptyState, loadingState } from "../../components/states";
 import { percentOf, tierLabel } from "../../core/format";
+import { OS_NAME } from "../../core/os";
 import type { PageId, PageParams } from "../../core/page";
 import { type Account, firstName, salutation } from "./model";
 
@@ -92,7 +93,7 @@ function launchTiles({ launchingChat }: DashboardState, { navigate, openChat }: 
     {
       action: "launch-chat",
       icon: "🌊",
-      title: "Tidewell · Windows",
+      title: `Tidewell · ${OS_NAME}`,
       detail: "Chat with the local model",
       busy: launchingChat,
       open: openChat,

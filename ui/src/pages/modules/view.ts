@@ -3,6 +3,7 @@ import { badge, button } from "../../components/controls";
 import { pageFrame } from "../../components/page-frame";
 import { loadingState } from "../../components/states";
 import { isModuleInstalled } from "../../core/modules";
+import { OS_NAME } from "../../core/os";
 import { CATALOG, type CatalogEntry, VOICE_ID } from "./model";
 
 export interface ModulesState {
@@ -82,7 +83,7 @@ function card(entry: CatalogEntry, state: ModulesState, actions: ModulesActions)
           type="button"
           class="modules-help-btn link-button"
           aria-label="Help for ${entry.name}"
-          title="Show usage help (Terminal, Chat, Windows UI)"
+          title="Show usage help (Terminal, Chat, ${OS_NAME} UI)"
           @click=${() => actions.help(entry)}
         >❔ Help</button>
       </div>

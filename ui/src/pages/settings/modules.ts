@@ -1,10 +1,11 @@
 import { html, nothing } from "lit-html";
 import { join } from "lit-html/directives/join.js";
-import { badge } from "../../components/controls";
+import { badge, button } from "../../components/controls";
 import { emptyState, whenLoaded } from "../../components/states";
 import { toast } from "../../components/toast";
 import { errorText } from "../../core/errors";
 import { LOADING, type Loadable, load } from "../../core/loadable";
+import { navigate } from "../../core/navigation";
 import { detectOs } from "../../core/os";
 import type { Scope } from "../../core/scope";
 import { invoke } from "../../core/shell";
@@ -30,12 +31,13 @@ const MODULES_FOLDER =
 export async function mountModulesPanel(container: HTMLElement, scope: Scope): Promise<void> {
   let modules: Loadable<ModuleEntry[]> = LOADING;
   const leaving = new Set<string>();
-  const redraw = createView(scope, container, () =>
+  const redraw = createView(scope, container, () => [
     whenLoaded(modules, { loading: "Loading modules…", failed: "Could not list modules" }, (list) => {
       const cards = list.map((module) => moduleCard(module, leaving.has(module.id), uninstall));
       return list.length === 0 ? noModules() : html`<div class="modules-list stack">${cards}</div>`;
     }),
-  );
+    catalogLink(),
+  ]);
   await refresh();
 
   async function refresh(): Promise<void> {
@@ -57,6 +59,11 @@ export async function mountModulesPanel(container: HTMLElement, scope: Scope): P
     leaving.delete(id);
     redraw();
   }
+}
+
+// Wherever a module is missed, the user is sent here to install it.
+function catalogLink() {
+  return button("🧩 Browse add-on modules", () => navigate("modules"), { kind: "link", id: "browse-modules-btn" });
 }
 
 function noModules() {
