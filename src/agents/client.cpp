@@ -11,6 +11,9 @@ constexpr auto kTasksPath = "/v1/agent-tasks";
 constexpr auto kRunsPath = "/v1/agent-runs";
 constexpr auto kNoteReadTimeout = std::chrono::seconds(20);
 
+/// How long an exit may be held up.
+constexpr auto kLastWordTimeout = std::chrono::milliseconds(500);
+
 struct ClaimAnswer {
     std::int64_t run_id = 0;
 
@@ -23,6 +26,10 @@ std::string task_path(std::int64_t task_id) {
 
 cloud::Request post_to_runs(std::string_view rest, std::string body) {
     return {.method = "POST", .path = fmt::format("{}/{}", kRunsPath, rest), .body = std::move(body)};
+}
+
+cloud::Request completion(std::int64_t run_id, const CompleteRunBody& body) {
+    return post_to_runs(fmt::format("{}/complete", run_id), json::compact(body));
 }
 
 std::string note_path(std::string_view note_id, std::string_view subkey) {
@@ -83,7 +90,14 @@ Result<std::optional<std::int64_t>> AgentClient::claim_agent_run(const RunClaim&
 }
 
 Result<void> AgentClient::complete_agent_run(std::int64_t run_id, const CompleteRunBody& body) const {
-    return perform(*this, post_to_runs(fmt::format("{}/complete", run_id), json::compact(body)), "complete run");
+    return perform(*this, completion(run_id, body), "complete run");
+}
+
+void AgentClient::abandon_agent_run(std::int64_t run_id, const Error& reason) const {
+    auto request = completion(run_id, {.error = reason.text});
+    if (fetch(*this, request) || !stop.stop_requested()) return;
+    request.timeout = kLastWordTimeout;
+    std::ignore = service.fetch(request);
 }
 
 Result<void> AgentClient::acknowledge_agent_run(std::int64_t run_id) const {

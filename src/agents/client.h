@@ -13,7 +13,7 @@ namespace tw::agents {
 /// The cloud's agent tasks, their runs, and the workspace notes that hold the results. Nothing is retried.
 struct AgentClient {
     cloud::Client service;
-    std::stop_token stop;  ///< Abandons any request.
+    std::stop_token stop;  ///< Ends any request.
 
     [[nodiscard]] Result<std::vector<AgentTask>> list_agent_tasks() const;
     [[nodiscard]] Result<AgentTask> get_agent_task(std::int64_t task_id) const;
@@ -24,6 +24,10 @@ struct AgentClient {
     /// The new run's id; empty when that run has been claimed before.
     [[nodiscard]] Result<std::optional<std::int64_t>> claim_agent_run(const RunClaim& claim) const;
     [[nodiscard]] Result<void> complete_agent_run(std::int64_t run_id, const CompleteRunBody& body) const;
+
+    /// Completes a run that never started as failed, if the cloud will hear of it. Tried briefly even after `stop`.
+    void abandon_agent_run(std::int64_t run_id, const Error& reason) const;
+
     [[nodiscard]] Result<void> acknowledge_agent_run(std::int64_t run_id) const;
     [[nodiscard]] Result<std::vector<AgentRun>> list_agent_runs(std::optional<std::int64_t> task_id,
                                                                 std::optional<std::int64_t> limit) const;

@@ -47,8 +47,7 @@ Result<RunLaunch> launch_run(const AgentClient& client,
 
 template <class T>
 Result<T> closed_on_failure(const AgentClient& client, std::int64_t run_id, Result<T> result) {
-    // The first failure is the one worth telling.
-    if (!result) std::ignore = client.complete_agent_run(run_id, {.error = result.error().text});
+    if (!result) client.abandon_agent_run(run_id, result.error());
     return result;
 }
 

@@ -52,7 +52,7 @@ public:
 
     void start_agent_scheduler(const SchedulerConfig& config);
 
-    /// Abandons any request, and does not wait. Workers run on.
+    /// Ends the tick that is under way, and does not wait. Workers run on.
     void stop_agent_scheduler();
 
     [[nodiscard]] SchedulerStatus status() const { return status_.copy(); }

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "platform/exit_code.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -60,10 +61,7 @@ std::optional<std::string> cli_exit_error(int exit_code, std::string_view errors
     const auto text = trim(errors);
     if (text.size() > kLongestErrorBytes) return fmt::format("…{}", utf8::last_bytes(text, kLongestErrorBytes));
     if (!text.empty()) return std::string(text);
-
-    // The negative codes are those of a crash on Windows, which are known by their hexadecimal form.
-    const auto code = static_cast<std::uint32_t>(exit_code);
-    return "twcli exited with status exit code: " + (exit_code < 0 ? fmt::format("{:#x}", code) : std::to_string(code));
+    return "twcli exited with status " + platform::describe_exit_code(exit_code);
 }
 
 RunResult ask_twcli(const Path& program, const RunRequest& request, const RunDirectory& directory) {

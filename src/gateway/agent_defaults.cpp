@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "base/json_texts.h"
 #include "base/text.h"
 #include "base/time.h"
 #include "gateway/document.h"
@@ -118,16 +119,6 @@ private:
     bool user_owned_ = false;
 };
 
-Texts texts_at(const Json& root, json::KeyPath path) {
-    Texts texts;
-    if (const Json* list = json::find(root, path); list != nullptr && list->is_array()) {
-        for (const Json& element : *list) {
-            if (element.is_string()) texts.push_back(element);
-        }
-    }
-    return texts;
-}
-
 Texts provider_model_ids(const Json& document) {
     Texts ids;
     const Json* models = json::find(document, {"models", "providers", kProviderId, "models"});
@@ -145,8 +136,8 @@ public:
     explicit ModelSettings(Json& document)
         : defaults_(ensure_object(document, {"agents", "defaults"})),
           provider_ids_(provider_model_ids(document)),
-          fallbacks_(texts_at(defaults_, {"model", "fallbacks"})),
-          misplaced_(texts_at(defaults_, {"fallbacks"})) {}
+          fallbacks_(json::texts_at(defaults_, {"model", "fallbacks"})),
+          misplaced_(json::texts_at(defaults_, {"fallbacks"})) {}
 
     [[nodiscard]] std::optional<std::string> primary() const {
         const auto plain = unless_blank(json::text_at(defaults_, {"model"}));

@@ -5,6 +5,7 @@
 #include <map>
 #include <ranges>
 
+#include "base/json_texts.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "modules/paths.h"
@@ -77,16 +78,6 @@ std::string category_of(const json::Value& element) {
     return text_at(element, {"category"}).value_or("Other");
 }
 
-std::vector<std::string> tags_of(const json::Value& element) {
-    std::vector<std::string> tags;
-    const auto* list = json::find(element, {"tags"});
-    if (list == nullptr || !list->is_array()) return tags;
-    for (const auto& tag : *list) {
-        if (tag.is_string()) tags.push_back(tag.get<std::string>());
-    }
-    return tags;
-}
-
 std::optional<CatalogEntry> catalog_entry_from_json(const json::Value& element, const ModuleRegistry& registry) {
     const auto id = text_at(element, {"id"});
     if (!id) return std::nullopt;
@@ -98,7 +89,7 @@ std::optional<CatalogEntry> catalog_entry_from_json(const json::Value& element, 
                         .description = text_at(element, {"description"}).value_or(""),
                         .icon = text_at(element, {"icon"}).value_or("🧩"),
                         .category = category_of(element),
-                        .tags = tags_of(element),
+                        .tags = json::texts_at(element, {"tags"}),
                         .publisher = text_at(element, {"publisher"}).value_or("Velmora Cloud"),
                         .min_tw_version = text_at(element, {"minTwVersion"}),
                         .installed = local.has_value(),

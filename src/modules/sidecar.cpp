@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "modules/error.h"
 #include "modules/paths.h"
+#include "platform/exit_code.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -36,11 +37,6 @@ Path program_of(const ModuleEntry& module) {
     return module.install_dir / "bin" / to_path(has_extension ? name : platform::program_file_name(name));
 }
 
-/// Windows reports a crash as a code with the top bit set, and such codes are known in hexadecimal.
-std::string exit_code_text(int code) {
-    return code < 0 ? fmt::format("{:#x}", static_cast<std::uint32_t>(code)) : std::to_string(code);
-}
-
 std::string text_of(const platform::Captured& captured) {
     return std::string(trim(utf8::lossy(captured.bytes)));
 }
@@ -54,7 +50,8 @@ Result<json::Value> run_program(const ModuleEntry& module, const SidecarRequest&
         const auto run,
         context(platform::run({.program = program}, {.input = json::compact(request), .stop = stop}), "spawn failed"));
     if (run.exit_code != 0) {
-        return fail("sidecar exited with status exit code: {}: {}", exit_code_text(run.exit_code), text_of(run.errors));
+        return fail(
+            "sidecar exited with status {}: {}", platform::describe_exit_code(run.exit_code), text_of(run.errors));
     }
     const auto output = text_of(run.output);
     auto response = json::parse<SidecarResponse>(output);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/json_texts.h"
 #include "base/text.h"
 #include "base/utf8.h"
 
@@ -12,18 +13,6 @@ namespace tw::terminal_ui {
 namespace {
 
 // Parsing
-
-/// The strings of the array under `key`; empty when that is no array.
-std::optional<std::vector<std::string>> strings_at(const json::Value& object, std::string_view key) {
-    const auto* array = json::find(object, {key});
-    if (!array || !array->is_array()) return std::nullopt;
-
-    std::vector<std::string> strings;
-    for (const auto& element : *array) {
-        if (element.is_string()) strings.push_back(element.get<std::string>());
-    }
-    return strings;
-}
 
 /// A bound that is no `T` counts as none.
 template <class T>
@@ -34,7 +23,9 @@ std::optional<T> bound_at(const json::Value& property, std::string_view key) {
 }
 
 FieldKind string_kind(const json::Value& property) {
-    if (auto options = strings_at(property, "enum")) return kind::Select{std::move(*options)};
+    if (const auto* options = json::find(property, {"enum"}); options && options->is_array()) {
+        return kind::Select{json::texts_at(*options, {})};
+    }
 
     const kind::Text text{bound_at<std::uint64_t>(property, "minLength"),
                           bound_at<std::uint64_t>(property, "maxLength")};
@@ -126,7 +117,7 @@ std::string_view kind_label(const FieldKind& kind) {
 
 Result<std::vector<FormField>> parse_form_schema(const json::Value& schema) {
     TW_TRY(const auto* properties, properties_of(schema));
-    const auto required = strings_at(schema, "required").value_or(std::vector<std::string>());
+    const auto required = json::texts_at(schema, {"required"});
 
     std::vector<FormField> fields;
     for (const auto& [key, property] : properties->items()) {

@@ -1,6 +1,7 @@
 #include "tools/params.h"
 
 #include "base/json.h"
+#include "base/json_texts.h"
 
 namespace tw::tools {
 
@@ -20,13 +21,7 @@ Result<std::string> Params::required_text(std::string_view key) const {
 }
 
 std::vector<std::string> Params::texts(std::string_view key) const {
-    const auto* array = json::find(*value_, {key});
-    if (array == nullptr || !array->is_array()) return {};
-    std::vector<std::string> found;
-    for (const auto& element : *array) {
-        if (element.is_string()) found.push_back(element.get<std::string>());
-    }
-    return found;
+    return json::texts_at(*value_, {key});
 }
 
 std::uint64_t Params::number_or(std::string_view key, std::uint64_t fallback) const {

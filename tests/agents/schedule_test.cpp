@@ -72,6 +72,17 @@ TEST_F(AgentsTest, AClaimedRunThatIsNotLaunchedIsClosed) {
                             Field(&net::IncomingRequest::body, HasSubstr(R"("status":"skipped")"))));
 }
 
+TEST_F(AgentsTest, AnExitBetweenClaimAndLaunchClosesTheRun) {
+    cloud.on(kEvents, 200, due_events({42}));
+    cloud.stall("GET /v1/agent-tasks/42");
+    Scheduler scheduler([&] { return client.service; }, folder);
+    scheduler.start_agent_scheduler({});
+    ASSERT_TRUE(eventually([&] { return !cloud.requests("GET /v1/agent-tasks/42").empty(); }));
+
+    scheduler.stop_agent_scheduler();
+    EXPECT_TRUE(eventually([&] { return contains(sent(kComplete), R"("status":"failed")"); }));
+}
+
 TEST_F(AgentsTest, TheSchedulerWaitsForASignInAndKeepsItsStatus) {
     std::atomic<bool> signed_in = false;
     std::atomic<int> asked = 0;
