@@ -102,8 +102,7 @@ test("the marketplace shows the shipped catalog when the cloud refuses or lacks 
   app.cloud.recover();
   app.cloud.fail(LISTING, 500);
   await app.click("[data-sort=recent]");
-  await app.waitForText("Marketplace load failed");
-  await app.waitFor(".tw-mkt-empty");
+  await app.waitForText("Marketplace load failed", "#tw-mkt-results");
 });
 
 test("the voice module is installed from its page, and dictates into the chat", async (t) => {

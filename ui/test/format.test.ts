@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { formatBytes, formatDateTime, percentOf } from "../src/core/format";
+import { formatBytes, formatDateTime, percentOf, tierWord } from "../src/core/format";
 
 test("sizes change their unit at each power of 1024", () => {
   const sizes = [null, 0, 1023, 1024, 2 ** 20, 1.25 * 2 ** 30];
@@ -13,4 +13,9 @@ test("a time that is absent or no date never reads as an invalid date", () => {
 
 test("a share is capped, and needs a total", () => {
   assert.deepEqual([percentOf(1, 3), percentOf(1500, 1000), percentOf(5, 0)], [33, 100, 0]);
+});
+
+test("both spellings of a tier are understood", () => {
+  const words = ["proplus", "pro_plus", "starterplus", null].map(tierWord);
+  assert.deepEqual(words, ["pro_plus", "pro_plus", "starter_plus", ""]);
 });

@@ -1,15 +1,6 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { buildVerdict, memoryFileTime, tierWord } from "../src/pages/settings/model";
-
-test("both spellings of a tier are understood", () => {
-  assert.deepEqual(["proplus", "pro_plus", "starterplus", null].map(tierWord), [
-    "pro_plus",
-    "pro_plus",
-    "starter_plus",
-    "",
-  ]);
-});
+import { buildVerdict, memoryFileTime } from "../src/pages/settings/model";
 
 test("a memory file's time is shown in UTC, unless it is no time", () => {
   const shown = ["2025-01-05T15:04:00Z", "soon", null].map((time) => memoryFileTime(time).replace(/\s/g, " "));

@@ -8,6 +8,9 @@ export function dayKey(date = new Date()): string {
   );
 }
 
+/** "09:30", in local time. */
+export const clockTime = (date: Date) => `${twoDigits(date.getHours())}:${twoDigits(date.getMinutes())}`;
+
 /** Local midnight of that day. */
 export function dayStart(key: string): Date {
   const [year = Number.NaN, month = 1, day = 1] = key.split("-").map(Number);

@@ -40,6 +40,11 @@ export function percentOf(part: number, total: number): number {
   return total > 0 ? Math.min(100, Math.round((part / total) * 100)) : 0;
 }
 
+/** The account record says "proplus" where everything else says "pro_plus". */
+export function tierWord(tier: string | null | undefined): string {
+  return (tier ?? "").replace(/^(starter|pro)plus$/, "$1_plus");
+}
+
 /** A tier that has no label is shown as its own word. */
 export function tierLabel(tier: string): string {
   return TIER_LABELS.get(tier) ?? tier;

@@ -1,4 +1,5 @@
-// Modules as the cloud service describes them. The desktop passes these on unread, so any key may be missing.
+// Modules as the cloud service describes them. The desktop passes these on unread, so any key may be missing
+// or hold something else.
 
 export interface Tool {
   name?: string;
@@ -40,24 +41,28 @@ export function listIn<T>(answer: unknown, ...keys: string[]): T[] {
   return (candidates.find(Array.isArray) ?? []).filter((entry) => typeof entry === "object" && entry !== null);
 }
 
+function firstText(...candidates: unknown[]): string {
+  return String(candidates.find((value) => value && (typeof value === "string" || typeof value === "number")) ?? "");
+}
+
 export function moduleId(module: CloudModule): string {
-  return module.module_id || module.id || "";
+  return firstText(module.module_id, module.id);
 }
 
 export function moduleName(module: CloudModule): string {
-  return module.name || module.title || module.client_manifest?.name || moduleId(module);
+  return firstText(module.name, module.title, module.client_manifest?.name, moduleId(module));
 }
 
 export function moduleDescription(module: CloudModule): string {
-  return module.description || module.summary || module.client_manifest?.description || "";
+  return firstText(module.description, module.summary, module.client_manifest?.description);
 }
 
 export function moduleIcon(module: CloudModule, fallback = DEFAULT_ICON): string {
-  return module.icon || module.client_manifest?.icon || fallback;
+  return firstText(module.icon, module.client_manifest?.icon, fallback);
 }
 
 export function toolName(tool: Tool): string {
-  return tool.name || tool.id || "?";
+  return firstText(tool.name, tool.id, "?");
 }
 
 export function toolsOf(module: CloudModule): Tool[] {

@@ -1,6 +1,6 @@
 // From an event to the editor's values, and from those to what the service is sent.
 
-import { addDays, dayKey, daysBetween, twoDigits } from "../../core/days";
+import { addDays, clockTime, dayKey, daysBetween } from "../../core/days";
 import { type CalendarEvent, type Named, parseTime } from "./model";
 
 export type EventDraft = ReturnType<typeof draftOf>;
@@ -8,7 +8,6 @@ export type EventDraft = ReturnType<typeof draftOf>;
 const USUAL_START = "09:00";
 const USUAL_END = "10:00";
 
-const clock = (date: Date) => `${twoDigits(date.getHours())}:${twoDigits(date.getMinutes())}`;
 const idText = (id?: number | null) => String(id ?? "");
 const idOrNull = (text: string) => (text === "" ? null : Number(text));
 
@@ -31,8 +30,8 @@ export function draftOf(day: string, event?: CalendarEvent) {
     id: event?.id,
     title: event?.title ?? "",
     date: start ? dayKey(start) : day,
-    start_time: start ? clock(start) : USUAL_START,
-    end_time: end ? clock(end) : USUAL_END,
+    start_time: start ? clockTime(start) : USUAL_START,
+    end_time: end ? clockTime(end) : USUAL_END,
     /** How many days after its start the event ends. The editor has one date, and keeps this span. */
     span: start && lastMoment ? Math.max(0, daysBetween(dayKey(start), dayKey(lastMoment))) : 0,
     all_day: event?.all_day ?? false,

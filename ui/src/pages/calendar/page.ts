@@ -74,8 +74,9 @@ function mount(container: HTMLElement, options: PageOptions, scope: Scope): void
   let editor: Modal | undefined;
   const redraw = createView(scope, container, () => calendarView(state, actions));
   const [latestEvents, latestSlots] = [scope.latest(), scope.latest()];
-  void loadReferences();
+  // The events first: the calls are served in turn, and a stalled cloud should show after one time limit, not three.
   void reloadEvents();
+  void loadReferences();
 
   function update(changes: Partial<CalendarState> = {}): void {
     Object.assign(state, changes);

@@ -1,8 +1,10 @@
 import { type CloudModule, moduleId } from "../../components/modules/records";
+import { tierWord } from "../../core/format";
 
 export interface UserInfo {
   name?: string | null;
   email?: string | null;
+  tier?: string;
 }
 
 export interface Quota {
@@ -23,7 +25,7 @@ export interface Account {
 export function accountOf(user?: UserInfo, tier?: { tier?: string }, quota?: Quota): Account {
   return {
     displayName: user?.name || user?.email || "",
-    tier: tier?.tier || "free",
+    tier: tier?.tier || tierWord(user?.tier) || "free",
     used: quota?.used ?? 0,
     limit: quota?.limit ?? 0,
   };

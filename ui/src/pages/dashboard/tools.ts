@@ -6,10 +6,10 @@ import { changeAccountModule, listAccountModules } from "../../components/module
 import { instructionsOf, moduleCard, toolRows } from "../../components/modules/card";
 import { type CloudModule, listIn, moduleId, type Tool, toolName, toolsOf } from "../../components/modules/records";
 import { openDashboardRunModal } from "../../components/modules/run-modal";
-import { loadingState } from "../../components/states";
+import { errorBox, loadingState } from "../../components/states";
 import { toast } from "../../components/toast";
 import { errorText } from "../../core/errors";
-import { optional } from "../../core/loadable";
+import { load, optional } from "../../core/loadable";
 import { navigate } from "../../core/navigation";
 import type { Scope } from "../../core/scope";
 import { invoke } from "../../core/shell";
@@ -18,7 +18,7 @@ import { featuredModules } from "./model";
 const openMarketplace = () => navigate("marketplace");
 
 export class ToolsSection {
-  #modules?: { installed: CloudModule[]; featured: CloudModule[] };
+  #modules?: { installed: CloudModule[]; featured: CloudModule[]; failure?: string };
   /** The cards that the user has folded or unfolded. */
   readonly #toggled = new Set<string>();
   readonly #changing = new Set<string>();
@@ -34,13 +34,14 @@ export class ToolsSection {
   /** Never fails: what cannot be had counts as empty. */
   async load(): Promise<void> {
     const listing = invoke("tw_list_marketplace_modules", { category: null, sort: "alphabetical" });
-    const [installed = [], offered] = await this.#latest(
-      Promise.all([
-        optional(listAccountModules(), "[launchpad] tw_list_installed_modules failed:"),
-        optional(listing, "[launchpad] marketplace fetch failed:"),
-      ]),
+    const [own, offered] = await this.#latest(
+      Promise.all([load(listAccountModules()), optional(listing, "[launchpad] marketplace fetch failed:")]),
     );
-    this.#modules = { installed, featured: featuredModules(listIn<CloudModule>(offered, "modules")) };
+    this.#modules = {
+      installed: own.status === "ready" ? own.value : [],
+      featured: featuredModules(listIn<CloudModule>(offered, "modules")),
+      failure: own.status === "failed" ? `Could not load your tools: ${errorText(own.error)}` : undefined,
+    };
     this.#toggled.clear();
     this.#changing.clear();
     this.redraw();
@@ -48,7 +49,7 @@ export class ToolsSection {
 
   view() {
     if (!this.#modules) return loadingState();
-    const { installed, featured } = this.#modules;
+    const { installed, featured, failure } = this.#modules;
     if (installed.length > 0) {
       return html`
         ${header("Your Tools", `${installed.length} installed`, "+ Add a tool")}
@@ -60,6 +61,7 @@ export class ToolsSection {
       `;
     }
     return html`
+      ${errorBox(failure)}
       ${header("Get started in 30 seconds", "", "+ Browse the marketplace")}
       <p class="tw-tools-blurb muted">Pick one of these popular tools. You can change it any time.</p>
       ${grid(

@@ -1,14 +1,18 @@
 import { html } from "lit-html";
 import { progressBar } from "../../components/controls";
-import { emptyState, loadingState } from "../../components/states";
+import { emptyState, errorBox, loadingState } from "../../components/states";
 import { percentOf, tierLabel } from "../../core/format";
 import { OS_NAME } from "../../core/os";
 import type { PageId, PageParams } from "../../core/page";
-import { type Account, firstName, salutation } from "./model";
+import { type Account, accountOf, firstName, salutation } from "./model";
 
 export interface DashboardState {
   /** Absent while it loads. */
   account?: Account;
+  /** The page is then shown without the account. */
+  waitedEnough: boolean;
+  /** Why some of the account is missing. */
+  failure?: string;
   launchingChat: boolean;
 }
 
@@ -30,14 +34,19 @@ interface LaunchTile {
 // Asked for explicitly, because the plain C locale groups no digits by itself.
 const grouped = new Intl.NumberFormat(undefined, { useGrouping: true });
 
+const WAITING_ROW = html`<div class="tw-tier-row muted" role="status">Waiting for Nimbra…</div>`;
+
 export function dashboardView(state: DashboardState, actions: DashboardActions, tools: unknown) {
-  const { account } = state;
-  if (!account) return html`<div class="tw-launchpad">${loadingState("Loading your dashboard…", "tw-loading")}</div>`;
+  if (!state.account && !state.waitedEnough) {
+    return html`<div class="tw-launchpad">${loadingState("Loading your dashboard…", "tw-loading")}</div>`;
+  }
+  const account = state.account ?? accountOf();
   return html`
     <div class="tw-launchpad">
       ${topBar(account, actions)}
-      ${tierRow(account, actions)}
+      ${state.account ? tierRow(account, actions) : WAITING_ROW}
       <div class="tw-container">
+        ${errorBox(state.failure, "tw-account-error")}
         <h1 class="tw-greeting">${salutation(new Date().getHours())}, <em>${firstName(account.displayName)}</em>.</h1>
         <section class="tw-launch">
           <div class="tw-launch-grid">${launchTiles(state, actions).map(launchTile)}</div>

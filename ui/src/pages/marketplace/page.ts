@@ -64,7 +64,8 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
     state.expanded.clear();
     redraw();
     const outcome = await load(latestListing(invoke("tw_list_marketplace_modules", { category, sort })));
-    if (outcome.status === "failed") toast(`Marketplace load failed: ${errorText(outcome.error)}`);
+    state.failure = outcome.status === "failed" ? `Marketplace load failed: ${errorText(outcome.error)}` : undefined;
+    if (state.failure) toast(state.failure);
     const answer = outcome.status === "ready" ? outcome.value : undefined;
     state.modules = listIn<ListingEntry>(answer, "modules", "items");
     state.notice = noticeIn(answer);

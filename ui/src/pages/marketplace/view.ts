@@ -3,13 +3,15 @@ import { badge, button, iconButton } from "../../components/controls";
 import { instructionsOf, moduleCard, toolRows } from "../../components/modules/card";
 import { moduleId } from "../../components/modules/records";
 import { pageFrame } from "../../components/page-frame";
-import { emptyState, loadingState } from "../../components/states";
+import { emptyState, errorBox, loadingState } from "../../components/states";
 import { type Category, type ListingEntry, ratingText, SORT_ORDERS, type SortOrder } from "./model";
 
 export interface MarketplaceState {
   categories: Category[];
   /** Absent while they load. */
   modules?: ListingEntry[];
+  /** Why there are none. */
+  failure?: string;
   installed: Set<string>;
   /** Null for all. */
   category: string | null;
@@ -101,6 +103,7 @@ function toolbar({ sort }: MarketplaceState, { setSort }: MarketplaceActions) {
 
 function results(state: MarketplaceState, actions: MarketplaceActions) {
   if (!state.modules) return loadingState("Loading…", "tw-mkt-loading");
+  if (state.failure) return errorBox(state.failure);
   if (state.modules.length === 0) {
     return emptyState({
       icon: "🪹",

@@ -1,3 +1,5 @@
+import { clockTime, dayKey } from "../../core/days";
+
 export interface Note {
   id: string;
   title: string;
@@ -36,7 +38,5 @@ export function previewOf({ body }: Note): string {
 export function timeText(milliseconds: number | undefined): string {
   const time = new Date(milliseconds ?? Number.NaN);
   if (Number.isNaN(time.getTime())) return "";
-  const two = (value: number) => String(value).padStart(2, "0");
-  const day = `${time.getFullYear()}-${two(time.getMonth() + 1)}-${two(time.getDate())}`;
-  return `${day} ${two(time.getHours())}:${two(time.getMinutes())}`;
+  return `${dayKey(time)} ${clockTime(time)}`;
 }

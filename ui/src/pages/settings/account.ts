@@ -3,12 +3,11 @@ import { button } from "../../components/controls";
 import { whenLoaded } from "../../components/states";
 import { toast } from "../../components/toast";
 import { errorText, handleAuthError } from "../../core/errors";
-import { tierLabel } from "../../core/format";
+import { tierLabel, tierWord } from "../../core/format";
 import { LOADING, type Loadable, load } from "../../core/loadable";
 import type { PageOptions } from "../../core/page";
 import type { Scope } from "../../core/scope";
 import { createView } from "../../core/view";
-import { tierWord } from "./model";
 import { labelledRows } from "./rows";
 
 interface UserInfo {

@@ -20,11 +20,6 @@ export interface Verdict {
 const FIRST_VOICE_CLARITY_BUILD = 26100;
 const FIRST_WINDOWS_11_BUILD = 22000;
 
-/** The account record says "proplus" where everything else says "pro_plus". */
-export function tierWord(tier: string | null | undefined): string {
-  return (tier ?? "").replace(/^(starter|pro)plus$/, "$1_plus");
-}
-
 /** "Jan 5, 2025, 03:04 PM", in the local time zone unless one is given. */
 export function shortDateTime(time: Date, timeZone?: string): string {
   const text = formatDateTime(

@@ -9,7 +9,7 @@ import { emptyState, loadingState } from "../../components/states";
 import { upgradePanel } from "../../components/upgrade-panel";
 import { formatDateTime } from "../../core/format";
 import { onSubmit } from "../../core/view";
-import { dateHeading, PRIORITIES, type Task, type TaskDraft, type TasksModel } from "./model";
+import { dateHeading, NO_TASKS, PRIORITIES, type Task, type TaskDraft, type TasksModel } from "./model";
 
 export interface TasksState {
   model: TasksModel;
@@ -43,10 +43,13 @@ const PRIORITY_CHOICES = [...PRIORITIES].map(([value, { label }]): Choice => [va
 
 export function tasksView(state: TasksState, actions: TasksActions) {
   const { tier } = state.model;
+  // Until the list has loaded, "free" and "Never synced" would be guesses.
+  const known = state.model !== NO_TASKS;
   const frame: PageFrame = {
     title: html`✅ Tasks
-      <span class="tier-badge tw-tasks-tier-badge" data-tier=${tier} title="Your Nimbra tier: ${tier}">${tier}</span>`,
-    subtitle: syncInfo(state),
+      <span class="tier-badge tw-tasks-tier-badge" data-tier=${tier} title="Your Nimbra tier: ${tier}"
+        ?hidden=${!known}>${tier}</span>`,
+    subtitle: known ? syncInfo(state) : undefined,
     className: "tasks-page",
     back: { onClick: actions.back, text: "← Dashboard", label: "Back to Dashboard", className: "tw-tasks-back-btn" },
     actions: headerActions(state, actions),
