@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
 
     auto* view = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "is-controlled-by-automation", static_cast<gboolean>(automation), nullptr));
+    // As Tidewell does, so that the figures show what Tidewell adds and not how the two windows are painted.
+    tw::shell::gtk::choose_renderer(view);
     if (automation) tw::shell::gtk::allow_automation(view);
     g_signal_connect(view, "close", G_CALLBACK(gtk_main_quit), nullptr);
 

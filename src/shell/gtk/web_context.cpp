@@ -72,6 +72,12 @@ Owned<WebKitWebContext> make_web_context(const std::filesystem::path& data_dir, 
     return context;
 }
 
+void choose_renderer(WebKitWebView* view) {
+    if (g_file_test("/dev/dri", G_FILE_TEST_IS_DIR) != FALSE) return;
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
 bool shows_web_ui(WebKitWebView* view) {
     const char* url = webkit_web_view_get_uri(view);
     return url != nullptr && std::string_view(url).starts_with(fmt::format("{}/", product::kWebUiOrigin));

@@ -19,4 +19,8 @@ bool shows_web_ui(WebKitWebView* view);
 /// The page's console is then written to standard error, since WebDriver has no way to read it.
 void allow_automation(WebKitWebView* view);
 
+/// On a machine without a graphics device, makes the view paint directly. WebKit would emulate OpenGL there, which
+/// doubles the memory and delays the first page while shaders compile.
+void choose_renderer(WebKitWebView* view);
+
 }  // namespace tw::shell::gtk

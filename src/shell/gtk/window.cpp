@@ -42,6 +42,7 @@ Owned<WebKitWebView> make_view(const WindowOptions& options) {
 class WebKitWindow final : public Window {
 public:
     explicit WebKitWindow(WindowOptions options) : options_(std::move(options)) {
+        choose_renderer(view_.get());
         connect_view();
         set_up_frame();
         webkit_web_view_load_uri(view_.get(), options_.start_url.c_str());
