@@ -15,7 +15,9 @@ const WATCH_MS = 30_000;
 
 export async function measure(t) {
   const [tidewell, bare] = [new Family(), new Family()];
-  await launch(t, { signedIn: true, env: tidewell.env });
+  const app = await launch(t, { signedIn: true, env: tidewell.env });
+  // The demo account is greeted by a notice, which would slide out in the middle of the watch.
+  await app.click(".tw-toast-dismiss");
   // On a display of its own, so that neither window covers the other or takes its focus.
   const elsewhere = await Sandbox.create(t);
   await elsewhere.startDisplay();
