@@ -11,7 +11,10 @@ Result<void> ConfigFile::Edit::save() {
         const Path backup = owner_->backup_path();
         TW_CHECK(context(platform::replace_file(backup, original_, Access::OwnerOnly), to_text(backup)));
     }
-    return platform::replace_file(owner_->path(), json::pretty(document_), Access::OwnerOnly);
+    const auto text = json::pretty(document_);
+    const auto replaced = platform::replace_file(owner_->path(), text, Access::OwnerOnly);
+    // Every start saves the file, mostly as it was. A full disk must not keep the application from starting for that.
+    return text == original_ ? Result<void>() : replaced;
 }
 
 Path ConfigFile::backup_path() const {

@@ -1,5 +1,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -48,6 +50,34 @@ TEST(PosixFiles, AWriteThatFailsPartWayLeavesTheOldContent) {
     EXPECT_FALSE(replaced);
     EXPECT_EQ(must(read_file(file)), "old");
     EXPECT_THAT(must(list_folder(home.path())), testing::ElementsAre(file));
+}
+
+TEST(PosixFiles, AKilledWriterLeavesTheOldContentOrTheNew) {
+    const test::TempHome home;
+    const std::string one(4'000'000, '1');
+    const std::string other(3'000'000, '2');
+    const auto file = home.write("state", one);
+
+    // Until a kill has come in the middle of a write, which shows by the unfinished file that it leaves.
+    ASSERT_TRUE(test::eventually([&] {
+        const auto writer = fork();
+        if (writer < 0) return false;
+        if (writer == 0) {
+            while (replace_file(file, other) && replace_file(file, one)) {
+            }
+            _exit(1);
+        }
+        const auto is_writing = [&] { return must(list_folder(home.path())).size() > 1; };
+        test::eventually(is_writing);
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+
+        const auto content = must(read_file(file));
+        EXPECT_TRUE(content == one || content == other) << content.size() << " bytes";
+        return is_writing();
+    }));
+    must(replace_file(file, "next"));
+    EXPECT_EQ(must(read_file(file)), "next");
 }
 
 TEST(PosixFiles, APipeIsRefusedAndNotWaitedOn) {

@@ -1,0 +1,58 @@
+import assert from "node:assert/strict";
+import { execFileSync, spawnSync } from "node:child_process";
+import { mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import { launch } from "./support/app.mjs";
+
+const mayMount = spawnSync("unshare", ["--mount", "true"]).status === 0;
+
+/** The content of each file under `folder`, but for logs and the web view's own. */
+function stateFiles(folder) {
+  const names = readdirSync(folder, { recursive: true }).filter(
+    (name) => !/^webview|\.log$|^filler$/.test(name) && statSync(join(folder, name)).isFile(),
+  );
+  return Object.fromEntries(names.map((name) => [name, readFileSync(join(folder, name), "utf8")]));
+}
+
+test("a full disk refuses each change, and loses nothing", {
+  skip: !mayMount && "mounting is not allowed",
+}, async (t) => {
+  const disks = [];
+  // Before the sandbox's own clean-up, which could not remove a mount.
+  t.after(() => spawnSync("umount", ["--lazy", ...disks]));
+  const app = await launch(t, {
+    signedIn: true,
+    prepare({ configDir, dataDir }) {
+      disks.push(configDir, dataDir);
+      for (const disk of disks) {
+        mkdirSync(disk, { recursive: true });
+        execFileSync("mount", ["-t", "tmpfs", "-o", "size=16m", "small", disk]);
+      }
+    },
+  });
+  const changes = (word) => [
+    ["tw_secret_set", { name: word.toUpperCase(), value: word }],
+    ["tw_task_add", { args: { name: word } }],
+    ["tw_task_login", { token: word }],
+    ["tw_set_provider_key", { providerId: "openai", apiKey: `sk-${word}` }],
+  ];
+  const names = async () => [
+    (await app.invoke("tw_secret_list")).map(({ name }) => name),
+    (await app.invoke("tw_tasks_page")).tasks.map(({ name }) => name).sort(),
+  ];
+  for (const change of changes("early")) await app.invoke(...change);
+
+  for (const disk of disks) assert.throws(() => writeFileSync(join(disk, "filler"), Buffer.alloc(17e6)), /ENOSPC/);
+  const before = disks.map(stateFiles);
+  for (const change of changes("lost")) await assert.rejects(app.invoke(...change), /No space left/, change[0]);
+  await app.restart();
+  assert.deepEqual(disks.map(stateFiles), before);
+
+  for (const disk of disks) rmSync(join(disk, "filler"));
+  for (const change of changes("late")) await app.invoke(...change);
+  assert.deepEqual(await names(), [
+    ["EARLY", "LATE", "OPENAI_API_KEY"],
+    ["early", "late"],
+  ]);
+});
