@@ -46,8 +46,8 @@ void Dispatcher::invoke_handler(shell::PageCall call) {
     const auto route = routes_.find(call.command);
     if (route == routes_.end()) return call.answer(rejection(fmt::format("Command {} not found", call.command)));
 
-    const auto [command, queue] = route->second;
-    queue->post([command = command, call = std::move(call)] { call.answer(run_body(*command, call)); });
+    const auto [row, queue] = route->second;
+    queue->post([command = row, call = std::move(call)] { call.answer(run_body(*command, call)); });
 }
 
 bool Dispatcher::wait_until_idle(Duration limit) {

@@ -10,7 +10,7 @@ bool is_separator(char c) {
 }
 
 /// Backslashes stand for themselves except before a quote, where they are doubled.
-std::string quoted(std::string_view argument) {
+std::string in_quotes(std::string_view argument) {
     if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string_view::npos) {
         return std::string(argument);
     }
@@ -41,7 +41,7 @@ Result<std::string> windows_command_line(std::string_view program,
             return fail("an argument holds a character that cannot be passed to a batch file");
         }
         line += ' ';
-        line += verbatim ? argument : quoted(argument);
+        line += verbatim ? argument : in_quotes(argument);
     }
     return line;
 }
