@@ -14,6 +14,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
     # GCC 12 raises these falsely inside std::string and std::optional once it optimises.
     add_compile_options(-Wno-restrict -Wno-maybe-uninitialized)
 endif()
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    # Warnings are the ordinary build's business. Clang, used here, also raises some inside GCC's standard library.
+    add_compile_options(-w)
+endif()
 add_compile_options(-ffunction-sections -fdata-sections "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
 add_link_options(LINKER:--gc-sections)
 

@@ -54,10 +54,13 @@ TEST_F(Writing, LeavesTheOldContentWhenTheDiskIsFull) {
     EXPECT_EQ(platform::read_file(local_workspace_root() / "remembered-facts.jsonl"), "");
 }
 
-TEST_F(Writing, RefusesAPipeAndAFileTooLargeToHold) {
+TEST_F(Writing, RefusesAHugeFileUnderAMemoryLimit) {
     fs::resize_file(write("huge", ""), 1 << 30);
     EXPECT_EQ(call_limited("-v 500000", "edit_file", change(path("huge"), "")), "error: edit_file: out of memory");
+}
 
+TEST_F(Writing, RefusesAPipe) {
+    fs::create_directories(path(""));
     ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
     for (const char* tool : {"read_file", "write_file", "edit_file", "apply_patch"}) {
         EXPECT_THAT(call(tool, change(path("pipe"), "new\n")), EndsWith("not a regular file")) << tool;
