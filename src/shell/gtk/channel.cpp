@@ -69,9 +69,7 @@ void Channel::emit(const std::string& event, const std::string& payload_json, co
 
 gboolean Channel::on_message(JSCValue* message, WebKitScriptMessageReply* reply) {
     const auto number = ++calls_;
-    auto& pending = pending_[number];
-    pending.reply.reset(webkit_script_message_reply_ref(reply));
-    pending.context.reset(g_object_ref(jsc_value_get_context(message)));
+    pending_[number].reset(webkit_script_message_reply_ref(reply));
 
     const Owned<char, g_free> text(jsc_value_to_string(message));
     std::string_view rest = text ? text.get() : "";
@@ -91,8 +89,9 @@ void Channel::answer(std::uint64_t number, const Reply& reply) {
     if (call.empty()) return;
     // WebKit turns a text that is not UTF-8 into nothing at all.
     const auto text = utf8::lossy((reply.ok ? "ok\n" : "error\n") + reply.json);
-    const Owned<JSCValue> value(jsc_value_new_string(call.mapped().context.get(), text.c_str()));
-    webkit_script_message_reply_return_value(call.mapped().reply.get(), value.get());
+    // Every answer travels as an error's message, which is plain text. WebKit reads a value in a script context of its
+    // own, which it replaces after ten idle seconds: the value of a slow call would belong to another heap.
+    webkit_script_message_reply_return_error_message(call.mapped().get(), text.c_str());
 }
 
 }  // namespace tw::shell::gtk

@@ -31,10 +31,7 @@ public:
     void emit(const std::string& event, const std::string& payload_json, const std::vector<std::string>& origins);
 
 private:
-    struct PendingCall {
-        Owned<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply;
-        Owned<JSCContext> context;
-    };
+    using PendingCall = Owned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 
     gboolean on_message(JSCValue* message, WebKitScriptMessageReply* reply);
     void answer(std::uint64_t number, const Reply& reply);
