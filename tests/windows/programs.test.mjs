@@ -7,9 +7,13 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, test } from "node:test";
 import { startCloud } from "../../standins/cloud/server.mjs";
+import { Phone } from "../../standins/phone/phone.mjs";
+import { Process } from "../e2e/support/process.mjs";
 import { ROOT } from "../e2e/support/sandbox.mjs";
+import { Tmux } from "../e2e/support/tmux.mjs";
 
 const BUILD = join(ROOT, "build", "windows");
+const WINE = join(ROOT, "scripts", "wine");
 const SYSTEM_DLL = /^(advapi32|bcrypt|crypt32|iphlpapi|kernel32|msvcrt|ole32|shell32|user32|ws2_32)\.dll$/i;
 
 const scratch = mkdtempSync(join(tmpdir(), "tidewell ü-"));
@@ -36,7 +40,7 @@ const placeChild = (file) => cpSync(join(BUILD, "tests", "tw_test_child.exe"), f
 /** Runs a program to its end. Wine sets the user's folders itself, so the variables are set from inside it. */
 function run(name, args, { env, input = "" } = {}) {
   const variables = { USERPROFILE: windowsPath(scratch), APPDATA: windowsPath(join(scratch, "roaming")), ...env };
-  const words = [join(ROOT, "scripts", "wine"), join(BUILD, "tests", "tw_test_child.exe"), "run-with"];
+  const words = [WINE, join(BUILD, "tests", "tw_test_child.exe"), "run-with"];
   words.push(...Object.entries(variables).map((entry) => entry.join("=")), "--");
   words.push(windowsPath(join(installed, `${name}.exe`)), ...args);
   return new Promise((resolve) => {
@@ -99,4 +103,51 @@ test("tw-agent-worker hands the prompt to the client as one argument", async () 
   const { stderr } = await run("tw-agent-worker", ["--run-dir", windowsPath(folder)], { env });
   assert.equal(readFileSync(join(folder, "stdout.log"), "utf8"), `ask|${prompt}|--json`, stderr);
   assert.match(readFileSync(join(folder, "done"), "utf8"), /^succeeded/);
+});
+
+test("tidewell-pair registers its identity and seals a secret that the phone can open", async (t) => {
+  const cloud = await startCloud();
+  t.after(cloud.close);
+  const identity = join(scratch, "pairing", "identity.json");
+  const args = [join(installed, "tidewell-pair.exe"), "--print-info", "--identity-file", windowsPath(identity)];
+  const env = { ...process.env, NIMBRA_BASE: cloud.url, NIMBRA_API_KEY: cloud.issueToken() };
+  const server = new Process(WINE, args, { env });
+  t.after(() => server.kill("SIGKILL"));
+
+  const { port } = JSON.parse(await server.firstLine());
+  const session = await new Phone("Zoë's").pair(`http://127.0.0.1:${port}`);
+  assert.equal(session.secret.length, 32);
+  const [desktop] = cloud.desktops();
+  assert.equal(desktop.id, JSON.parse(readFileSync(identity, "utf8")).instance_id);
+  assert.equal(desktop.paired_devices[0].device_name, "Zoë's");
+});
+
+test("tw-terminal runs a tool with what is typed into its form, and quits", async (t) => {
+  const cloud = await startCloud();
+  t.after(cloud.close);
+  const form_schema = { type: "object", properties: { name: { type: "string" } } };
+  const client_manifest = { tools: [{ name: "greet", description: "", form_schema }] };
+  const answer = { outputs: "Well met.", duration_ms: 1, module_id: "kit", tool: "greet", run_id: 1 };
+  cloud.answer("GET /v1/modules/installed", 200, { modules: [{ module_id: "kit", client_manifest }] });
+  cloud.answer("POST /v1/modules/:id/run", 200, answer);
+  write(join(scratch, "session.json"), JSON.stringify({ token: cloud.issueToken(), nimbra_base: cloud.url }));
+
+  // Wine leaves the last frame on screen and the cursor at its edge, hence the new line.
+  const terminal = new Tmux(
+    { home: scratch, env: { ...process.env, XDG_RUNTIME_DIR: scratch } },
+    `'${WINE}' '${join(installed, "tw-terminal.exe")}' --session-file session.json
+     code=$?; echo; echo "exit $code"; exec sleep 600`,
+  );
+  try {
+    await terminal.waitFor("1 modules loaded");
+    terminal.press("Enter");
+    terminal.type("Zoë");
+    terminal.press("Enter");
+    await terminal.waitFor("Well met.");
+    assert.deepEqual(cloud.requests.at(-1).body.inputs, { name: "Zoë" });
+    terminal.type("q");
+    await terminal.waitFor("exit 0");
+  } finally {
+    terminal.close();
+  }
 });
