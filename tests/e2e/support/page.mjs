@@ -25,7 +25,8 @@ const KEYS = {
 /** Runs in the page: the visible, enabled element that matches, and holds `text` when one is given. */
 function findTarget(selector, text) {
   // A click would miss what is still sliding into place.
-  if ([...document.querySelectorAll(".modal")].some((modal) => modal.getAnimations().length > 0)) return null;
+  const sliding = (element) => element.getAnimations().length > 0;
+  if ([...document.querySelectorAll(".modal, .tw-toast")].some(sliding)) return null;
 
   const usable = (element) => element.getClientRects().length > 0 && !element.closest(":disabled");
   const matches = [...document.querySelectorAll(selector)].filter(usable);
@@ -42,6 +43,16 @@ function findTarget(selector, text) {
   // The text of a disabled button is also its container's: that is no target.
   const disabled = [...(best?.querySelectorAll(":disabled") ?? [])];
   return disabled.some((element) => element.innerText.includes(text)) ? null : best;
+}
+
+/** Runs in the page: whether a click would reach `target`. A toast in the way is dismissed, as a user would. */
+function clearWayTo(target) {
+  target.scrollIntoView({ block: "nearest", inline: "nearest" });
+  const { left, top, width, height } = target.getBoundingClientRect();
+  const toast = document.elementFromPoint(left + width / 2, top + height / 2)?.closest(".tw-toast");
+  if (!toast || toast.contains(target)) return true;
+  toast.querySelector(".tw-toast-dismiss").click();
+  return false;
 }
 
 /** A window under WebDriver's control. Whatever needs an element waits until it is there. */
@@ -215,7 +226,8 @@ export class Page {
   #act(selector, text, action) {
     const attempt = async () => {
       const found = await this.evaluate(findTarget, selector, text);
-      if (found) await action(`/element/${Object.values(found)[0]}`);
+      if (!found || !(await this.evaluate(clearWayTo, found))) return null;
+      await action(`/element/${Object.values(found)[0]}`);
       return found;
     };
     return this.until(attempt, text === null ? selector : `"${text}" in ${selector}`);
