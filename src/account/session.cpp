@@ -229,7 +229,7 @@ void Session::validate_nimbra_key_at_startup() {
     if (response && response->status < 400) {
         log_line("validate_nimbra_key_at_startup: NIMBRA key is valid");
         key_invalid_ = false;
-    } else if (response && (response->status == 401 || response->status == 403)) {
+    } else if (response && net::is_rejected_key(response->status)) {
         log_line("validate_nimbra_key_at_startup: NIMBRA key is EXPIRED or REVOKED (401/403)");
         key_invalid_ = true;
         print_error(

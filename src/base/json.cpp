@@ -110,4 +110,14 @@ std::optional<std::string> text_at(const Value& root, KeyPath path) {
     return value->get<std::string>();
 }
 
+std::vector<std::string> texts_at(const Value& root, KeyPath path) {
+    std::vector<std::string> texts;
+    const Value* array = find(root, path);
+    if (array == nullptr || !array->is_array()) return texts;
+    for (const auto& element : *array) {
+        if (element.is_string()) texts.push_back(element.get<std::string>());
+    }
+    return texts;
+}
+
 }  // namespace tw::json

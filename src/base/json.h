@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/record.h"
 #include "base/result.h"
@@ -26,6 +27,9 @@ const Value* find(const Value& root, KeyPath path);
 
 /// The string at `path`; empty when there is none, or a value of another kind.
 std::optional<std::string> text_at(const Value& root, KeyPath path);
+
+/// The strings of the array at `path`, in order and without its other elements. None when there is no array.
+std::vector<std::string> texts_at(const Value& root, KeyPath path);
 
 /// A record as a generic value, whose members are therefore in the order of their keys.
 template <class T>

@@ -36,7 +36,7 @@ std::string explanation(const net::HttpResponse& response) {
 }
 
 std::string calendar_error(std::string_view url, const net::HttpResponse& response) {
-    const bool refused = response.status == 401 || response.status == 403;
+    const bool refused = net::is_rejected_key(response.status);
     return fmt::format("{}{}: {}", refused ? "NIMBRA_AUTH_REJECTED: " : "", url, explanation(response));
 }
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "base/json_texts.h"
+#include "base/json.h"
 #include "base/text.h"
 #include "base/time.h"
 #include "gateway/document.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <ranges>
 
-#include "base/json_texts.h"
+#include "base/json.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "modules/paths.h"

@@ -30,7 +30,7 @@ bool is_not_found(const net::HttpResult& result) {
 }
 
 bool is_key_rejected(const net::HttpResult& result) {
-    return !result && (result.error().status() == 401 || result.error().status() == 403);
+    return !result && net::is_rejected_key(result.error().status());
 }
 
 /// The web UI reads the status and the service's explanation out of this text.

@@ -81,7 +81,7 @@ bool is_later(const std::optional<std::string>& time, const std::optional<std::s
 }
 
 bool is_refusal(const net::HttpError& error) {
-    return error.status() == 401 || error.status() == 403;
+    return net::is_rejected_key(error.status());
 }
 
 Error explain(const net::HttpError& error) {

@@ -1,7 +1,6 @@
 #include "tools/params.h"
 
 #include "base/json.h"
-#include "base/json_texts.h"
 
 namespace tw::tools {
 

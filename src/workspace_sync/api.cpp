@@ -19,7 +19,7 @@ ApiResult<std::string> body_of(const net::HttpResult& answer) {
     if (answer) return utf8::lossy(answer->body);
     const auto& error = answer.error();
     const int status = error.response ? error.response->status : 0;
-    if (status == 401 || status == 403) return failure("not logged in", status);
+    if (net::is_rejected_key(status)) return failure("not logged in", status);
     if (status >= 400) {
         return failure(fmt::format("Nimbra request failed: HTTP {}: {}", status, utf8::lossy(error.response->body)),
                        status);

@@ -47,7 +47,7 @@ struct NoteApiResponse {
 struct NimbraError : Error {
     int status = 0;  ///< The status with which the service refused, if it did.
 
-    [[nodiscard]] bool is_rejected_key() const { return status == 401 || status == 403; }
+    [[nodiscard]] bool is_rejected_key() const { return net::is_rejected_key(status); }
 };
 
 template <class T>
