@@ -12,7 +12,9 @@ namespace tw::net {
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
 /// Whether a status says that the service refused the key: it is missing, expired or revoked, or lacks the right.
-constexpr bool is_rejected_key(int status) { return status == 401 || status == 403; }
+constexpr bool is_rejected_key(int status) {
+    return status == 401 || status == 403;
+}
 
 /// The value of the first header called `name`, in any letter case.
 std::optional<std::string> find_header(const Headers& headers, std::string_view name);
