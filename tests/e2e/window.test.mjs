@@ -1,6 +1,10 @@
 import assert from "node:assert/strict";
+import { readFileSync, rmSync } from "node:fs";
+import { join } from "node:path";
 import { test } from "node:test";
 import { launch, program, Sandbox, until, WEB_UI } from "./support/app.mjs";
+
+const SHIPPED_ICON = "../../resources/icons/icon.ico";
 
 test("opens on the sign-in page, in the desktop's colour scheme", async (t) => {
   const app = await launch(t);
@@ -57,6 +61,18 @@ test("dialogs, links and the clipboard reach the desktop", async (t) => {
 
   await app.evaluate(() => window.__TIDEWELL__.clipboard.writeText("two\nlines ✓"));
   assert.equal(await app.clipboard(), "two\nlines ✓");
+});
+
+test("the window takes the first icon in the resources that is an image, or says that there is none", async (t) => {
+  const icons = (sandbox) => join(sandbox.resources, "icons");
+  const app = await launch(t, { prepare: (sandbox) => rmSync(icons(sandbox), { recursive: true }) });
+  const noIcon = "[tidewell] Lesson 834: no Resources-dir icon resolved — window keeps Tidewell default";
+  assert.ok(app.stderr.includes(noIcon));
+
+  app.sandbox.write(join(icons(app.sandbox), "icon.png"), "not an image");
+  app.sandbox.write(join(app.sandbox.resources, "icon.ico"), readFileSync(new URL(SHIPPED_ICON, import.meta.url)));
+  await app.restart();
+  assert.ok(!app.stderr.includes(noIcon));
 });
 
 test("a page that cannot be loaded says why, and offers the way back", async (t) => {

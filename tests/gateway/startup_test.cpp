@@ -43,6 +43,18 @@ TEST_F(StartupTest, AnOldInstallationKeepsItsKeyAndPaidModels) {
     EXPECT_EQ(entry()["models"][0]["name"], "Edited");
 }
 
+TEST_F(StartupTest, ALegacyFileIsMovedByteForByte) {
+    constexpr std::string_view kBytes = "{ \"gateway\" :{\"mode\":\"local\"}}\r\n";
+    const Path legacy = home.write("roaming/Tidewell/vavorodo.json", kBytes);
+    EXPECT_EQ(
+        errors_of([&] { migrate_legacy_user_config(config); }),
+        fmt::format(
+            "[tidewell] migrated user config {} → {} (rc56.0 Bucket 2)\n", to_text(legacy), to_text(config.path())));
+    EXPECT_EQ(stored(), kBytes);
+    EXPECT_FALSE(platform::path_exists(legacy));
+    EXPECT_THAT(errors_of([&] { migrate_legacy_user_config(config); }), HasSubstr("no migration needed"));
+}
+
 TEST_F(StartupTest, ALegacyFileStaysWhenItIsDamagedOrSuperseded) {
     const Path legacy = home.write("roaming/Tidewell/vavorodo.json", "{broken");
     EXPECT_THAT(errors_of([&] { migrate_legacy_user_config(config); }), HasSubstr("rolled back"));

@@ -192,8 +192,8 @@ TEST(Minisign, AcceptsBothKindsOfSignatureAsTheMinisignProgramWritesThem) {
 }
 
 TEST(Version, OrdersByPrecedence) {
-    const auto ascending =
-        split("0.9.9 1.0.0-2 1.0.0-10 1.0.0-a 1.0.0-a.1 1.0.0-a.b 1.0.0-a-b v1.0.0 1.9.0 1.10.0", ' ');
+    const auto ascending = split(
+        "0.9.9 1.0.0-2 1.0.0-10 1.0.0-a 1.0.0-a.1 1.0.0-a.b 1.0.0-a-b v1.0.0 1.2.0-ra57.44 1.2.0 1.9.0 1.10.0", ' ');
     for (std::size_t i = 1; i < ascending.size(); ++i) {
         EXPECT_TRUE(Version::parse(ascending[i - 1]).value() < Version::parse(ascending[i]).value()) << ascending[i];
     }
