@@ -46,3 +46,18 @@ test("a key that expired meanwhile is purged at start-up, and the next sign-in s
   const { needs_nimbra_login, launcher_spawned } = await app.invoke("first_run_report");
   assert.deepEqual({ needs_nimbra_login, launcher_spawned }, { needs_nimbra_login: false, launcher_spawned: false });
 });
+
+test("a key that expired meanwhile is renewed at start-up when the user chose to stay signed in", async (t) => {
+  const app = await launch(t);
+  await app.click("#login-remember");
+  await app.signIn();
+  const key = readConfig(app).models.providers.nimbra.apiKey;
+  await app.close();
+  app.cloud.expireTokens();
+  await app.start();
+  await app.booted();
+  assert.equal(await app.evaluate(() => document.querySelector("#login-form") === null), true);
+  assert.equal((await app.invoke("first_run_report")).needs_nimbra_login, false);
+  assert.notEqual(readConfig(app).models.providers.nimbra.apiKey, key);
+  assert.deepEqual(app.sandbox.filesHolding(key), []);
+});
