@@ -219,9 +219,25 @@ Result<void> Session::nimbra_logout() {
 // Start-up
 
 void Session::validate_nimbra_key_at_startup() {
+    if (!check_stored_key()) return;
+    // "Stay signed in" is a promise to sign in again without the user, and the commonest need for it is a key that
+    // expired while Tidewell was closed.
+    const auto renewed = silent_relogin();
+    if (!renewed) {
+        log_line("validate_nimbra_key_at_startup: silent_relogin failed ({}); the user must sign in", renewed.error());
+    } else if (*renewed) {
+        key_invalid_ = false;
+        log_line("validate_nimbra_key_at_startup: signed in again with the cached credentials");
+    }
+}
+
+bool Session::check_stored_key() {
     const std::lock_guard lock(changing_);
     const auto client = cloud::signed_in_client();
-    if (!client) return log_line("validate_nimbra_key_at_startup: no NIMBRA key present; skipping");
+    if (!client) {
+        log_line("validate_nimbra_key_at_startup: no NIMBRA key present; skipping");
+        return false;
+    }
 
     // Only the status counts, so a body that broke off is as good as a whole one.
     const auto answer = client->fetch({.path = kAccountPath, .timeout = kKeyCheckTimeout});
@@ -229,17 +245,20 @@ void Session::validate_nimbra_key_at_startup() {
     if (response && response->status < 400) {
         log_line("validate_nimbra_key_at_startup: NIMBRA key is valid");
         key_invalid_ = false;
-    } else if (response && net::is_rejected_key(response->status)) {
-        log_line("validate_nimbra_key_at_startup: NIMBRA key is EXPIRED or REVOKED (401/403)");
-        key_invalid_ = true;
-        print_error(
-            "[tidewell] ⚠️  Your NIMBRA session has expired. Signing you out so you can sign in again and refresh it. "
-            "Chat and account-synced features will not work until you do.");
-        print_error("[tidewell]    (Bundled modules and the Marketplace still work offline.)");
-        purge_dead_nimbra_key();
-    } else {
-        log_line("validate_nimbra_key_at_startup: check inconclusive ({}); continuing", answer.error().text);
+        return false;
     }
+    if (!response || !net::is_rejected_key(response->status)) {
+        log_line("validate_nimbra_key_at_startup: check inconclusive ({}); continuing", answer.error().text);
+        return false;
+    }
+    log_line("validate_nimbra_key_at_startup: NIMBRA key is EXPIRED or REVOKED (401/403)");
+    key_invalid_ = true;
+    print_error(
+        "[tidewell] ⚠️  Your NIMBRA session has expired. Signing you out so you can sign in again and refresh it. "
+        "Chat and account-synced features will not work until you do.");
+    print_error("[tidewell]    (Bundled modules and the Marketplace still work offline.)");
+    purge_dead_nimbra_key();
+    return true;
 }
 
 void Session::purge_dead_nimbra_key() {

@@ -38,10 +38,13 @@ public:
     /// Answers a `line` of the gateway's output that reports a rejected key. The outcome is only logged.
     void nimbra_401_detector(const std::string& line);
 
-    /// Asks the service once about the stored key, and removes it if it is rejected. No answer changes nothing.
+    /// Asks the service once about the stored key, and removes it if it is rejected; then signs in again when the
+    /// credentials are cached. No answer changes nothing.
     void validate_nimbra_key_at_startup();
 
 private:
+    /// True when the key was rejected and removed.
+    bool check_stored_key();
     void set_key(const std::optional<std::string>& key);
     Result<std::string_view> install_key(const NimbraLoginInfo& login);
     void update_cached_creds(const NimbraLoginInfo& login, const std::string& password, bool remember);

@@ -253,6 +253,12 @@ Result<bool> seed_tier_default_model(ConfigFile& config, Tier tier) {
     return changed;
 }
 
+Result<bool> seed_missing_default_model(ConfigFile& config, Tier tier) {
+    Json document = config.read();
+    if (ModelSettings(document).primary()) return false;
+    return seed_tier_default_model(config, tier);
+}
+
 Result<void> discard_primary_model(ConfigFile& config) {
     TW_TRY(auto edit, config.edit());
     Json* model = find_at(edit.document(), {"agents", "defaults", "model"});

@@ -26,8 +26,7 @@ void install_plugin(const Path& resources) {
     }
 }
 
-void seed_default_model(ConfigFile& config, cloud::Tier tier) {
-    const auto seeded = seed_tier_default_model(config, tier);
+void report_seeding(const Result<bool>& seeded, cloud::Tier tier) {
     if (!seeded) {
         print_error("[tidewell] agents.defaults.model seed error: {} (chat will fall back to login flow)",
                     seeded.error());
@@ -36,6 +35,13 @@ void seed_default_model(ConfigFile& config, cloud::Tier tier) {
     } else {
         print_error("[tidewell] agents.defaults.model: already configured, no change");
     }
+}
+
+/// Without an answer from the cloud the tier is taken to be the free one, but that guess replaces no model: an outage
+/// would otherwise cost a paying user their model line-up, and the fallbacks that they chose with it.
+void seed_default_model(ConfigFile& config, std::optional<cloud::Tier> tier) {
+    if (tier) return report_seeding(seed_tier_default_model(config, *tier), *tier);
+    report_seeding(seed_missing_default_model(config, cloud::Tier::Free), cloud::Tier::Free);
 }
 
 }  // namespace
@@ -60,7 +66,7 @@ void configure_for_tier(ConfigFile& config, std::optional<cloud::Tier> tier) {
             print_error("[tidewell] WARNING: could not write the provider entry for the tier: {}", written.error());
         }
     }
-    seed_default_model(config, tier.value_or(cloud::Tier::Free));
+    seed_default_model(config, tier);
     check_chat_json(config);
 }
 

@@ -14,7 +14,8 @@ namespace tw::gateway {
 /// cannot go on after a failure.
 Result<bool> prepare_gateway(ConfigFile& config, const Path& resources);
 
-/// Fits the provider's models and the default model to the tier, which is empty when the cloud has not told it.
+/// Fits the provider's models and the default model to the tier, which is empty when the cloud has not told it. Then
+/// only a missing default model is filled in, with the free tier's.
 void configure_for_tier(ConfigFile& config, std::optional<cloud::Tier> tier);
 
 /// Starts the gateway and waits for it, or leaves that until after sign-in when the provider has no key.

@@ -55,6 +55,24 @@ TEST_F(StartupTest, ALegacyFileIsMovedByteForByte) {
     EXPECT_THAT(errors_of([&] { migrate_legacy_user_config(config); }), HasSubstr("no migration needed"));
 }
 
+TEST_F(StartupTest, WithoutATierOnlyAMissingModelIsSeeded) {
+    const auto model = [&] { return config.read()["agents"]["defaults"]["model"]; };
+    store("{}");
+    configure_for_tier(config, std::nullopt);
+    EXPECT_EQ(model()["primary"], "nimbra/velmora-lite-1");
+
+    configure_for_tier(config, Tier::Pro);
+    Json paid = model();
+    paid["fallbacks"].push_back("nimbra/mine");
+    Json document = config.read();
+    document["agents"]["defaults"]["model"] = paid;
+    store(json::pretty(document));
+    configure_for_tier(config, std::nullopt);
+    EXPECT_EQ(model(), paid);
+    configure_for_tier(config, Tier::Free);
+    EXPECT_EQ(model()["primary"], "nimbra/velmora-lite-1");
+}
+
 TEST_F(StartupTest, ALegacyFileStaysWhenItIsDamagedOrSuperseded) {
     const Path legacy = home.write("roaming/Tidewell/vavorodo.json", "{broken");
     EXPECT_THAT(errors_of([&] { migrate_legacy_user_config(config); }), HasSubstr("rolled back"));
