@@ -54,9 +54,11 @@ TEST_F(ProviderTest, BuildsACompleteEntryThatARefreshLeavesAlone) {
     EXPECT_EQ(config.read()["plugins"], parsed(R"({"allow": ["nimbra", "workflow-ext"],
         "entries": {"nimbra": {"enabled": true}, "workflow-ext": {"enabled": true}}})"));
 
-    const auto first = stored();
+    // The gateway reloads a file that is replaced, so a refresh that changes nothing must leave the file itself.
+    const Path pinned = beside("pinned");
+    std::filesystem::create_hard_link(config.path(), pinned);
     EXPECT_EQ(write(Tier::Free).key_source, ApiKeySource::Existing);
-    EXPECT_EQ(stored(), first);
+    EXPECT_TRUE(std::filesystem::equivalent(config.path(), pinned));
 }
 
 TEST_F(ProviderTest, ReplacesOnlyAKeyThatLeadsNowhere) {
