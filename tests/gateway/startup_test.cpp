@@ -43,6 +43,19 @@ TEST_F(StartupTest, AnOldInstallationKeepsItsKeyAndPaidModels) {
     EXPECT_EQ(entry()["models"][0]["name"], "Edited");
 }
 
+TEST_F(StartupTest, ASignedInStartLeavesASettledConfigurationAlone) {
+    set_key("key");
+    const auto start = [&] {
+        EXPECT_TRUE(must(prepare_gateway(config, resources)));
+        configure_for_tier(config, Tier::Pro);
+    };
+    start();
+    const Path pinned = beside("pinned");
+    std::filesystem::create_hard_link(config.path(), pinned);
+    start();
+    EXPECT_TRUE(std::filesystem::equivalent(config.path(), pinned));
+}
+
 TEST_F(StartupTest, ALegacyFileStaysWhenItIsDamagedOrSuperseded) {
     const Path legacy = home.write("roaming/Tidewell/vavorodo.json", "{broken");
     EXPECT_THAT(errors_of([&] { migrate_legacy_user_config(config); }), HasSubstr("rolled back"));
