@@ -42,11 +42,9 @@ TEST_F(ConfigFileTest, ReplacesTheFileOnlyWhenItsTextChanges) {
     };
     for (const auto& [content, is_replaced] : cases) {
         store(content);
-        const Path pinned = beside("pinned");
-        std::ignore = platform::remove_file(pinned);
-        std::filesystem::create_hard_link(config.path(), pinned);
+        pin();
         must(must(config.edit()).save());
-        EXPECT_EQ(std::filesystem::equivalent(config.path(), pinned), !is_replaced) << content;
+        EXPECT_EQ(is_pinned(), !is_replaced) << content;
         EXPECT_EQ(parsed(stored()), document);
     }
 }

@@ -55,10 +55,9 @@ TEST_F(ProviderTest, BuildsACompleteEntryThatARefreshLeavesAlone) {
         "entries": {"nimbra": {"enabled": true}, "workflow-ext": {"enabled": true}}})"));
 
     // The gateway reloads a file that is replaced, so a refresh that changes nothing must leave the file itself.
-    const Path pinned = beside("pinned");
-    std::filesystem::create_hard_link(config.path(), pinned);
+    pin();
     EXPECT_EQ(write(Tier::Free).key_source, ApiKeySource::Existing);
-    EXPECT_TRUE(std::filesystem::equivalent(config.path(), pinned));
+    EXPECT_TRUE(is_pinned());
 }
 
 TEST_F(ProviderTest, ReplacesOnlyAKeyThatLeadsNowhere) {

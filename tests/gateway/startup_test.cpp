@@ -50,10 +50,9 @@ TEST_F(StartupTest, ASignedInStartLeavesASettledConfigurationAlone) {
         configure_for_tier(config, Tier::Pro);
     };
     start();
-    const Path pinned = beside("pinned");
-    std::filesystem::create_hard_link(config.path(), pinned);
+    pin();
     start();
-    EXPECT_TRUE(std::filesystem::equivalent(config.path(), pinned));
+    EXPECT_TRUE(is_pinned());
 }
 
 TEST_F(StartupTest, ALegacyFileStaysWhenItIsDamagedOrSuperseded) {
