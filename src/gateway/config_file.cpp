@@ -7,14 +7,15 @@ namespace tw::gateway {
 using platform::Access;
 
 Result<void> ConfigFile::Edit::save() {
+    // Every start saves the file, mostly as it was. Left alone, it neither wakes the gateway's reload nor needs a disk
+    // with room to spare.
+    const auto text = json::pretty(document_);
+    if (text == original_) return {};
     if (!was_object_ && !original_.empty()) {
         const Path backup = owner_->backup_path();
         TW_CHECK(context(platform::replace_file(backup, original_, Access::OwnerOnly), to_text(backup)));
     }
-    const auto text = json::pretty(document_);
-    const auto replaced = platform::replace_file(owner_->path(), text, Access::OwnerOnly);
-    // Every start saves the file, mostly as it was. A full disk must not keep the application from starting for that.
-    return text == original_ ? Result<void>() : replaced;
+    return platform::replace_file(owner_->path(), text, Access::OwnerOnly);
 }
 
 Path ConfigFile::backup_path() const {

@@ -22,7 +22,8 @@ public:
         [[nodiscard]] bool parsed() const { return parsed_; }
         [[nodiscard]] bool was_object() const { return was_object_; }
 
-        /// Replaces the file in one step. Content that was not a JSON object is first kept in `backup_path`.
+        /// Replaces the file in one step, unless it holds the same text already. Content that was not a JSON object is
+        /// first kept in `backup_path`.
         Result<void> save();
 
     private:

@@ -7,6 +7,7 @@
 #include "base/result.h"
 #include "cloud/tier.h"
 #include "gateway/config_file.h"
+#include "gateway/document.h"
 
 namespace tw::gateway {
 
@@ -16,7 +17,7 @@ enum class ApiKeySource { Env, SystemVavoRodo, Existing, None, LoginRequired };
 std::string_view key_source_name(ApiKeySource source);
 
 struct NimbraProviderOutcome {
-    std::string provider_id = "nimbra";
+    std::string provider_id{kProviderId};
     std::string endpoint;
     bool configured = false;  ///< Whether the entry holds a key, or a reference to one, that the gateway can use.
     ApiKeySource key_source = ApiKeySource::None;

@@ -10,6 +10,7 @@ using ConfigFileTest = ConfigTest;
 TEST_F(ConfigFileTest, ConcurrentEditsLoseNothing) {
     {
         std::vector<std::jthread> editors;
+        editors.reserve(16);
         for (int i = 0; i < 16; ++i) {
             editors.emplace_back([&, i] {
                 auto edit = must(config.edit());
@@ -29,6 +30,22 @@ TEST_F(ConfigFileTest, KeepsACopyOfWhatIsNotAnObject) {
         EXPECT_EQ(stored(), "{}");
         EXPECT_EQ(must(platform::read_if_present(beside("chat.json.bad"))),
                   is_kept ? std::optional(content) : std::nullopt);
+    }
+}
+
+TEST_F(ConfigFileTest, ReplacesTheFileOnlyWhenItsTextChanges) {
+    const Json document = parsed(R"({"b": 1, "a": [true]})");
+    const std::pair<std::string, bool> cases[] = {
+        {json::pretty(document), false},
+        {json::compact(document), true},
+        {json::pretty(document) + "\n", true},
+    };
+    for (const auto& [content, is_replaced] : cases) {
+        store(content);
+        pin();
+        must(must(config.edit()).save());
+        EXPECT_EQ(is_pinned(), !is_replaced) << content;
+        EXPECT_EQ(parsed(stored()), document);
     }
 }
 

@@ -45,8 +45,19 @@ protected:
     [[nodiscard]] Path beside(std::string_view name) const { return config.path().parent_path() / to_path(name); }
     static void set_key(std::string_view key) { platform::set_env("NIMBRA_API_KEY", key); }
 
+    /// Gives the file as it stands a second name, which outlives a replacement of `chat.json`.
+    void pin() const {
+        std::ignore = platform::remove_file(pinned_);
+        std::filesystem::create_hard_link(config.path(), pinned_);
+    }
+    /// Whether `chat.json` is still the file that was pinned, not merely one with the same content.
+    [[nodiscard]] bool is_pinned() const { return std::filesystem::equivalent(config.path(), pinned_); }
+
     test::TempHome home;
     ConfigFile config{platform::chat_json_path()};
+
+private:
+    Path pinned_ = beside("pinned");
 };
 
 }  // namespace tw::gateway

@@ -54,9 +54,10 @@ TEST_F(ProviderTest, BuildsACompleteEntryThatARefreshLeavesAlone) {
     EXPECT_EQ(config.read()["plugins"], parsed(R"({"allow": ["nimbra", "workflow-ext"],
         "entries": {"nimbra": {"enabled": true}, "workflow-ext": {"enabled": true}}})"));
 
-    const auto first = stored();
+    // The gateway reloads a file that is replaced, so a refresh that changes nothing must leave the file itself.
+    pin();
     EXPECT_EQ(write(Tier::Free).key_source, ApiKeySource::Existing);
-    EXPECT_EQ(stored(), first);
+    EXPECT_TRUE(is_pinned());
 }
 
 TEST_F(ProviderTest, ReplacesOnlyAKeyThatLeadsNowhere) {

@@ -73,6 +73,18 @@ TEST_F(StartupTest, WithoutATierOnlyAMissingModelIsSeeded) {
     EXPECT_EQ(model()["primary"], "nimbra/velmora-lite-1");
 }
 
+TEST_F(StartupTest, ASignedInStartLeavesASettledConfigurationAlone) {
+    set_key("key");
+    const auto start = [&] {
+        EXPECT_TRUE(must(prepare_gateway(config, resources)));
+        configure_for_tier(config, Tier::Pro);
+    };
+    start();
+    pin();
+    start();
+    EXPECT_TRUE(is_pinned());
+}
+
 TEST_F(StartupTest, ALegacyFileStaysWhenItIsDamagedOrSuperseded) {
     const Path legacy = home.write("roaming/Tidewell/vavorodo.json", "{broken");
     EXPECT_THAT(errors_of([&] { migrate_legacy_user_config(config); }), HasSubstr("rolled back"));
