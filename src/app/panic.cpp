@@ -7,14 +7,20 @@
 namespace tw::app {
 namespace {
 
+constexpr std::string_view kNotText = "<non-string panic payload>";
+
 std::string message_of(const std::exception_ptr& exception) {
     if (!exception) return "terminate called without an exception";
     try {
         std::rethrow_exception(exception);
     } catch (const std::exception& known) {
         return known.what();
+    } catch (const std::string& text) {
+        return text;
+    } catch (const char* text) {
+        return std::string(text != nullptr ? text : kNotText);
     } catch (...) {
-        return "<non-string panic payload>";
+        return std::string(kNotText);
     }
 }
 

@@ -19,7 +19,8 @@ struct Refusal {
 };
 
 void post(Dispatcher& dispatcher, std::string command, std::string payload = "{}") {
-    dispatcher.invoke_handler({std::string(web_ui_origin()), std::move(command), std::move(payload), [](auto) {}});
+    dispatcher.invoke_handler(
+        {std::string(web_ui_origin()), std::move(command), std::move(payload), [](const auto&) {}});
 }
 
 TEST(Dispatcher, DecodesArgumentsAndAnswersWithTheBodysResult) {
@@ -50,6 +51,40 @@ TEST(Dispatcher, DecodesArgumentsAndAnswersWithTheBodysResult) {
     };
     for (const auto& [command, payload, expected] : cases) {
         EXPECT_EQ(call(dispatcher, command, payload), expected);
+    }
+}
+
+TEST(Dispatcher, EachCommandReadsItsKeysAsTheirKinds) {
+    TestApp app;
+    // Refused before the body runs, so no command here touches a file or the cloud.
+    const std::vector<std::array<std::string, 4>> cases = {
+        {"nimbra_login", R"({"email":"a@b","password":"pw"})", "remember", "missing required key remember"},
+        {"tw_task_done", R"({"localId":"a"})", "completed", "missing required key completed"},
+        {"tw_module_call", R"({"command":"run"})", "params", "missing required key params"},
+        {"tw_read_memory_file", R"({"path":null})", "path", "invalid type: null, expected a string"},
+        {"tw_calendar_update_event",
+         R"({"eventId":"7","event":null})",
+         "eventId",
+         R"(invalid type: string "7", expected i64)"},
+        {"tw_agent_task_delete",
+         R"({"taskId":9223372036854775808})",
+         "taskId",
+         "invalid value: integer `9223372036854775808`, expected i64"},
+        {"tw_terminal_poll",
+         R"({"id":"t","sinceSeq":1.5})",
+         "sinceSeq",
+         "invalid type: floating point `1.5`, expected u64"},
+        {"prose_poll", R"({"sessionId":"s","lastSeq":-1})", "lastSeq", "invalid value: integer `-1`, expected u64"},
+        {"tw_revoke_device",
+         R"({"deviceId":"x"})",
+         "deviceId",
+         R"(invalid value: string "x", expected a formatted UUID string)"},
+        {"tw_calendar_create_event", R"({"event":null})", "event", "invalid type: null, expected struct EventIn"},
+    };
+    for (const auto& [command, payload, key, reason] : cases) {
+        const auto missing = reason.starts_with("missing") ? fmt::format("command {} ", command) : "";
+        const auto text = fmt::format("invalid args `{}` for command `{}`: {}{}", key, command, missing, reason);
+        EXPECT_EQ(app.call(command, payload), "rejected: " + json::compact(text));
     }
 }
 

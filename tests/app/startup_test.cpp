@@ -1,0 +1,125 @@
+#include "app/startup.h"
+
+#include <exception>
+#include <sstream>
+
+#include "app/test_app.h"
+#include "cloud/endpoint.h"
+#include "platform/environment.h"
+#include "support/fake_server.h"
+#include "support/results.h"
+
+namespace tw::app {
+namespace {
+
+using testing::ElementsAreArray;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+const std::string kAccountQuery = "GET /v1/auth/me";
+
+/// Those of `parts` that lines of `text` hold, one a line and in the order given, up to the first that none holds.
+std::vector<std::string> found_in_order(const std::string& text, const std::vector<std::string>& parts) {
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    for (std::string line; found.size() < parts.size() && std::getline(lines, line);) {
+        if (line.find(parts[found.size()]) != std::string::npos) found.push_back(parts[found.size()]);
+    }
+    return found;
+}
+
+/// A whole application in a temporary home, with its cloud, before its start.
+class StartupTest : public testing::Test {
+protected:
+    StartupTest() {
+        platform::set_env("NIMBRA_BASE", cloud.url());
+        platform::set_env("TW_PAIRING_BIND", "127.0.0.1:0");
+    }
+
+    // Start-up installs its panic hook, which would keep the tests that follow from saying why they ended.
+    ~StartupTest() override { std::set_terminate(usual_hook_); }
+
+    /// What start-up prints on standard error.
+    std::string start() {
+        testing::internal::CaptureStderr();
+        const auto started = setup_app(app.state, request());
+        auto printed = testing::internal::GetCapturedStderr();
+        test::must(started);
+        return printed;
+    }
+
+    WindowRequest request() {
+        return {.open = app.window_factory(), .on_call = [](const shell::PageCall&) {}};
+    }
+
+    std::terminate_handler usual_hook_ = std::get_terminate();
+    test::FakeServer cloud;
+    TestApp app;
+};
+
+TEST_F(StartupTest, AFirstStartWithoutAKeyRunsEveryStepAndLeavesTheGatewayForTheSignIn) {
+    const auto printed = start();
+
+    const std::vector<std::string> steps = {
+        "[tidewell] Tidewell v",
+        "[tidewell] setup: resources = ",
+        "[tidewell] nimbra plugin: source missing in bundle (skipping)",
+        "[tidewell] user config: no migration needed",
+        "[tidewell] wrote minimal config to ",
+        "[tidewell] NIMBRA provider bootstrap: configured=false, endpoint=",
+        "[tidewell] agents.defaults.model: seeded with free default",
+        fmt::format("[tidewell] {}: ok", to_text(platform::chat_json_path())),
+        "[tidewell] provider-keys: no BYO keys in vault",
+        "[tidewell] LoginRequired — deferring launcher spawn until nimbra_login completes",
+        "[tidewell] modules: discovered 0 from ",
+        "[tidewell] modules: after bundled discovery, 0 total",
+        "[tidewell] workspace sync loop started",
+        "[tidewell] agent scheduler started (tick=60s, lookahead=10min)",
+        "[tidewell] pairing HTTP server listening on 127.0.0.1:",
+    };
+    EXPECT_THAT(found_in_order(printed, steps), ElementsAreArray(steps)) << printed;
+    EXPECT_THAT(printed, HasSubstr("key_source=LoginRequired\n"));
+
+    const std::vector<std::string> logged = {
+        "validate_nimbra_key_at_startup: no NIMBRA key present; skipping",
+        "resolve_tier_at_startup: no JWT available (not logged in)",
+        "setup(): LoginRequired — deferring launcher spawn until nimbra_login completes",
+    };
+    EXPECT_THAT(found_in_order(app.home.log(), logged), ElementsAreArray(logged)) << app.home.log();
+    EXPECT_THAT(cloud.requests(kAccountQuery), IsEmpty());
+    EXPECT_FALSE(app.state.needs_nimbra_login);
+    EXPECT_FALSE(app.window.lock()->url.empty());
+}
+
+TEST_F(StartupTest, AKeyThatTheCloudRejectsIsPurgedYetTheConfiguredGatewayIsStillStarted) {
+    platform::set_env(cloud::kKeyVariable, "the-key");
+    cloud.on(kAccountQuery, 401, R"({"detail":"expired"})");
+    const auto printed = start();
+
+    EXPECT_THAT(printed, HasSubstr("configured=true"));
+    EXPECT_THAT(printed, HasSubstr("[tidewell] ⚠️  Your NIMBRA session has expired."));
+    EXPECT_THAT(printed, HasSubstr("[tidewell] gateway NOT ready: "));
+    const std::vector<std::string> logged = {
+        "validate_nimbra_key_at_startup: NIMBRA key is EXPIRED or REVOKED (401/403)",
+        "purge_dead_nimbra_key: NIMBRA_API_KEY env var cleared",
+        "resolve_tier_at_startup: no JWT available (not logged in)",
+        "setup(): spawn_launcher_and_wait start (provider_configured=true)",
+    };
+    EXPECT_THAT(found_in_order(app.home.log(), logged), ElementsAreArray(logged)) << app.home.log();
+
+    EXPECT_TRUE(app.state.needs_nimbra_login);
+    EXPECT_EQ(test::error_of(cloud::read_nimbra_key()), "not logged in");
+    EXPECT_EQ(cloud.requests(kAccountQuery).size(), 1U);
+}
+
+TEST_F(StartupTest, AConfigurationThatCannotBeWrittenEndsStartUpBeforeTheWindowOpens) {
+    test::must(platform::create_folders(platform::chat_json_path()));
+    testing::internal::CaptureStderr();
+    const auto started = setup_app(app.state, request());
+    testing::internal::GetCapturedStderr();
+    EXPECT_THAT(test::error_of(started), HasSubstr("chat.json: "));
+    EXPECT_THAT(app.window.lock()->url, IsEmpty());
+}
+
+}  // namespace
+}  // namespace tw::app
