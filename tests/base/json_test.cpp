@@ -80,6 +80,24 @@ TEST(Record, AVariantMayComeAsAnObjectThatNamesIt) {
     EXPECT_EQ(error_of(from_value<Order>(must(parse_json_value(R"({"size":2})")))), "expected value");
 }
 
+struct Entry {
+    std::string name;
+    std::optional<std::string> used;
+    std::optional<std::string> note;
+
+    static constexpr auto kJson = record("Entry",
+                                         field("name", &Entry::name),
+                                         field("used", &Entry::used).in_every_array(),
+                                         field("note", &Entry::note));
+};
+
+TEST(Record, AnArrayMustReachEveryFieldThatItNeeds) {
+    EXPECT_EQ(compact(must(parse<Entry>(R"({"name":"a"})"))), R"({"name":"a","used":null,"note":null})");
+    EXPECT_EQ(compact(must(parse<Entry>(R"(["a",null])"))), R"({"name":"a","used":null,"note":null})");
+    EXPECT_EQ(error_of(parse<Entry>(R"(["a"])")),
+              "invalid length 1, expected struct Entry with 3 elements at line 1 column 5");
+}
+
 TEST(Record, ErrorsInAParsedValueHaveNoPosition) {
     for (const auto& [text, expected] : Cases{
              {R"({"name":true})", "invalid type: boolean `true`, expected a string"},
