@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "base/record.h"
@@ -75,7 +76,33 @@ std::uint64_t Reader::unsigned_integer(int bits) {
 }
 
 std::size_t Reader::variant(std::span<const std::string_view> names) {
-    const auto name = text();
+    const auto kind = peek();
+    if (kind == Kind::Object) return variant_from_object(names);
+    if (kind != Kind::Plain) {
+        point_at_next();
+        refuse("expected value");
+    }
+    const auto found = scalar();
+    const auto* name = std::get_if<std::string>(&found);
+    if (name == nullptr) refuse("expected value");
+    return index_of_variant(*name, names);
+}
+
+std::size_t Reader::variant_from_object(std::span<const std::string_view> names) {
+    std::optional<std::size_t> index;
+    const auto on_key = [&](const std::string& key) {
+        if (index) refuse("expected value");
+        index = index_of_variant(key, names);
+    };
+    members(on_key, [&] {
+        if (peek() != Kind::Null) refuse_type(scalar_expecting("unit"), "unit");
+        skip();
+    });
+    if (!index) refuse("expected value");
+    return *index;
+}
+
+std::size_t Reader::index_of_variant(const std::string& name, std::span<const std::string_view> names) const {
     const auto match = std::ranges::find(names, name);
     if (match == names.end()) refuse(fmt::format("unknown variant `{}`, expected {}", name, describe_choices(names)));
     return static_cast<std::size_t>(match - names.begin());
@@ -114,7 +141,7 @@ void Reader::record_from_array(std::string_view name,
         read_field(count++);
     });
     for (; count < fields.size(); ++count) {
-        if (!fields[count].required) continue;
+        if (!fields[count].required_in_array) continue;
         refuse(fmt::format("invalid length {}, expected struct {} with {} element{}",
                            count,
                            name,

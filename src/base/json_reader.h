@@ -32,6 +32,7 @@ public:
     struct FieldRule {
         std::string_view key;
         bool required = true;
+        bool required_in_array = true;  ///< An array of the fields that ends before this one is too short.
     };
 
     virtual ~Reader() = default;
@@ -54,7 +55,8 @@ public:
     std::int64_t signed_integer(int bits);
     std::uint64_t unsigned_integer(int bits);
 
-    /// The index of the next value among `names`.
+    /// The index of the next value among `names`: a text, or an object whose one key is that text and whose value is
+    /// null.
     std::size_t variant(std::span<const std::string_view> names);
 
     /// A record, as an object or as an array of its fields. `read_field` is given an index into `fields`.
@@ -74,6 +76,8 @@ private:
     Scalar scalar_expecting(std::string_view expected);
     [[noreturn]] void refuse_type(const Scalar& found, std::string_view expected);
     [[noreturn]] void refuse_integer(const Scalar& found, std::string_view expected);
+    std::size_t variant_from_object(std::span<const std::string_view> names);
+    std::size_t index_of_variant(const std::string& name, std::span<const std::string_view> names) const;
     void record_from_array(std::string_view name,
                            std::span<const FieldRule> fields,
                            FunctionRef<void(std::size_t)> read_field);

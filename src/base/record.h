@@ -23,12 +23,14 @@
 ///         std::optional<std::string> note;  // may be left out or null; written as null
 ///         bool done = false;                // may be left out, and then keeps this value
 ///         std::optional<std::string> date;  // not written when absent
+///         std::optional<std::string> tag;   // may be null, but an array must hold it
 ///
 ///         static constexpr auto kJson = json::record("Task",
 ///             json::field("name", &Task::name),
 ///             json::field("note", &Task::note),
 ///             json::field("done", &Task::done).or_default(),
-///             json::field("date", &Task::date).omit_if_absent());
+///             json::field("date", &Task::date).omit_if_absent(),
+///             json::field("tag", &Task::tag).in_every_array());
 ///     };
 ///
 /// An enumeration that counts from 0 names its values in a function beside it:
@@ -91,13 +93,29 @@ struct Field {
     T Owner::* member;
     bool required = !kIsOptional<T>;
     bool omitted_if_absent = false;
+    bool required_in_array = !kIsOptional<T>;
 
-    [[nodiscard]] constexpr Field or_default() const { return {key, member, false, omitted_if_absent}; }
+    [[nodiscard]] constexpr Field or_default() const {
+        auto copy = *this;
+        copy.required = copy.required_in_array = false;
+        return copy;
+    }
 
     [[nodiscard]] constexpr Field omit_if_absent() const
         requires kIsOptional<T>
     {
-        return {key, member, required, true};
+        auto copy = *this;
+        copy.omitted_if_absent = true;
+        return copy;
+    }
+
+    /// Optional in an object, but an array that ends before it is too short.
+    [[nodiscard]] constexpr Field in_every_array() const
+        requires kIsOptional<T>
+    {
+        auto copy = *this;
+        copy.required_in_array = true;
+        return copy;
     }
 
     void read(Reader& reader, Owner& owner) const { Codec<T>::read(reader, owner.*member); }
@@ -125,7 +143,7 @@ constexpr Field<Owner, T> field(std::string_view key, T Owner::* member) {
 
 template <class... Fields>
 constexpr Record<Fields...> record(std::string_view name, Fields... fields) {
-    return {name, {fields...}, {Reader::FieldRule{fields.key, fields.required}...}};
+    return {name, {fields...}, {Reader::FieldRule{fields.key, fields.required, fields.required_in_array}...}};
 }
 
 template <class... Names>

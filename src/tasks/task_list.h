@@ -19,9 +19,9 @@ struct AddTaskArgs {
 
     static constexpr auto kJson = json::record("AddTaskArgs",
                                                json::field("name", &AddTaskArgs::name),
-                                               json::field("description", &AddTaskArgs::description),
-                                               json::field("priority", &AddTaskArgs::priority),
-                                               json::field("date", &AddTaskArgs::date));
+                                               json::field("description", &AddTaskArgs::description).in_every_array(),
+                                               json::field("priority", &AddTaskArgs::priority).in_every_array(),
+                                               json::field("date", &AddTaskArgs::date).in_every_array());
 };
 
 /// What is absent stays as it is.
@@ -33,13 +33,14 @@ struct UpdateTaskArgs {
     std::optional<std::string> date;
     std::optional<bool> completed;
 
-    static constexpr auto kJson = json::record("UpdateTaskArgs",
-                                               json::field("local_id", &UpdateTaskArgs::local_id),
-                                               json::field("name", &UpdateTaskArgs::name),
-                                               json::field("description", &UpdateTaskArgs::description),
-                                               json::field("priority", &UpdateTaskArgs::priority),
-                                               json::field("date", &UpdateTaskArgs::date),
-                                               json::field("completed", &UpdateTaskArgs::completed));
+    static constexpr auto kJson =
+        json::record("UpdateTaskArgs",
+                     json::field("local_id", &UpdateTaskArgs::local_id),
+                     json::field("name", &UpdateTaskArgs::name).in_every_array(),
+                     json::field("description", &UpdateTaskArgs::description).in_every_array(),
+                     json::field("priority", &UpdateTaskArgs::priority).in_every_array(),
+                     json::field("date", &UpdateTaskArgs::date).in_every_array(),
+                     json::field("completed", &UpdateTaskArgs::completed).in_every_array());
 };
 
 struct TasksPage {

@@ -57,6 +57,12 @@ TEST(Record, NamesWhatIsWrongAndWhere) {
              {R"({"weights":null})", "invalid type: null, expected a sequence at line 1 column 15"},
              {R"({"size":"Small"})",
               "unknown variant `Small`, expected one of `small`, `medium`, `large` at line 1 column 15"},
+             {R"({"size":1})", "expected value at line 1 column 9"},
+             {R"({"size":null})", "expected value at line 1 column 9"},
+             {R"({"size":["large"]})", "expected value at line 1 column 9"},
+             {R"({"size":{"large":1}})", "invalid type: integer `1`, expected unit at line 1 column 18"},
+             {R"({"size":{"large":null,"small":null}})", "expected value at line 1 column 29"},
+             {R"({"size":{}})", "expected value at line 1 column 10"},
              {R"({"unknown":[1,}})", "expected value at line 1 column 15"},
              {R"("a")", R"(invalid type: string "a", expected struct Order at line 1 column 3)"},
              {R"(["a"])", "invalid length 1, expected struct Order with 6 elements at line 1 column 5"},
@@ -64,6 +70,32 @@ TEST(Record, NamesWhatIsWrongAndWhere) {
          }) {
         EXPECT_EQ(error_of(parse<Order>(text)), expected) << text;
     }
+}
+
+TEST(Record, AVariantMayComeAsAnObjectThatNamesIt) {
+    for (const auto* text : {R"({"name":"a","count":1,"size":{"large":null}})", R"(["a",1,null,{"large":null}])"}) {
+        EXPECT_EQ(must(parse<Order>(text)).size, Size::Large) << text;
+        EXPECT_EQ(must(from_value<Order>(must(parse_json_value(text)))).size, Size::Large) << text;
+    }
+    EXPECT_EQ(error_of(from_value<Order>(must(parse_json_value(R"({"size":2})")))), "expected value");
+}
+
+struct Entry {
+    std::string name;
+    std::optional<std::string> used;
+    std::optional<std::string> note;
+
+    static constexpr auto kJson = record("Entry",
+                                         field("name", &Entry::name),
+                                         field("used", &Entry::used).in_every_array(),
+                                         field("note", &Entry::note));
+};
+
+TEST(Record, AnArrayMustReachEveryFieldThatItNeeds) {
+    EXPECT_EQ(compact(must(parse<Entry>(R"({"name":"a"})"))), R"({"name":"a","used":null,"note":null})");
+    EXPECT_EQ(compact(must(parse<Entry>(R"(["a",null])"))), R"({"name":"a","used":null,"note":null})");
+    EXPECT_EQ(error_of(parse<Entry>(R"(["a"])")),
+              "invalid length 1, expected struct Entry with 3 elements at line 1 column 5");
 }
 
 TEST(Record, ErrorsInAParsedValueHaveNoPosition) {

@@ -51,6 +51,8 @@ TEST_F(VaultTest, ADamagedFileIsAnErrorAndIsLeftAlone) {
         {replace_all(sound, R"("version": 1)", R"("version": 2)"),
          "vault decrypt: secrets.json has the unknown version 2"},
         {R"([{"name":"A"}])", "vault parse error: missing field `value`"},
+        {R"([["A","value","epoch:1"]])",
+         "vault parse error: invalid length 3, expected struct SecretEntry with 4 elements at line 1 column 24"},
     };
     for (const auto& [content, error] : cases) {
         home.write("secrets.json", content);

@@ -1,5 +1,6 @@
 #include <thread>
 
+#include "base/json.h"
 #include "tasks/fixture.h"
 
 namespace tw::tasks {
@@ -79,6 +80,32 @@ TEST_F(TaskListTest, AnOlderFileIsConvertedAndKeptAside) {
     "date": "2025-01-02"
   }
 ])");
+}
+
+TEST_F(TaskListTest, AStoredPriorityMayBeAnObjectThatNamesIt) {
+    home.write("tasks/tasks.json", R"([{"name":"a","priority":{"high":null},"completed":false,"date":"2026-01-02"}])");
+    EXPECT_EQ(stored().at(0).priority, Priority::High);
+    EXPECT_FALSE(platform::is_file(home / "tasks/tasks.json.bak"));
+    EXPECT_EQ(error_of(json::parse<std::vector<Task>>(R"([{"priority":1}])")), "expected value at line 1 column 14");
+}
+
+template <class Args>
+Result<Args> read_args(const char* text) {
+    return json::from_value<Args>(must(json::parse_json_value(text)));
+}
+
+TEST(TaskArguments, AnArrayHoldsEveryField) {
+    EXPECT_EQ(must(read_args<AddTaskArgs>(R"(["a",null,"HIGH",null])")).priority, "HIGH");
+    for (const auto& [text, expected] : std::initializer_list<std::pair<const char*, const char*>>{
+             {R"(["a"])", "invalid length 1, expected struct AddTaskArgs with 4 elements"},
+             {R"(["a",null,null,null,null])", "invalid length 5, expected fewer elements in array"},
+             {R"({"name":null})", "invalid type: null, expected a string"},
+         }) {
+        EXPECT_EQ(error_of(read_args<AddTaskArgs>(text)), expected) << text;
+    }
+    EXPECT_EQ(error_of(read_args<UpdateTaskArgs>(R"(["id",null,null,null,null])")),
+              "invalid length 5, expected struct UpdateTaskArgs with 6 elements");
+    EXPECT_EQ(error_of(read_args<UpdateTaskArgs>(R"({"completed":true})")), "missing field `local_id`");
 }
 
 }  // namespace
