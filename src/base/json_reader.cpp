@@ -113,10 +113,10 @@ void Reader::record_from_array(std::string_view name,
         }
         read_field(count++);
     });
-    for (; count < fields.size(); ++count) {
-        if (!fields[count].required) continue;
+    for (std::size_t missing = count; missing < fields.size(); ++missing) {
+        if (!fields[missing].array_required) continue;
         refuse(fmt::format("invalid length {}, expected struct {} with {} element{}",
-                           count,
+                           short_length(missing, count),
                            name,
                            fields.size(),
                            fields.size() == 1 ? "" : "s"));

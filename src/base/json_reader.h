@@ -32,6 +32,7 @@ public:
     struct FieldRule {
         std::string_view key;
         bool required = true;
+        bool array_required = true;  ///< Its place in the array form must be filled, with null when it may be.
     };
 
     virtual ~Reader() = default;
@@ -69,6 +70,10 @@ protected:
 
     /// Why the next element, one more than a record has fields, is refused.
     [[nodiscard]] virtual std::string extra_element_reason() const = 0;
+
+    /// The length that is named when a record's array ends before a required field: the place of that field in text,
+    /// the number of elements in a parsed value.
+    [[nodiscard]] virtual std::size_t short_length(std::size_t missing_at, std::size_t present) const = 0;
 
 private:
     Scalar scalar_expecting(std::string_view expected);

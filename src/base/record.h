@@ -23,13 +23,18 @@
 ///         std::optional<std::string> note;  // may be left out or null; written as null
 ///         bool done = false;                // may be left out, and then keeps this value
 ///         std::optional<std::string> date;  // not written when absent
+///         std::optional<std::string> tag;   // as note, but an array must hold it, if only as null
 ///
 ///         static constexpr auto kJson = json::record("Task",
 ///             json::field("name", &Task::name),
 ///             json::field("note", &Task::note),
 ///             json::field("done", &Task::done).or_default(),
-///             json::field("date", &Task::date).omit_if_absent());
+///             json::field("date", &Task::date).omit_if_absent(),
+///             json::field("tag", &Task::tag).required_in_array());
 ///     };
+///
+/// A record may also be read from an array of its fields in declaration order, which may end where no field that
+/// follows is required.
 ///
 /// An enumeration that counts from 0 names its values in a function beside it:
 ///
@@ -91,13 +96,21 @@ struct Field {
     T Owner::* member;
     bool required = !kIsOptional<T>;
     bool omitted_if_absent = false;
+    bool array_required = required;
 
-    [[nodiscard]] constexpr Field or_default() const { return {key, member, false, omitted_if_absent}; }
+    [[nodiscard]] constexpr Field or_default() const { return {key, member, false, omitted_if_absent, false}; }
 
     [[nodiscard]] constexpr Field omit_if_absent() const
         requires kIsOptional<T>
     {
-        return {key, member, required, true};
+        return {key, member, required, true, array_required};
+    }
+
+    /// An optional field that an array must still hold, if only as null.
+    [[nodiscard]] constexpr Field required_in_array() const
+        requires kIsOptional<T>
+    {
+        return {key, member, required, omitted_if_absent, true};
     }
 
     void read(Reader& reader, Owner& owner) const { Codec<T>::read(reader, owner.*member); }
@@ -125,7 +138,7 @@ constexpr Field<Owner, T> field(std::string_view key, T Owner::* member) {
 
 template <class... Fields>
 constexpr Record<Fields...> record(std::string_view name, Fields... fields) {
-    return {name, {fields...}, {Reader::FieldRule{fields.key, fields.required}...}};
+    return {name, {fields...}, {Reader::FieldRule{fields.key, fields.required, fields.array_required}...}};
 }
 
 template <class... Names>

@@ -20,11 +20,12 @@ struct SecretEntry {
     std::string created_at;
     std::optional<std::string> last_used_at;
 
-    static constexpr auto kJson = json::record("SecretEntry",
-                                               json::field("name", &SecretEntry::name),
-                                               json::field("value", &SecretEntry::value),
-                                               json::field("created_at", &SecretEntry::created_at),
-                                               json::field("last_used_at", &SecretEntry::last_used_at));
+    static constexpr auto kJson =
+        json::record("SecretEntry",
+                     json::field("name", &SecretEntry::name),
+                     json::field("value", &SecretEntry::value),
+                     json::field("created_at", &SecretEntry::created_at),
+                     json::field("last_used_at", &SecretEntry::last_used_at).required_in_array());
 };
 
 /// The present moment, as entries and the audit log record it: "epoch:" and the Unix time in seconds.

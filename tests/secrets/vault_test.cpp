@@ -51,6 +51,8 @@ TEST_F(VaultTest, ADamagedFileIsAnErrorAndIsLeftAlone) {
         {replace_all(sound, R"("version": 1)", R"("version": 2)"),
          "vault decrypt: secrets.json has the unknown version 2"},
         {R"([{"name":"A"}])", "vault parse error: missing field `value`"},
+        {R"([["A","value","epoch:1"]])",
+         "vault parse error: invalid length 3, expected struct SecretEntry with 4 elements at line 1 column 24"},
     };
     for (const auto& [content, error] : cases) {
         home.write("secrets.json", content);
@@ -84,6 +86,10 @@ TEST_F(VaultTest, APlainFileIsSealedWhenFirstReadAndItsNewestDuplicateWins) {
     EXPECT_EQ(must(secrets.list()).size(), 1);
     EXPECT_THAT(file_content(), Not(HasSubstr("newer")));
     EXPECT_EQ(value_of("A"), "newer");
+
+    home.write("secrets.json", R"([["B","value","epoch:1",null]])");
+    EXPECT_EQ(must(secrets.list()).at(0).last_used_at, std::nullopt);
+    EXPECT_EQ(value_of("B"), "value");
 }
 
 TEST_F(VaultTest, WritersOnSeveralThreadsLoseNothing) {
