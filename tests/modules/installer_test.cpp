@@ -31,6 +31,14 @@ TEST(Manifest, FillsInDefaultsAndWritesEveryKey) {
               R"("homepage":null,"publisherIcon":null})");
 }
 
+TEST(Manifest, IsListedWithSnakeCaseKeys) {
+    EXPECT_EQ(
+        json::compact(InstalledModuleInfo{.id = "a", .install_dir = "/m/a", .commands = {{"c", "act", ""}}}),
+        R"({"id":"a","name":"","subtitle":null,"version":"","description":"","installed":true,"install_dir":"/m/a",)"
+        R"("commands":[{"command":"c","action":"act","description":""}],"ui_hooks":[],"author":null,)"
+        R"("publisher_icon":null})");
+}
+
 TEST(Manifest, RefusesWhatDoesNotReadAsOneAndSaysWhy) {
     const std::string base = R"("id":"a","name":"A","version":"1","minTwVersion":"1")";
     const auto with = [&](std::string_view members) { return fmt::format("{{{},{}}}", base, members); };
