@@ -140,10 +140,10 @@ void Reader::record_from_array(std::string_view name,
         }
         read_field(count++);
     });
-    for (; count < fields.size(); ++count) {
-        if (!fields[count].required_in_array) continue;
+    for (std::size_t missing = count; missing < fields.size(); ++missing) {
+        if (!fields[missing].required_in_array) continue;
         refuse(fmt::format("invalid length {}, expected struct {} with {} element{}",
-                           count,
+                           short_length(missing, count),
                            name,
                            fields.size(),
                            fields.size() == 1 ? "" : "s"));

@@ -58,22 +58,31 @@ public:
 
     void members(FunctionRef<void(const std::string&)> on_key, FunctionRef<void()> read_value) override {
         read_items('}', kObject, [&] {
-            if (next_token(kObject) != '"') refuse_next("key must be a string");
-            on_key(read_string());
-            if (next_token(kObject) != ':') refuse_next("expected `:`");
-            ++at_;
+            on_key(read_key());
+            read_colon();
             read_value();
         });
     }
 
+    /// Checks what it throws away as strictly as what it reads, but without recursion, so that its nesting needs no
+    /// limit.
     void skip() override {
-        switch (peek()) {
-            case Kind::Array:
-                return elements([&] { skip(); });
-            case Kind::Object:
-                return members([](const std::string&) {}, [&] { skip(); });
-            default:
+        std::string closers;  // Of the arrays and objects that are open, innermost last.
+        for (;;) {
+            const char next = next_token(kValue);
+            if (next == '[' || next == '{') {
+                ++at_;
+                closers += next == '[' ? ']' : '}';
+                if (next_token(container_of(closers.back())) != closers.back()) {
+                    if (closers.back() == '}') skip_key();
+                    continue;
+                }
+                ++at_;
+                closers.pop_back();
+            } else {
                 scalar();
+            }
+            if (!close_skipped(closers)) return;
         }
     }
 
@@ -89,6 +98,10 @@ private:
     void point_at_next() override { ++at_; }
 
     [[nodiscard]] std::string extra_element_reason() const override { return "trailing characters"; }
+
+    [[nodiscard]] std::size_t short_length(std::size_t missing_at, std::size_t /*present*/) const override {
+        return missing_at;
+    }
 
     [[noreturn]] void refuse_next(const std::string& reason) {
         point_at_next();
@@ -119,7 +132,41 @@ private:
         return true;
     }
 
-    /// Every array and object passes through here, skipped ones too, so the depth limit bounds all recursion.
+    static std::string_view container_of(char close) { return close == ']' ? kList : kObject; }
+
+    /// After a skipped value: closes what it completes, and reads up to the next value. False when nothing is open.
+    bool close_skipped(std::string& closers) {
+        while (!closers.empty()) {
+            const char close = closers.back();
+            if (next_token(container_of(close)) == close) {
+                ++at_;
+                closers.pop_back();
+                continue;
+            }
+            if (take_byte(container_of(close)) != ',') refuse(fmt::format("expected `,` or `{}`", close));
+            if (next_token(kValue) == close) refuse_next("trailing comma");
+            if (close == '}') skip_key();
+            return true;
+        }
+        return false;
+    }
+
+    std::string read_key() {
+        if (next_token(kObject) != '"') refuse_next("key must be a string");
+        return read_string();
+    }
+
+    void read_colon() {
+        if (next_token(kObject) != ':') refuse_next("expected `:`");
+        ++at_;
+    }
+
+    void skip_key() {
+        read_key();
+        read_colon();
+    }
+
+    /// Every array and object that is read passes through here, so the depth limit bounds all recursion.
     void read_items(char close, std::string_view inside, FunctionRef<void()> read_item) {
         ++at_;
         if (++depth_ > kMaxDepth) refuse("recursion limit exceeded");
@@ -163,7 +210,9 @@ private:
     }
 
     Scalar convert_number(std::string_view number) const {
-        if (const auto value = parse_integer<std::uint64_t>(number == "-0" ? "0" : number)) return *value;
+        // Negative zero is no integer: no integer type holds its sign.
+        if (number == "-0") return -0.0;
+        if (const auto value = parse_integer<std::uint64_t>(number)) return *value;
         if (const auto value = parse_integer<std::int64_t>(number)) return *value;
         double value = 0;
         const char* first = number.data();

@@ -33,6 +33,9 @@
 ///             json::field("tag", &Task::tag).in_every_array());
 ///     };
 ///
+/// A record may also be read from an array of its fields in declaration order, which may end where no field that
+/// follows is required.
+///
 /// An enumeration that counts from 0 names its values in a function beside it:
 ///
 ///     constexpr auto json_names(Priority) { return json::names("low", "medium", "high"); }

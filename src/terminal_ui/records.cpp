@@ -1,17 +1,5 @@
 #include "terminal_ui/records.h"
 
-void tw::json::Codec<tw::terminal_ui::RunId>::read(Reader& reader, terminal_ui::RunId& out) {
-    Value value;
-    Codec<Value>::read(reader, value);
-    if (value.is_number_integer()) {
-        out.text = compact(value);
-        return;
-    }
-    auto text = from_value<std::string>(value);
-    if (!text) reader.refuse(text.error().text + " or an integer");
-    out.text = std::move(*text);
-}
-
 namespace tw::terminal_ui {
 
 std::vector<InstalledTool> module_tools(const InstalledModule& module) {

@@ -45,26 +45,12 @@ struct InstalledTool {
                                                json::field("form_schema", &InstalledTool::form_schema).or_default());
 };
 
-/// Sent as a string or as an integer.
-struct RunId {
-    std::string text;
-};
-
-}  // namespace tw::terminal_ui
-
-template <>
-struct tw::json::Codec<tw::terminal_ui::RunId> {
-    static void read(Reader& reader, terminal_ui::RunId& out);
-};
-
-namespace tw::terminal_ui {
-
 struct RunResponse {
     json::Value outputs;
     std::int64_t duration_ms = 0;
     std::string module_id;
     std::string tool;
-    RunId run_id;
+    std::string run_id;
 
     static constexpr auto kJson = json::record("RunResponse",
                                                json::field("outputs", &RunResponse::outputs),

@@ -2,7 +2,9 @@
 #include "agents/device_id.h"
 #include "agents/fixture.h"
 #include "agents/launch.h"
+#include "agents/programs.h"
 #include "agents/results.h"
+#include "agents/scheduler.h"
 
 namespace tw::agents {
 namespace {
@@ -85,6 +87,41 @@ TEST_F(AgentsTest, AnOlderRunIsNeverShownANewerRunsOutput) {
     EXPECT_EQ(artifact_detail(client, 4).error().code, "no_artifact");
     EXPECT_EQ(artifact_detail(client, 2).error().code, "no_artifact");
     EXPECT_EQ(error_of(artifact_detail(client, 9)), "run 9 not found");
+}
+
+template <class Args>
+std::string read_args(const char* args) {
+    const auto read = json::from_value<Args>(must(json::parse_json_value(args)));
+    return read ? "" : read.error().text;
+}
+
+TEST(Arguments, NeedOnlyWhatNamesTheTaskAndSayWhatIsWrong) {
+    EXPECT_EQ(read_args<AgentTaskCreateArgs>(R"({"name":"n","prompt":"p","enabled":null,"other":1})"), "");
+    EXPECT_EQ(read_args<AgentTaskCreateArgs>(R"({"name":"n"})"), "missing field `prompt`");
+    EXPECT_EQ(read_args<AgentTaskCreateArgs>(R"({"prompt":1,"enabled":"yes"})"),
+              R"(invalid type: string "yes", expected a boolean)");
+    EXPECT_EQ(read_args<AgentTaskCreateArgs>(R"(["n"])"),
+              "invalid length 1, expected struct AgentTaskCreateArgs with 10 elements");
+    EXPECT_EQ(read_args<AgentTaskUpdateArgs>(R"({"task_id":-1})"), "");
+    EXPECT_EQ(read_args<AgentTaskUpdateArgs>(R"({"task_id":"7"})"), R"(invalid type: string "7", expected i64)");
+    EXPECT_EQ(read_args<AgentTaskUpdateArgs>(R"({"name":"n"})"), "missing field `task_id`");
+    EXPECT_EQ(read_args<AgentTaskUpdateArgs>("3"), "invalid type: integer `3`, expected struct AgentTaskUpdateArgs");
+    EXPECT_EQ(read_args<AgentRunListArgs>("{}"), "");
+    EXPECT_EQ(read_args<AgentRunListArgs>(R"({"limit":2.5})"), "invalid type: floating point `2.5`, expected i64");
+}
+
+TEST(StatusRecords, AreWrittenWithEveryKeyAndNullForWhatIsNotKnown) {
+    EXPECT_EQ(json::compact(SchedulerStatus{.note = "n"}),
+              R"({"running":false,"enabled":false,"tick_seconds":0,"lookahead_minutes":0,"backfill_minutes":0,)"
+              R"("last_tick_at":null,"last_work_at":null,"total_launched":0,"total_skipped":0,"total_failed":0,)"
+              R"("last_error":null,"note":"n"})");
+    EXPECT_EQ(json::compact(RunnerStatus{.installed = true, .path = "p"}),
+              R"({"installed":true,"path":"p","running":false,"pid":null,"hint":null})");
+    EXPECT_EQ(json::compact(ArtifactList{}), R"({"artifacts":[],"count":0,"total_bytes":0})");
+    EXPECT_EQ(json::compact(AgentRunList{.runs = {{.id = 1, .status = "failed", .exit_code = -3}}}),
+              R"({"runs":[{"id":1,"task_id":null,"event_id":null,"status":"failed","scheduled_for":"",)"
+              R"("started_at":null,"finished_at":null,"claimed_by":null,"exit_code":-3,"error":null,"summary":null,)"
+              R"("artifact_note_id":null,"artifact_bytes":0,"acknowledged_at":null}],"pending_local":[]})");
 }
 
 TEST(DeviceId, IsTheChosenOneOrAFixedHashOfMachineUserAndFolder) {

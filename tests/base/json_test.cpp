@@ -52,6 +52,8 @@ TEST(Record, NamesWhatIsWrongAndWhere) {
              {R"({"count":-1})", "invalid value: integer `-1`, expected u32 at line 1 column 11"},
              {R"({"count":4294967296})", "invalid value: integer `4294967296`, expected u32 at line 1 column 19"},
              {R"({"count":2.0})", "invalid type: floating point `2.0`, expected u32 at line 1 column 12"},
+             {R"({"count":-0})", "invalid type: floating point `-0.0`, expected u32 at line 1 column 11"},
+             {R"({"id":-0})", "invalid type: floating point `-0.0`, expected i64 at line 1 column 8"},
              {R"({"id":9223372036854775808})",
               "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 25"},
              {R"({"weights":null})", "invalid type: null, expected a sequence at line 1 column 15"},
@@ -132,11 +134,24 @@ TEST(JsonText, MalformedTextIsRefusedAtTheOffendingByte) {
     }
 }
 
-TEST(JsonText, NestingIsBoundedEvenInsideSkippedValues) {
+TEST(JsonText, NestingIsBoundedInWhatIsReadButNotInWhatIsSkipped) {
     EXPECT_TRUE(parse_json_value(std::string(127, '[') + std::string(127, ']')));
     EXPECT_EQ(error_of(parse_json_value(std::string(128, '['))), "recursion limit exceeded at line 1 column 128");
-    EXPECT_THAT(error_of(parse<Order>(R"({"x":)" + std::string(1'000'000, '['))),
-                testing::StartsWith("recursion limit exceeded"));
+
+    const std::string deep = std::string(100'000, '[') + R"({"a":[1,{}],"b":{"c":null}})" + std::string(100'000, ']');
+    EXPECT_EQ(must(parse<Order>(R"({"x":)" + deep + R"(,"name":"a","count":1})")).name, "a");
+    EXPECT_EQ(error_of(parse<Order>(R"({"x":)" + std::string(1'000'000, '['))),
+              "EOF while parsing a list at line 1 column 1000005");
+    for (const auto& [text, expected] : Cases{
+             {R"({"x":{"a" 1}})", "expected `:` at line 1 column 11"},
+             {R"({"x":{1:2}})", "key must be a string at line 1 column 7"},
+             {R"({"x":[1 2]})", "expected `,` or `]` at line 1 column 9"},
+             {R"({"x":{"a":1,}})", "trailing comma at line 1 column 13"},
+             {R"({"x":[{"a":1]})", "expected `,` or `}` at line 1 column 13"},
+         }) {
+        EXPECT_EQ(error_of(parse<Order>(text)), expected) << text;
+        EXPECT_EQ(error_of(parse<Value>(text)), expected) << text;
+    }
 }
 
 TEST(JsonText, ValuesComeBackInCanonicalForm) {

@@ -27,7 +27,7 @@ const SURVEY = {
 };
 
 const listing = (name, tools) => ({ modules: [{ module_id: "kit", name, client_manifest: { tools } }] });
-const ran = (outputs) => ({ outputs, duration_ms: 12, module_id: "kit", tool: "survey", run_id: 7 });
+const ran = (outputs) => ({ outputs, duration_ms: 12, module_id: "kit", tool: "survey", run_id: "7" });
 
 /** Starts the program in a shell that records its id and exit code, and the terminal's modes before and after. */
 async function start(t, { prepare, args = "", prefix = "" } = {}) {

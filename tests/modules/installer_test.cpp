@@ -31,6 +31,48 @@ TEST(Manifest, FillsInDefaultsAndWritesEveryKey) {
               R"("homepage":null,"publisherIcon":null})");
 }
 
+TEST(Manifest, IsListedWithSnakeCaseKeys) {
+    EXPECT_EQ(
+        json::compact(InstalledModuleInfo{.id = "a", .install_dir = "/m/a", .commands = {{"c", "act", ""}}}),
+        R"({"id":"a","name":"","subtitle":null,"version":"","description":"","installed":true,"install_dir":"/m/a",)"
+        R"("commands":[{"command":"c","action":"act","description":""}],"ui_hooks":[],"author":null,)"
+        R"("publisher_icon":null})");
+}
+
+TEST(Manifest, RefusesWhatDoesNotReadAsOneAndSaysWhy) {
+    const std::string base = R"("id":"a","name":"A","version":"1","minTwVersion":"1")";
+    const auto with = [&](std::string_view members) { return fmt::format("{{{},{}}}", base, members); };
+    const auto deep = std::string(200, '[') + std::string(200, ']');
+    const std::pair<std::string, std::string> cases[] = {
+        {with(R"("binary":["x"],"subtitle":null,"Id":1,"extra":)" + deep), ""},
+        {with(R"("binary":{"name":"x"},"assets":[{"name":"m","kind":"k","sizeBytes":18446744073709551615}])"), ""},
+        {with(R"("binary":{"name":"x"},"assets":[["m","k",null,0]])") + " \n", ""},
+        {"{}", "missing field `id` at line 1 column 2"},
+        {R"({"id":"a","version":"1","minTwVersion":"1"})", "missing field `name` at line 1 column 43"},
+        {R"({"Id":"a","name":"A","version":"1","minTwversion":"1","binary":["x"]})",
+         "missing field `id` at line 1 column 69"},
+        {with(R"("binary":["x"],"description":null)"), "invalid type: null, expected a string at line 1 column 87"},
+        {with(R"("binary":["x"],"commands":null)"), "invalid type: null, expected a sequence at line 1 column 84"},
+        {with(R"("binary":["x"],"name":"A")"), "duplicate field `name` at line 1 column 75"},
+        {with(R"("binary":"x")"), R"(invalid type: string "x", expected struct BinarySpec at line 1 column 66)"},
+        {with(R"("binary":[])"), "invalid length 0, expected struct BinarySpec with 2 elements at line 1 column 65"},
+        {with(R"("binary":{"type":"x"})"), "missing field `name` at line 1 column 75"},
+        {with(R"("binary":["x"],"commands":[{"command":"c"}])"), "missing field `action` at line 1 column 96"},
+        {with(R"("binary":["x"],"assets":[{"name":"m","kind":"k","sizeBytes":-1}])"),
+         "invalid value: integer `-1`, expected u64 at line 1 column 116"},
+        {with(R"("binary":["x"],"assets":[{"name":"m","kind":"k","sizeBytes":1.5}])"),
+         "invalid type: floating point `1.5`, expected u64 at line 1 column 117"},
+        {with(R"("binary":["x"],"assets":[{"name":"m","kind":"k","sizeBytes":-0}])"),
+         "invalid type: floating point `-0.0`, expected u64 at line 1 column 116"},
+        {R"(["a","A"])", "invalid length 3, expected struct ModuleManifest with 13 elements at line 1 column 9"},
+        {with(R"("binary":["x"])") + "\n{}", "trailing characters at line 2 column 1"},
+    };
+    for (const auto& [text, expected] : cases) {
+        const auto manifest = json::parse<ModuleManifest>(text);
+        EXPECT_EQ(manifest ? "" : manifest.error().text, expected) << text;
+    }
+}
+
 TEST(Manifest, GatesOnTheVersionUnlessThatCannotBeRead) {
     const auto passes = [](const char* required) {
         return check_min_version({.min_tw_version = required}).has_value();

@@ -101,6 +101,10 @@ TEST_F(Commands, ListWhateverTheRegistryHolds) {
     };
     EXPECT_EQ(list(R"({"paired_devices":[{"device_id":"x","phone_pubkey_fp":"f","paired_at":-5,"last_seen_at":9},3]})"),
               json::compact(std::vector<PairedDevice>{{.phone_pubkey_b64 = "f", .last_seen_at_unix = 9}, {}}));
+    EXPECT_EQ(list(R"({"paired_devices":[{"device_id":"00112233-4455-6677-8899-AABBCCDDEEFF","device_name":"p",)"
+                   R"("phone_pubkey_fp":"f","paired_at":1,"last_seen_at":2}]})"),
+              R"([{"device_id":"00112233-4455-6677-8899-aabbccddeeff","device_name":"p","phone_pubkey_b64":"f",)"
+              R"("paired_at_unix":1,"last_seen_at_unix":2}])");
     EXPECT_EQ(list(R"({"paired_devices":{"a":1}})"), "[]");
     EXPECT_THAT(list(""), StartsWith("Nimbra returned malformed JSON: "));
     EXPECT_THAT(list(std::string((10 * 1024 * 1024) + 1, ' ')), StartsWith("Nimbra request failed: read body: "));

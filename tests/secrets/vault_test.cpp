@@ -86,6 +86,10 @@ TEST_F(VaultTest, APlainFileIsSealedWhenFirstReadAndItsNewestDuplicateWins) {
     EXPECT_EQ(must(secrets.list()).size(), 1);
     EXPECT_THAT(file_content(), Not(HasSubstr("newer")));
     EXPECT_EQ(value_of("A"), "newer");
+
+    home.write("secrets.json", R"([["B","value","epoch:1",null]])");
+    EXPECT_EQ(must(secrets.list()).at(0).last_used_at, std::nullopt);
+    EXPECT_EQ(value_of("B"), "value");
 }
 
 TEST_F(VaultTest, WritersOnSeveralThreadsLoseNothing) {

@@ -114,6 +114,29 @@ TEST_F(SyncTest, AFailureLeavesTheListAndTheTimeOfTheLastSync) {
     EXPECT_EQ(file("tasks.json"), "damaged");
 }
 
+TEST_F(SyncTest, TheCloudsTasksNeedEveryFieldButTheirTimesAndSource) {
+    const std::string task = R"("local_id":"a","name":"n","description":"","priority":"urgent","completed":false)";
+    const std::pair<std::string, std::string> answers[] = {
+        {R"([{"id":1,)" + task + R"(,"date":"2026-03-05","user_id":7}])", ""},
+        {R"([[1,"a","n","","urgent",false,"2026-03-05"]])", ""},
+        {R"([[1,"a","n","","urgent",false]])", "invalid length 6, expected struct RemoteTask with 10 elements"},
+        {R"([{"id":1,"local_id":"a","name":"n","priority":"low","completed":false,"date":"d"}])",
+         "missing field `description`"},
+        {R"([{"name":"n"}])", "missing field `id`"},
+        {R"([{"id":9223372036854775808}])", "invalid value: integer `9223372036854775808`, expected i64"},
+        {R"([{"id":1,"completed":"no"}])", R"(invalid type: string "no", expected a boolean)"},
+    };
+    for (const auto& [answer, expected] : answers) {
+        cloud.on("GET /v1/tasks", 200, answer);
+        const auto synced = sync();
+        EXPECT_EQ(synced.has_value(), expected.empty()) << answer;
+        if (!synced) {
+            EXPECT_THAT(synced.error().text, StartsWith("decoding the task list: " + expected)) << answer;
+        }
+    }
+    EXPECT_THAT(names(), ElementsAre("n"));
+}
+
 TEST_F(SyncTest, WithoutASignInTheSavedTokenServes) {
     platform::unset_env("NIMBRA_API_KEY");
     platform::set_env("NIMBRA_BASE", test::kDeadUrl);

@@ -33,6 +33,31 @@ TEST_F(TaskListTest, AddsChangesGroupsAndRemovesTasks) {
     EXPECT_EQ(list.update({.local_id = "x"}).error().code, "not_found");
 }
 
+TEST(Task, IsWrittenWholeForTheWebUiAndReadStrictly) {
+    const auto task = test::must(json::parse<Task>(R"({"name":"a","priority":"low","completed":false,"date":"d"})"));
+    EXPECT_EQ(json::compact(task),
+              R"({"local_id":null,"name":"a","description":"","priority":"low","completed":false,"date":"d",)"
+              R"("updated_at":null})");
+
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"local_id":null,"name":"a","priority":"high","completed":true,"date":"d","updated_at":null})", ""},
+        {R"([null,"a","","medium",false,"d"])", ""},
+        {R"({"name":"a","priority":"High","completed":false,"date":"d"})",
+         "unknown variant `High`, expected one of `low`, `medium`, `high`"},
+        {R"({"name":"a","description":null,"priority":"low","completed":false,"date":"d"})",
+         "invalid type: null, expected a string"},
+        {R"({"name":"a","priority":"low","date":"d"})", "missing field `completed`"},
+        {R"(["x","a"])", "invalid length 3, expected struct Task with 7 elements"},
+        {"[]", "invalid length 1, expected struct Task with 7 elements"},
+        {R"("a")", R"(invalid type: string "a", expected struct Task)"},
+    };
+    for (const auto& [text, expected] : cases) {
+        const auto read = json::parse<Task>(text);
+        EXPECT_THAT(read ? "" : read.error().text, StartsWith(expected)) << text;
+        EXPECT_EQ(read.has_value(), *expected == '\0') << text;
+    }
+}
+
 TEST_F(TaskListTest, RefusesADateThatDoesNotExist) {
     const auto id = add("a");
     for (const std::string date : {"2026-02-30", "tomorrow", ""}) {

@@ -83,11 +83,11 @@ TEST(Service, SendsARunToTheModulesEncodedPath) {
 
 TEST(Service, ShowsEveryFormOfARunsAnswer) {
     const std::array<const char*, 3> cases[] = {
-        {R"("outputs":"```\nhi\n```","run_id":7)", "hi", "go ran in -5 ms (id 7)"},
+        {R"("outputs":"```\nhi\n```","run_id":"7")", "hi", "go ran in -5 ms (id 7)"},
         {R"("outputs":{"b": [1], "a": null},"run_id":"r-7")", R"({"a":null,"b":[1]})", "go ran in -5 ms (id r-7)"},
-        {R"("run_id":7)", "Error: run response: missing field `outputs`", "Kit.go failed"},
-        {R"("outputs":"","run_id":[])",
-         "Error: run response: invalid type: sequence, expected a string or an integer",
+        {R"("run_id":"7")", "Error: run response: missing field `outputs`", "Kit.go failed"},
+        {R"("outputs":"","run_id":7)",
+         "Error: run response: invalid type: integer `7`, expected a string",
          "Kit.go failed"},
     };
     test::FakeServer server;
