@@ -103,6 +103,9 @@ void WorkspaceClient::follow_user(const WorkspaceApi& api) {
         print_error("[workspace-sync] resuming from persisted cursor (event {})", stored);
     } else if (cursor) {
         print_error("[workspace-sync] cursor seeded to event {} (skipping history)", *cursor);
+        // Kept at once: a note that arrives while Tidewell is closed, before any other event, would be skipped by the
+        // next start's seeding.
+        if (cursor_dir_ && *cursor > 0) save_cursor(*cursor_dir_, user_id, *cursor);
     } else {
         print_error("[workspace-sync] could not seed cursor ({}); falling back to full replay", cursor.error().text);
     }

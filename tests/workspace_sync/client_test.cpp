@@ -82,6 +82,14 @@ TEST_F(Sync, SeedsOrResumesTheCursorOfWhoeverSignsIn) {
     EXPECT_EQ(polls(6).back(), "54 30");
 }
 
+TEST_F(Sync, KeepsASeededCursorBeforeAnyEventArrives) {
+    script({{200, page(1, 2)}});
+    client.start(home.path());
+    sign_in("ann");
+    EXPECT_THAT(polls(2), ElementsAre("0 1", "2 30"));
+    EXPECT_EQ(load_cursor(home.path(), "ann"), 2);
+}
+
 TEST_F(Sync, BacksOffUntilAPollSucceedsAndWaitsForANewKeyWhenRejected) {
     script({{500, "no seed"}, {500, "a"}, {200, "{}"}, {500, "c"}, {204}, {500, "d"}, {401}});
     testing::internal::CaptureStderr();
