@@ -49,7 +49,7 @@ export function pageFrame(frame: PageFrame, body: unknown) {
   `;
 }
 
-export function backButton({ onClick, text = "←", label = "Back to dashboard", id, className = "" }: BackButton) {
+function backButton({ onClick, text = "←", label = "Back to dashboard", id, className = "" }: BackButton) {
   return html`<button
     type="button"
     id=${id ?? nothing}

@@ -45,7 +45,7 @@ export function listInstalledModules(): LocalModule[] {
 }
 
 /** Sets `data-module-<id>-installed` on the elements that the module names, and on those marked before. */
-export function applyModuleHook(id: string, isInstalled: boolean): void {
+function applyModuleHook(id: string, isInstalled: boolean): void {
   const attribute = `data-module-${id}-installed`;
   for (const selector of [...(installed.get(id)?.hooks ?? []), `[${CSS.escape(attribute)}]`]) {
     try {

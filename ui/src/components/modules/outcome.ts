@@ -65,7 +65,7 @@ export function formatModuleError(
 }
 
 /** The content of a text that is one fenced block; any other text unchanged. */
-export function stripCodeFence(text: string): string {
+function stripCodeFence(text: string): string {
   const content = FENCED_BLOCK.exec(text.trim())?.[1];
   return content === undefined || /^```/m.test(content) ? text : content.trimEnd();
 }

@@ -33,7 +33,7 @@ export interface CloudModule {
   commands?: Tool[];
 }
 
-export const DEFAULT_ICON = "🧩";
+const DEFAULT_ICON = "🧩";
 
 /** The list in an answer that is either the list itself or an object that holds it under one of `keys`. */
 export function listIn<T>(answer: unknown, ...keys: string[]): T[] {

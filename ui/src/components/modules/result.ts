@@ -24,7 +24,7 @@ export function resultPanel(run: Run | undefined, variant: Variant, close: () =>
 }
 
 /** Appends the text to this document's chat input or, failing that, copies it. Tells whether either worked. */
-export async function sendTextToChat(text: string): Promise<boolean> {
+async function sendTextToChat(text: string): Promise<boolean> {
   if (!text) return false;
   const input =
     document.querySelector<HTMLTextAreaElement>("#dashboard-chat-input") ??

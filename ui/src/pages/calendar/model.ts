@@ -68,7 +68,7 @@ export function parseTime(text: string): Date | undefined {
 }
 
 /** "9:05 AM"; a text that is no time, unchanged. */
-export function timeOfDay(text: string): string {
+function timeOfDay(text: string): string {
   const date = parseTime(text);
   if (!date) return text;
   return `${date.getHours() % 12 || 12}:${twoDigits(date.getMinutes())} ${date.getHours() < 12 ? "AM" : "PM"}`;
