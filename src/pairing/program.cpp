@@ -42,12 +42,15 @@ Result<Identity> load_or_create_identity(const Path& file) {
     return create_identity(file);
 }
 
-/// A registration that fails is only reported: the registry may know this identity from before.
-Result<Identity> register_identity(PairingCommands& commands, const Result<PairingFiles>& files) {
+/// A registration that fails is only reported: the registry may know this identity from before. One that a request to
+/// end cut short is not, as its hint would only mislead.
+Result<Identity> register_identity(PairingCommands& commands,
+                                   const Result<PairingFiles>& files,
+                                   const std::stop_token& ending) {
     TW_CHECK(files);
     TW_TRY(auto identity, context(load_or_create_identity(files->identity), "identity error"));
     TW_CHECK(context(commands.restore_pairing_identity(), "restore_identity failed"));
-    if (const auto registered = commands.register_desktop_self(""); !registered) {
+    if (const auto registered = commands.register_desktop_self(""); !registered && !ending.stop_requested()) {
         platform::print_error(
             "[tidewell-pair] register_desktop_self failed: {} (is NIMBRA_API_KEY set? did you log in via the GUI?)",
             registered.error().text);
@@ -75,8 +78,11 @@ int serve(const PairOptions& options) {
 
     const auto files = choose_files(options);
     PairingCommands commands(files, cloud::signed_in_client, ending.get_token());
-    const auto identity = options.ephemeral ? generate_identity() : register_identity(commands, files);
+    const auto identity =
+        options.ephemeral ? generate_identity() : register_identity(commands, files, ending.get_token());
     if (!identity) return give_up(kBadIdentity, identity.error().text);
+    // Asked to end while the cloud was slow to answer: a server that starts only to stop would mislead a harness.
+    if (ending.stop_requested()) return 0;
 
     const auto server = PairingServer::start(commands, {"127.0.0.1", options.port});
     if (!server) return give_up(kCannotListen, "failed to start pairing server: " + server.error().text);

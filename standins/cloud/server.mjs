@@ -12,6 +12,8 @@ import { DEMO, Users } from "./users.mjs";
 export { DEMO, FREE } from "./users.mjs";
 
 const ROUTES = new URL("routes/", import.meta.url);
+/** Where the controls are served over HTTP. */
+const CONTROLS = "/standin/";
 
 async function readRequest(incoming) {
   const { pathname, searchParams } = new URL(incoming.url, "http://127.0.0.1");
@@ -70,7 +72,8 @@ export async function startCloud({ port = 0, sessions } = {}) {
 
   async function answer(request, signal) {
     request.body = parseBody(request);
-    const substitute = await faults.intercept(request);
+    // The controls stay within reach, so that a fault set by hand on '*' can be lifted the same way.
+    const substitute = request.path.startsWith(CONTROLS) ? undefined : await faults.intercept(request);
     if (substitute !== undefined) return substitute;
     const { handler, params, anonymous } = router.find(request.method, request.path);
     const user = anonymous ? undefined : users.authenticate(request.headers.authorization);
@@ -103,7 +106,7 @@ export async function startCloud({ port = 0, sessions } = {}) {
 
   // The same controls over HTTP, for whoever runs the stand-in by hand.
   router.add(
-    "POST /standin/:control",
+    `POST ${CONTROLS}:control`,
     async ({ params, text }) => {
       const result = await found(controls[params.control], "control")(...JSON.parse(text || "[]"));
       return { result };

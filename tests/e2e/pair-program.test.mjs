@@ -63,6 +63,16 @@ test("each way of not starting has its exit code, and leaves nothing behind", as
   assert.deepEqual([readdirSync(sandbox.home), sandbox.cloud.requests], [["broken.json"], []]);
 });
 
+test("Ctrl+C while the cloud is slow to register ends the start, and starts no server", async (t) => {
+  const sandbox = await Sandbox.create(t);
+  sandbox.cloud.stall("PUT /v1/users/me/desktops/:id");
+  const server = sandbox.start(PAIR, ["--print-info"], { env: { NIMBRA_API_KEY: sandbox.cloud.issueToken() } });
+  await server.until(() => sandbox.cloud.requestsTo("PUT /v1/users/me/desktops/:id").length === 1, "the registration");
+  server.kill("SIGINT");
+  assert.equal(await server.exited(), 0);
+  assert.deepEqual([server.stdout, server.stderr], ["", ""]);
+});
+
 test("any bytes get a JSON error or a closed connection, and the server goes on", async (t) => {
   const sandbox = await Sandbox.create(t);
   const { server, info, url } = await serve(sandbox, ["--ephemeral-identity"]);
