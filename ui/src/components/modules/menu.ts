@@ -112,7 +112,7 @@ function menuRow(item: MenuItem, { run, help }: MenuActions) {
         aria-label="Help for ${moduleName(module)}"
         title="Show usage help"
         @click=${() => help(module)}
-      >❔</button>
+      >?</button>
     </div>
   `;
 }

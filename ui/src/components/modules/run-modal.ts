@@ -80,7 +80,7 @@ export function openDashboardRunModal(owner: Scope, module: CloudModule, options
     aria-label="Help for ${name}"
     title="Show usage help"
     @click=${() => openModuleHelp(modal.scope, moduleId(module), helpMetaOf(module))}
-  >❔ Help</button>`;
+  >? Help</button>`;
   show(owner, "dashboard", module, (modal) => [
     modalHeader(`${name} · ${toolName(tool)}`, modal.close, { actions: helpButton(modal) }),
     toolBody(form, modal),

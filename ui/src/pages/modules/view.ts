@@ -85,7 +85,7 @@ function card(entry: CatalogEntry, state: ModulesState, actions: ModulesActions)
           aria-label="Help for ${entry.name}"
           title="Show usage help (Terminal, Chat, ${OS_NAME} UI)"
           @click=${() => actions.help(entry)}
-        >❔ Help</button>
+        >? Help</button>
       </div>
     </article>
   `;
