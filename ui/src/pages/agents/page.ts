@@ -66,6 +66,10 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
     closeForm: () => update({ draft: undefined }),
     closeArtifact: () => update({ shownArtifact: undefined }),
     dismissRun: (runId) => attempt(() => acknowledge(runId).then(reload)),
+    retry: () => {
+      update({ error: undefined });
+      void reload();
+    },
     openForm,
     save,
     remove,
