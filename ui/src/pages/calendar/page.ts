@@ -118,9 +118,8 @@ function mount(container: HTMLElement, options: PageOptions, scope: Scope): void
   }
 
   async function loadAgents(): Promise<void> {
-    // A free plan has no agents, which the form says in its place.
-    const report = (error: unknown) =>
-      isPaidTierError(error) || logError(error, { page: "calendar", op: "loadAgentTasks" });
+    // The form says so in its place; a free plan has no agents at all.
+    const report = (error: unknown) => isPaidTierError(error) || console.warn("[calendar] agent tasks failed:", error);
     update({ agents: await fetched(scope.guard, invoke<AgentTask[]>("tw_agent_task_list"), report) });
   }
 
