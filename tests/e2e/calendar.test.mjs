@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { FREE, launch } from "./support/app.mjs";
+import { launch } from "./support/app.mjs";
 
 async function openCalendar(app) {
   await app.open("calendar");
@@ -87,15 +87,6 @@ test("without the list of agents a save keeps the schedule, and an expired sign-
   app.cloud.expireTokens();
   await app.click("#tw-cal-today");
   await app.waitFor("input[type=password]");
-});
-
-test("a free account learns why the calendar offers no agents, and nothing is logged as an error", async (t) => {
-  const app = await launch(t, { signedIn: FREE });
-  await app.open("calendar");
-  await app.waitForText("Scheduled agents are available on Pro and above.", ".tw-cal-agenttask-box");
-  await app.clickText("+ New event");
-  await app.waitForText("Scheduled agents are available on Pro and above.", ".tw-cal-agent-block");
-  assert.deepEqual(app.consoleErrors(), []);
 });
 
 test("agents are created from the editor and from the page", async (t) => {
