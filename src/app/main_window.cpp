@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <algorithm>
+
 #include "app/permissions.h"
 #include "base/record.h"
 #include "net/url.h"
@@ -24,10 +26,21 @@ bool is_dashboard_url(std::string_view url) {
     return parsed && parsed->origin() == web_ui_origin();
 }
 
-/// Any page can ask for this, so only web addresses are passed on: the opener would as readily run a local file.
+/// An address to write to, such as the support address on the pricing page, goes to the mail program.
+void open_mail_link(const std::string& url) {
+    constexpr std::string_view kScheme = "mailto:";
+    const auto printable = std::ranges::all_of(url, [](unsigned char c) { return c > ' ' && c != 0x7F; });
+    if (!url.starts_with(kScheme) || url.size() == kScheme.size() || !printable) return;
+    if (const auto opened = platform::open_externally(url); !opened) {
+        log_line("could not open a mail link: {}", opened.error());
+    }
+}
+
+/// Any page can ask for this, so only web and mail addresses are passed on: the opener would as readily run a local
+/// file.
 void open_in_browser(const std::string& url) {
     const auto parsed = net::parse_url(url);
-    if (!parsed || (parsed->scheme != "https" && parsed->scheme != "http")) return;
+    if (!parsed || (parsed->scheme != "https" && parsed->scheme != "http")) return open_mail_link(url);
     if (const auto opened = platform::open_externally(url); !opened) {
         log_line("could not open {} in the browser: {}", parsed->origin(), opened.error());
     }

@@ -51,6 +51,17 @@ test("an agent is created, run, read, edited and deleted", async (t) => {
   assert.deepEqual(app.consoleErrors(), []);
 });
 
+test("a list that fails to load says why, and comes on a retry", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  app.cloud.fail("GET /v1/agent-tasks", 503, { times: 1 });
+  await app.open("agent-tasks");
+  await app.waitForText(/^list agent tasks failed: .*status code 503$/, ".tw-agent-error");
+  await app.click("#tw-agent-retry");
+  await app.waitForText("Morning briefing", ".tw-agent-name");
+  assert.deepEqual(await app.texts(".tw-agent-error, #tw-agent-retry"), []);
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
 test("with the application and the runner both at work, a due event runs exactly once", async (t) => {
   const app = await launch(t, { signedIn: true });
   const env = { TW_AGENT_RUNNER_JWT: app.cloud.issueToken() };

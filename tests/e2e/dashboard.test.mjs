@@ -20,6 +20,7 @@ test("a cloud that is down leaves the dashboard usable", async (t) => {
   const app = await launch(t, { signedIn: true, prepare });
   assert.match(await app.text(".tw-greeting"), /, friend\.$/);
   assert.equal(await app.text(".tw-bar-empty"), "No quota loaded");
+  assert.deepEqual(await app.texts(".tier-badge"), [], "a tier that nobody named");
   assert.equal((await app.texts(".tw-launch-tile")).length, 4);
 });
 

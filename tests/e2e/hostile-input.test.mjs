@@ -17,9 +17,6 @@ const CLOUD_PAGES = [
   ["calendar", "Loading…", /Could not load the calendar: \S.*Scheduled agents are unavailable/s],
 ];
 
-/** The calendar logs the failures that it shows; any other error on the console was not caught. */
-const uncaught = (app) => app.consoleErrors().filter((line) => !/CONSOLE ERROR \[calendar[.\]]/.test(line));
-
 /** Empties the account's caches, so that the next page has to ask the cloud. */
 const forgetAccount = (app) => app.invoke("tw_apply_tier_change", { newTierStr: DEMO.tier });
 
@@ -51,7 +48,7 @@ test("a cloud that fails, drops connections or answers rubbish gives an error on
   await app.choose("#login-password", DEMO.password);
   await app.click("#login-submit");
   await app.waitFor("#login-error");
-  assert.deepEqual(uncaught(app), []);
+  assert.deepEqual(app.consoleErrors(), []);
 });
 
 test("while the cloud stalls each page says that it waits, and the window goes on working", async (t) => {
@@ -68,7 +65,7 @@ test("while the cloud stalls each page says that it waits, and the window goes o
     release();
     await app.until(async () => !(await app.text("#root")).includes(waiting), `${page} to stop waiting`);
   }
-  assert.deepEqual(uncaught(app), []);
+  assert.deepEqual(app.consoleErrors(), []);
 });
 
 test("module lists, which the application passes on unread, may hold anything", async (t) => {
@@ -84,7 +81,7 @@ test("module lists, which the application passes on unread, may hold anything", 
   await app.open("terminal");
   await app.click("#terminal-modules-btn");
   await app.waitForText("1 tool: ?", ".tw-modules-menu");
-  assert.deepEqual(uncaught(app), []);
+  assert.deepEqual(app.consoleErrors(), []);
 });
 
 // It leaves an attribute of either quoting, and has no slash, so that it can be a file's name.
@@ -157,5 +154,5 @@ test("markup from the cloud, a module or a file is shown as text", async (t) => 
   await shownAsText(["#tw-mkt-results", ".tw-toast"]);
   await app.open("calendar");
   await shownAsText([".tw-cal-agenda"]);
-  assert.deepEqual(uncaught(app), []);
+  assert.deepEqual(app.consoleErrors(), []);
 });

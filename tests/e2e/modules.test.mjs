@@ -105,6 +105,24 @@ test("the marketplace shows the shipped catalog when the cloud refuses or lacks 
   await app.waitForText("Marketplace load failed", "#tw-mkt-results");
 });
 
+test("each card on the modules page that offers help opens it", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await app.open("modules");
+  const helped = await app.evaluate(() =>
+    [...document.querySelectorAll(".modules-card")]
+      .filter((card) => card.querySelector(".modules-help-btn"))
+      .map((card) => card.dataset.moduleId),
+  );
+  assert.ok(helped.length > 0);
+  for (const id of helped) {
+    await app.click(`${card(id)} .modules-help-btn`);
+    await app.waitFor(".mhelp-panel");
+    await app.press("Escape");
+    await app.waitGone(".mhelp-panel");
+  }
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
 test("the voice module is installed from its page, and dictates into the chat", async (t) => {
   const app = await launch(t, { signedIn: true });
   await app.press("Control+k");

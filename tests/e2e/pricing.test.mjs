@@ -21,6 +21,9 @@ test("choosing a plan opens its checkout, also after a failed try", async (t) =>
   assert.equal(app.cloud.requestsTo(CHECKOUT).at(-1).body.plan_code, "team");
   assert.equal(await app.text(`${TEAM}:disabled`), "Opening Stripe…");
 
+  await app.clickText("support@velmora.example");
+  await app.until(() => app.sandbox.opened().includes("mailto:support@velmora.example"));
+
   await app.click("#pricing-back");
   await app.waitFor(".tw-greeting");
 });

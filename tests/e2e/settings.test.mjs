@@ -43,6 +43,12 @@ test("small failures leave the page standing, and the user signs out", async (t)
   app.cloud.fail("GET /v1/auth/me", 503);
   await app.click("#refresh-tier");
   await app.waitForText("Refresh failed: ", TOAST);
+  await app.open("settings");
+  await app.waitForText(/^Could not load account: .*status code 503\n/, "#account-slot");
+  app.cloud.recover();
+  await app.click("#account-retry");
+  await app.waitForText(DEMO.email, "#account-slot");
+  app.cloud.fail("GET /v1/auth/me", 503);
   await app.click("#open-folder-btn");
   await app.waitForText("Could not open data folder: workspace does not exist yet", TOAST);
 

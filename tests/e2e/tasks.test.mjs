@@ -87,8 +87,11 @@ test("a free user is offered the upgrade, and keeps the calendar", async (t) => 
   await app.open("agent-tasks");
   await app.waitForText("Scheduled agents are available on Pro and above.", ".tw-agent-upgrade");
   await app.open("calendar");
-  await app.waitForText("Scheduled agents are unavailable right now.");
+  await app.waitForText("Scheduled agents are available on Pro and above.", ".tw-cal-agenttask-box");
   await app.waitForText("No events on this day.");
+  await app.clickText("+ New event");
+  await app.waitForText("Scheduled agents are available on Pro and above.", ".tw-cal-agent-block");
+  await app.press("Escape");
   await app.open("tasks");
   await app.waitForText("Tasks is a Pro feature");
   await app.clickText("See plans");
@@ -97,4 +100,5 @@ test("a free user is offered the upgrade, and keeps the calendar", async (t) => 
   const refusal = await app.invoke("tw_task_add", { args: { name: "n" } }).catch((error) => error.value);
   assert.deepEqual([refusal.code, refusal.tier], ["paid_tier_required", "free"]);
   assert.deepEqual(app.cloud.requestsTo("/v1/tasks"), []);
+  assert.deepEqual(app.consoleErrors(), []);
 });

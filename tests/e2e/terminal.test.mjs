@@ -117,6 +117,18 @@ test("a module that is installed meanwhile joins the toolbar, and dictates into 
   await app.waitUntil(() => document.querySelector("#terminal-output").clientHeight > 0.8 * innerHeight);
 });
 
+test("leaving the terminal while an overlay that a page asked for is open goes where the user chose", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await app.open("terminal", { autoOpenOverlay: "secrets" });
+  await app.waitFor("#terminal-secrets-overlay");
+  await app.open("pricing");
+  // Its commands run in the order of arrival, so a request to return would be logged by now.
+  await app.invoke("tw_list_tools");
+  assert.doesNotMatch(app.log(), /tw_close_overlay/);
+  await app.waitFor("#pricing-back");
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
 test("a dropped file reaches the chat by way of the clipboard, and stays for the agent", async (t) => {
   const app = await openTerminal(t);
   await app.click("#terminal-attach-btn");

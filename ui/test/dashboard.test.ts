@@ -11,6 +11,18 @@ test("the greeting changes at noon and at six", () => {
   ]);
 });
 
+test("the tier is the one last fetched, else the account's, else unknown", () => {
+  const answers = [
+    [{ tier: "pro" }, { tier: "free" }, "free"],
+    [{ tier: "pro" }, undefined, "pro"],
+    [undefined, undefined, ""],
+  ] as const;
+  assert.deepEqual(
+    answers.map(([user, tier]) => accountOf(user, tier).tier),
+    answers.map(([, , expected]) => expected),
+  );
+});
+
 test("the user is greeted by first name, else by e-mail address, else as a friend", () => {
   const users = [{ name: "Ada Byron", email: "ada@example.com" }, { email: "ada@example.com" }, undefined];
   assert.deepEqual(

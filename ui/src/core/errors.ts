@@ -24,6 +24,11 @@ export function isAuthError(error: unknown): boolean {
   return SIGN_IN_PHRASES.some((phrase) => text.includes(phrase));
 }
 
+/** Whether the error says that the feature needs a paid plan. */
+export function isPaidTierError(error: unknown): boolean {
+  return (error as { code?: unknown } | null)?.code === "paid_tier_required";
+}
+
 /** Calls `onNeedsLogin` for a sign-in error, and tells whether it was one. */
 export function handleAuthError(error: unknown, onNeedsLogin?: () => void): boolean {
   if (!isAuthError(error)) return false;

@@ -11,7 +11,7 @@ import { type Modal, modalHeader, openModal } from "../modal";
 import { toast } from "../toast";
 import { instructionsOf } from "./card";
 import { formField, type Variant } from "./fields";
-import { helpMetaOf, openModuleHelp } from "./help";
+import { helpFor, helpMetaOf, openModuleHelp } from "./help";
 import {
   type CloudModule,
   findTool,
@@ -73,14 +73,16 @@ export function openDashboardRunModal(owner: Scope, module: CloudModule, options
     return;
   }
   const form: ToolForm = { module, variant: "dashboard", surface: DEFAULT_SURFACE, tool };
-  const helpButton = (modal: Modal) => html`<button
+  const helpButton = (modal: Modal) =>
+    helpFor(moduleId(module)) &&
+    html`<button
     type="button"
     class="tw-modal-help-btn button-small"
     data-action="module-help"
     aria-label="Help for ${name}"
     title="Show usage help"
     @click=${() => openModuleHelp(modal.scope, moduleId(module), helpMetaOf(module))}
-  >❔ Help</button>`;
+  >? Help</button>`;
   show(owner, "dashboard", module, (modal) => [
     modalHeader(`${name} · ${toolName(tool)}`, modal.close, { actions: helpButton(modal) }),
     toolBody(form, modal),

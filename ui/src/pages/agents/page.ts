@@ -1,5 +1,5 @@
 import type { AgentTask } from "../../core/agent-task";
-import { errorText, logError } from "../../core/errors";
+import { errorText, isPaidTierError, logError } from "../../core/errors";
 import { navigate } from "../../core/navigation";
 import type { Page, PageOptions } from "../../core/page";
 import { fetchPendingArtifacts } from "../../core/pending-artifacts";
@@ -66,6 +66,10 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
     closeForm: () => update({ draft: undefined }),
     closeArtifact: () => update({ shownArtifact: undefined }),
     dismissRun: (runId) => attempt(() => acknowledge(runId).then(reload)),
+    retry: () => {
+      update({ error: undefined });
+      void reload();
+    },
     openForm,
     save,
     remove,
@@ -86,8 +90,7 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
     try {
       update(await latest(loadEverything()));
     } catch (error) {
-      const needsUpgrade = (error as { code?: string } | null)?.code === "paid_tier_required";
-      update({ needsUpgrade, error: errorText(error) });
+      update({ needsUpgrade: isPaidTierError(error), error: errorText(error) });
     }
   }
 

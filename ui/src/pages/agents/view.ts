@@ -51,6 +51,7 @@ export interface AgentsActions extends ResultActions {
   remove(task: AgentTask): void;
   runNow(task: AgentTask): void;
   dismissRun(runId: number): void;
+  retry(): void;
 }
 
 export function agentsView(state: AgentsState, actions: AgentsActions) {
@@ -86,6 +87,7 @@ function body(state: AgentsState, actions: AgentsActions) {
     ${schedulerPanel(state.scheduler, state.runner)}
     ${state.quota && storageMeter(state.quota)}
     ${state.error && html`<div class="tw-agent-error error" role="alert">${state.error}</div>`}
+    ${state.error && !state.tasks ? html`<div>${button("Retry", actions.retry, { id: "tw-agent-retry" })}</div>` : nothing}
   `;
 }
 

@@ -3,6 +3,7 @@
 import { html } from "lit-html";
 import { button, field } from "../../components/controls";
 import { draftFields } from "../../components/draft-fields";
+import { errorText, isPaidTierError } from "../../core/errors";
 import { navigate } from "../../core/navigation";
 import type { NewAgent } from "./state";
 
@@ -16,7 +17,13 @@ interface AgentForm {
 
 export const agentNote = (text: string) => html`<div class="tw-cal-agent-note muted small">${text}</div>`;
 
-export const agentsUnavailable = () => agentNote("Scheduled agents are unavailable right now.");
+/** What stands in for the agent form when the list of agents did not load. */
+export const agentsUnavailable = (error: unknown) =>
+  agentNote(
+    isPaidTierError(error)
+      ? "Scheduled agents are available on Pro and above."
+      : `Scheduled agents are unavailable right now: ${errorText(error)}`,
+  );
 
 export const agentsPageLink = () =>
   button("Open the Agents page", () => navigate("agent-tasks"), { kind: "link", className: "tw-cal-agent-link" });

@@ -75,7 +75,8 @@ export function openEditor(owner: Scope, draft: EventDraft, state: CalendarState
 
   function agentBlock() {
     const { agents } = state;
-    if (agents.status !== "ready") return agents.status === "failed" ? agentsUnavailable() : agentNote("Loading…");
+    if (agents.status !== "ready")
+      return agents.status === "failed" ? agentsUnavailable(agents.error) : agentNote("Loading…");
     if (agents.value.length === 0) {
       const submit = () => actions.createAndBindAgent(newAgent, draft);
       return [

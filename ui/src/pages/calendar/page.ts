@@ -3,7 +3,7 @@ import type { Modal } from "../../components/modal";
 import { toast } from "../../components/toast";
 import { type AgentTask, newAgentSettings } from "../../core/agent-task";
 import { dayKey } from "../../core/days";
-import { errorText, handleAuthError, logError } from "../../core/errors";
+import { errorText, handleAuthError, isPaidTierError, logError } from "../../core/errors";
 import { LOADING, type Loaded, load } from "../../core/loadable";
 import { navigate } from "../../core/navigation";
 import type { Page, PageOptions } from "../../core/page";
@@ -103,7 +103,7 @@ function mount(container: HTMLElement, options: PageOptions, scope: Scope): void
       calendarId: state.filter ? Number(state.filter) : null,
     });
     update({
-      events: await fetched(latestEvents, call, (error) => console.error("[calendar] loadEvents failed:", error)),
+      events: await fetched(latestEvents, call, (error) => console.warn("[calendar] loadEvents failed:", error)),
     });
   }
 
@@ -118,7 +118,8 @@ function mount(container: HTMLElement, options: PageOptions, scope: Scope): void
   }
 
   async function loadAgents(): Promise<void> {
-    const report = (error: unknown) => logError(error, { page: "calendar", op: "loadAgentTasks" });
+    // The form says so in its place; a free plan has no agents at all.
+    const report = (error: unknown) => isPaidTierError(error) || console.warn("[calendar] agent tasks failed:", error);
     update({ agents: await fetched(scope.guard, invoke<AgentTask[]>("tw_agent_task_list"), report) });
   }
 
@@ -126,7 +127,7 @@ function mount(container: HTMLElement, options: PageOptions, scope: Scope): void
     update({ freeSlots: LOADING });
     const month = { window_start: windowTime(state.month), window_end: windowTime(monthStart(state.month, 1)) };
     const call = invoke<FreeSlots>("tw_calendar_find_free_slot", { request: { ...month, ...SLOT_SEARCH } });
-    const report = (error: unknown) => console.error("[calendar] find_free_slot failed:", error);
+    const report = (error: unknown) => console.warn("[calendar] find_free_slot failed:", error);
     update({ freeSlots: await fetched(latestSlots, call, report) });
   }
 

@@ -146,9 +146,9 @@ function agentBox({ agents, newAgent }: CalendarState, { showAgentHelp, createAg
     <section class="tw-cal-agenttask-box card stack">
       <div class="row">
         <h2 class="grow">🤖 Create an Automated Agent Task</h2>
-        ${iconButton("❔", "Help: how to use automated agent tasks", showAgentHelp, { id: "tw-cal-agent-help" })}
+        ${iconButton("?", "Help: how to use automated agent tasks", showAgentHelp, { id: "tw-cal-agent-help" })}
       </div>
-      ${agents.status === "failed" ? agentsUnavailable() : form}
+      ${agents.status === "failed" ? agentsUnavailable(agents.error) : form}
     </section>
   `;
 }

@@ -16,6 +16,7 @@ export interface Quota {
 export interface Account {
   /** Empty when the user is not known. */
   displayName: string;
+  /** Empty when neither answer named one: an account that the cloud did not describe is not taken for a free one. */
   tier: string;
   used: number;
   limit: number;
@@ -25,7 +26,7 @@ export interface Account {
 export function accountOf(user?: UserInfo, tier?: { tier?: string }, quota?: Quota): Account {
   return {
     displayName: user?.name || user?.email || "",
-    tier: tier?.tier || tierWord(user?.tier) || "free",
+    tier: tier?.tier || tierWord(user?.tier),
     used: quota?.used ?? 0,
     limit: quota?.limit ?? 0,
   };

@@ -1,4 +1,4 @@
-import { html } from "lit-html";
+import { html, nothing } from "lit-html";
 import { progressBar } from "../../components/controls";
 import { emptyState, errorBox, loadingState } from "../../components/states";
 import { percentOf, tierLabel } from "../../core/format";
@@ -86,7 +86,7 @@ function tierRow({ tier, used, limit }: Account, { navigate }: DashboardActions)
   return html`
     <div class="tw-tier-row">
       <div class="tw-tier-badge" data-tier=${tier}>
-        <span class="tier-badge">${tierLabel(tier)}</span>
+        ${tier ? html`<span class="tier-badge">${tierLabel(tier)}</span>` : nothing}
         ${bar}
         <span class="tw-tier-usage muted">${grouped.format(used)}/${grouped.format(limit)}</span>
       </div>

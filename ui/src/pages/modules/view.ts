@@ -1,5 +1,6 @@
 import { html, nothing } from "lit-html";
 import { badge, button } from "../../components/controls";
+import { helpFor } from "../../components/modules/help";
 import { pageFrame } from "../../components/page-frame";
 import { loadingState } from "../../components/states";
 import { isModuleInstalled } from "../../core/modules";
@@ -79,16 +80,20 @@ function card(entry: CatalogEntry, state: ModulesState, actions: ModulesActions)
       <div class="modules-card-actions row">
         ${mainButton()}
         ${modelReady === false ? downloadButton(busy, actions) : nothing}
-        <button
-          type="button"
-          class="modules-help-btn link-button"
-          aria-label="Help for ${entry.name}"
-          title="Show usage help (Terminal, Chat, ${OS_NAME} UI)"
-          @click=${() => actions.help(entry)}
-        >❔ Help</button>
+        ${helpFor(entry.id) ? helpButton(entry, actions) : nothing}
       </div>
     </article>
   `;
+}
+
+function helpButton(entry: CatalogEntry, actions: ModulesActions) {
+  return html`<button
+    type="button"
+    class="modules-help-btn link-button"
+    aria-label="Help for ${entry.name}"
+    title="Show usage help (Terminal, Chat, ${OS_NAME} UI)"
+    @click=${() => actions.help(entry)}
+  >? Help</button>`;
 }
 
 function modelPill(ready: boolean) {

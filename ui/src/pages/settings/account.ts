@@ -1,4 +1,4 @@
-import { html } from "lit-html";
+import { html, nothing } from "lit-html";
 import { button } from "../../components/controls";
 import { whenLoaded } from "../../components/states";
 import { toast } from "../../components/toast";
@@ -20,12 +20,21 @@ interface UserInfo {
 export async function mountAccountPanel(container: HTMLElement, scope: Scope, options: PageOptions): Promise<void> {
   let user: Loadable<UserInfo> = LOADING;
   let refreshing = false;
-  const redraw = createView(scope, container, () =>
+  const redraw = createView(scope, container, () => [
     whenLoaded(user, { loading: "Loading account…", failed: "Could not load account" }, (info) =>
       accountView(info, refreshing, refreshTier),
     ),
-  );
+    user.status === "failed"
+      ? html`<div class="row">${button("Retry", retry, { id: "account-retry" })}</div>`
+      : nothing,
+  ]);
   await loadAccount();
+
+  async function retry(): Promise<void> {
+    user = LOADING;
+    redraw();
+    await loadAccount();
+  }
 
   async function loadAccount(): Promise<void> {
     user = await load(scope.invoke<UserInfo>("tw_get_user_info"));

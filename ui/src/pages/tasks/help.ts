@@ -26,7 +26,7 @@ export const TASKS_HELP: HelpMeta & HelpEntry = {
     {
       surface: "The buttons at the top",
       steps: [
-        "❔ opens this help.",
+        "? opens this help.",
         "↻ Refresh reads the list from this computer again.",
         "🔑 Set token appears only when sync has no sign-in to use.",
         "🔄 Sync now exchanges changes with Nimbra.",

@@ -69,7 +69,7 @@ function headerActions({ model, busy }: TasksState, actions: TasksActions) {
   const tokenTitle = "Save a per-feature Nimbra token (falls back to your session token if skipped)";
   const syncTitle = "Push local changes and pull remote changes from Nimbra";
   return [
-    iconButton("❔", "Help: how to use Tasks", actions.help, { className: "tw-tasks-help-btn" }),
+    iconButton("?", "Help: how to use Tasks", actions.help, { className: "tw-tasks-help-btn" }),
     button("↻ Refresh", actions.reload, { title: "Reload from disk", disabled: busy }),
     model.has_token ? nothing : button("🔑 Set token", actions.setToken, { title: tokenTitle, disabled }),
     button("🔄 Sync now", actions.sync, { kind: "primary", title: syncTitle, disabled }),

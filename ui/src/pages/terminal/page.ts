@@ -78,7 +78,8 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
   followModuleCount(scope, (moduleCount) => update({ moduleCount }));
   input.focus({ preventScroll: true });
   const requested = takeOverlayRequest(options);
-  if (requested) openOverlay(requested).onClose(returnToRequestingPage);
+  // Leaving the page closes the overlay too, and the window then goes where the user chose instead.
+  if (requested) openOverlay(requested).onClose(() => scope.closed || returnToRequestingPage());
   await session.start(state.shell);
 
   function update(changes: Partial<TerminalState>): void {
