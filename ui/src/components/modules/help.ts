@@ -7,7 +7,7 @@ import { type CloudModule, moduleIcon, moduleName } from "./records";
 // A module that exists in both forms is described as the cloud one.
 const HELP = new Map<string, HelpEntry>([...Object.entries(localHelp), ...Object.entries(cloudHelp)]);
 
-function helpFor(id: string): HelpEntry | undefined {
+export function helpFor(id: string): HelpEntry | undefined {
   return HELP.get(id);
 }
 
