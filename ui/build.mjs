@@ -28,12 +28,18 @@ async function buildPage(folder) {
     minify: true,
     metafile: true,
   });
-  const [script, { cssBundle }] = Object.entries(metafile.outputs).find(([, output]) =>
+  const [script, { cssBundle, imports }] = Object.entries(metafile.outputs).find(([, output]) =>
     output.entryPoint?.endsWith("src/main.ts"),
   );
+  // The chunks that the page's script imports, asked for beside it: otherwise each is a round trip before it can run.
+  // As scripts, since WebKit keeps no preloaded module for the import when its memory cache is off.
+  const chunks = imports
+    .filter(({ kind }) => kind === "import-statement")
+    .map(({ path }) => `<script type="module" crossorigin src="/assets/${basename(path)}"></script>`);
   const page = (await readFile(source("index.html"), "utf8"))
     .replace("index.js", basename(script))
-    .replace("index.css", basename(cssBundle));
+    .replace("index.css", basename(cssBundle))
+    .replace("<!-- chunks -->", chunks.join("\n    "));
   await writeFile(join(folder, "index.html"), page);
 }
 

@@ -108,7 +108,13 @@ private:
         refuse(reason);
     }
 
-    void skip_white_space() { at_ = std::min(text_.find_first_not_of(" \t\n\r", at_), text_.size()); }
+    void skip_white_space() {
+        // Byte by byte: `find_first_not_of` searches the four bytes anew for each byte of an indented file.
+        const auto is_space = [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; };
+        while (at_ < text_.size() && is_space(text_[at_])) {
+            ++at_;
+        }
+    }
 
     char next_byte(std::string_view inside) const {
         if (at_ == text_.size()) refuse(fmt::format("EOF while parsing {}", inside));
@@ -222,16 +228,19 @@ private:
     }
 
     std::string read_string() {
+        const auto is_plain = [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\'; };
         ++at_;
         std::string text;
-        for (char byte = take_byte(kString); byte != '"'; byte = take_byte(kString)) {
-            if (byte == '\\') {
-                utf8::append(text, read_escape());
-            } else if (static_cast<unsigned char>(byte) < 0x20) {
-                refuse(R"(control character (\u0000-\u001F) found while parsing a string)");
-            } else {
-                text += byte;
-            }
+        for (;;) {
+            // Runs of plain bytes in one piece: a state file or an argument may run to megabytes.
+            const auto rest = text_.substr(at_);
+            const auto plain = static_cast<std::size_t>(std::ranges::find_if_not(rest, is_plain) - rest.begin());
+            text.append(rest.substr(0, plain));
+            at_ += plain;
+            const char byte = take_byte(kString);
+            if (byte == '"') break;
+            if (byte != '\\') refuse(R"(control character (\u0000-\u001F) found while parsing a string)");
+            utf8::append(text, read_escape());
         }
         if (!utf8::is_valid(text)) refuse("invalid unicode code point");
         return text;

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -20,13 +21,20 @@ std::string shortest(double value, std::chars_format format) {
 }  // namespace
 
 void Writer::text(std::string_view text) {
+    if (!utf8::is_valid(text)) return this->text(utf8::lossy(text));
     constexpr std::string_view kEscaped = "\"\\\b\f\n\r\t";
     constexpr std::string_view kLetters = "\"\\bfnrt";
+    const auto is_plain = [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\'; };
     out_ += '"';
-    for (const char c : utf8::lossy(text)) {
-        if (static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\') {
-            out_ += c;
-        } else if (const auto index = kEscaped.find(c); index != std::string_view::npos) {
+    while (!text.empty()) {
+        // Whole runs at once: answers of several megabytes are mostly plain text.
+        const auto plain = static_cast<std::size_t>(std::ranges::find_if_not(text, is_plain) - text.begin());
+        out_.append(text.substr(0, plain));
+        text.remove_prefix(plain);
+        if (text.empty()) break;
+        const char c = text.front();
+        text.remove_prefix(1);
+        if (const auto index = kEscaped.find(c); index != std::string_view::npos) {
             out_ += {'\\', kLetters[index]};
         } else {
             out_ += fmt::format("\\u{:04x}", static_cast<int>(c));

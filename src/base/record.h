@@ -3,6 +3,7 @@
 #include <array>
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -223,6 +224,12 @@ struct Codec<std::string> {
 template <>
 struct Codec<std::string_view> {
     static void write(Writer& writer, std::string_view value) { writer.text(value); }
+};
+
+/// Written as the value that it refers to, for a record that lists one value in two places.
+template <class T>
+struct Codec<std::reference_wrapper<T>> {
+    static void write(Writer& writer, std::reference_wrapper<T> value) { json::write(writer, value.get()); }
 };
 
 template <>

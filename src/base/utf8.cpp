@@ -3,6 +3,8 @@
 #include <utf8proc.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace tw::utf8 {
 namespace {
@@ -20,6 +22,20 @@ std::size_t invalid_size(std::string_view text) {
     const bool no_character = (lead == 0xED && second > 0x9F) || (lead == 0xF4 && second > 0x8F);
     if (overlong || no_character) return 1;
     return lead >= 0xF0 && text.size() > 2 && is_continuation(text[2]) ? 3 : 2;
+}
+
+std::size_t ascii_prefix(std::string_view text) {
+    // Eight bytes at a time: command answers and state files run to megabytes, nearly all of it ASCII.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    std::size_t size = 0;
+    for (std::uint64_t word = 0; size + sizeof word <= text.size(); size += sizeof word) {
+        std::memcpy(&word, text.data() + size, sizeof word);
+        if ((word & kHighBits) != 0) break;
+    }
+    while (size < text.size() && static_cast<unsigned char>(text[size]) < 0x80) {
+        ++size;
+    }
+    return size;
 }
 
 }  // namespace
@@ -42,6 +58,8 @@ void append(std::string& text, char32_t code_point) {
 
 bool is_valid(std::string_view bytes) {
     while (!bytes.empty()) {
+        bytes.remove_prefix(ascii_prefix(bytes));
+        if (bytes.empty()) break;
         const auto character = decode(bytes);
         if (!character.valid) return false;
         bytes.remove_prefix(character.size);

@@ -31,8 +31,9 @@ Coded<TasksPage> TaskList::page(cloud::Tier tier) {
     auto tasks = storage->load_tasks();
     if (!tasks && page.paid) return fail_with(kLoadFailed, tasks.error().text);
     if (tasks) page.tasks = std::move(*tasks);
+    // Each task is written twice, but kept once: a long list would otherwise be copied whole on every call.
     for (const auto& task : page.tasks) {
-        page.by_date[task.date].push_back(task);
+        page.by_date[task.date].emplace_back(task);
     }
     return page;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <stop_token>
@@ -43,9 +44,10 @@ struct UpdateTaskArgs {
                      json::field("completed", &UpdateTaskArgs::completed).in_every_array());
 };
 
+/// Only written. `by_date` refers to the tasks in `tasks`, which is why a page is moved and never copied.
 struct TasksPage {
     std::vector<Task> tasks;
-    std::map<std::string, std::vector<Task>> by_date;
+    std::map<std::string, std::vector<std::reference_wrapper<const Task>>> by_date;
     bool paid = false;
     cloud::Tier tier = cloud::Tier::Free;
     bool has_token = false;

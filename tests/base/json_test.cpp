@@ -158,6 +158,8 @@ TEST(JsonText, ValuesComeBackInCanonicalForm) {
     for (const auto& [text, expected] : Cases{
              {R"({"b":1,"a":2,"b":3})", R"({"a":2,"b":3})"},
              {R"("\t\u0001\/é\ud83d\ude00\u0000")", R"("\t\u0001/é😀\u0000")"},
+             {R"(["plain words\nmore \"quoted\" words\\", "é at the end é"])",
+              R"(["plain words\nmore \"quoted\" words\\","é at the end é"])"},
              {"[1.0,1e15,1e16,0.00001,0.000001,1.5e-100,1e-999]",
               "[1.0,1000000000000000.0,1e16,0.00001,1e-6,1.5e-100,0.0]"},
              {"[18446744073709551615,-9223372036854775808,18446744073709551616]",

@@ -30,6 +30,20 @@ TEST(Utf8, ACutCharacterBecomesOneReplacement) {
     EXPECT_EQ(utf8::first_characters("é😀x", 2), "é😀");
 }
 
+TEST(Utf8, ABrokenSequenceIsFoundWhereverItStandsInALongText) {
+    const std::string run(9, 'a');
+    for (const auto& [text, valid] : std::vector<std::pair<std::string, bool>>{
+             {run + run, true},
+             {run + "é" + run + "😀", true},
+             {"abcdefg\xC3", false},
+             {"abcdefgh\xC3", false},
+             {run + run + "\xFF" + run, false},
+             {run + "\xC3\xA9\x80" + run, false},
+         }) {
+        EXPECT_EQ(utf8::is_valid(text), valid) << text;
+    }
+}
+
 TEST(LineSplitter, JoinsPiecesAndCutsLongLinesBetweenCharacters) {
     std::vector<std::string> lines;
     LineSplitter splitter([&](std::string line) { lines.push_back(std::move(line)); }, 6);

@@ -16,7 +16,14 @@ test("opens on the sign-in page, in the desktop's colour scheme", async (t) => {
   assert.equal(await background(), "rgb(248, 250, 252)");
   await app.setColorScheme("dark");
   assert.equal(await background(), "rgb(15, 23, 42)");
+  await app.setColorScheme("light");
+  assert.equal(await background(), "rgb(248, 250, 252)");
   assert.deepEqual(app.consoleErrors(), []);
+});
+
+test("a desktop that prefers dark gets the dark scheme from the start", async (t) => {
+  const app = await launch(t, { prepare: (sandbox) => sandbox.setColorScheme("dark") });
+  assert.equal(await app.evaluate(() => matchMedia("(prefers-color-scheme: dark)").matches), true);
 });
 
 test("the web UI runs no script but its own", async (t) => {

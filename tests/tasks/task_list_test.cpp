@@ -58,6 +58,18 @@ TEST(Task, IsWrittenWholeForTheWebUiAndReadStrictly) {
     }
 }
 
+TEST_F(TaskListTest, APageHasEachTaskInStoredOrderAndAgainUnderItsDay) {
+    for (const std::string date : {"2026-12-31", "2026-01-01", "2026-12-31"}) {
+        must(list.add({.name = date, .date = date}));
+    }
+    const auto page = must(list.page(Tier::Starter));
+    const auto task = [&](std::size_t index) { return json::compact(page.tasks.at(index)); };
+    EXPECT_THAT(
+        json::compact(page),
+        StartsWith(R"({"tasks":[)" + task(0) + "," + task(1) + "," + task(2) + R"(],"by_date":{"2026-01-01":[)" +
+                   task(1) + R"(],"2026-12-31":[)" + task(0) + "," + task(2) + R"(]},"paid":true,"tier":)"));
+}
+
 TEST_F(TaskListTest, RefusesADateThatDoesNotExist) {
     const auto id = add("a");
     for (const std::string date : {"2026-02-30", "tomorrow", ""}) {

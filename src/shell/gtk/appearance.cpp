@@ -24,11 +24,17 @@ Owned<GdkPixbuf> default_icon() {
 
 void apply_color_scheme(GSettings* desktop) {
     const Owned<char, g_free> scheme(g_settings_get_string(desktop, kSchemeKey));
-    if (std::string_view(scheme.get()) == "prefer-dark") {
-        g_object_set(gtk_settings_get_default(), kPreferDark, TRUE, nullptr);
-    } else {
+    const bool wants_dark = std::string_view(scheme.get()) == "prefer-dark";
+    GtkSettings* settings = gtk_settings_get_default();
+    gboolean is_dark = FALSE;
+    g_object_get(settings, kPreferDark, &is_dark, nullptr);
+    // Each change reloads the whole GTK theme, which held up the first window by some 40 ms. Only this function sets
+    // the flag, so a flag that is off is also the user's own setting.
+    if (wants_dark && is_dark == FALSE) {
+        g_object_set(settings, kPreferDark, TRUE, nullptr);
+    } else if (!wants_dark && is_dark != FALSE) {
         // Back to the user's own GTK settings, which may ask for dark too.
-        gtk_settings_reset_property(gtk_settings_get_default(), kPreferDark);
+        gtk_settings_reset_property(settings, kPreferDark);
     }
 }
 

@@ -87,8 +87,13 @@ gboolean Channel::on_message(JSCValue* message, WebKitScriptMessageReply* reply)
 void Channel::answer(std::uint64_t number, const Reply& reply) {
     const auto call = pending_.extract(number);
     if (call.empty()) return;
-    // WebKit turns a text that is not UTF-8 into nothing at all.
-    const auto text = utf8::lossy((reply.ok ? "ok\n" : "error\n") + reply.json);
+    std::string text = reply.ok ? "ok\n" : "error\n";
+    // WebKit turns a text that is not UTF-8 into nothing at all. Answers run to megabytes, so they are copied once.
+    if (utf8::is_valid(reply.json)) {
+        text += reply.json;
+    } else {
+        text += utf8::lossy(reply.json);
+    }
     // Every answer travels as an error's message, which is plain text. WebKit reads a value in a script context of its
     // own, which it replaces after ten idle seconds: the value of a slow call would belong to another heap.
     webkit_script_message_reply_return_error_message(call.mapped().get(), text.c_str());

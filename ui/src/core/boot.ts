@@ -9,9 +9,9 @@ import { invoke } from "./shell";
 export async function boot(): Promise<void> {
   let report: { needs_nimbra_login: boolean };
   try {
-    await initModuleRuntime();
+    // At once: each is a round trip to the window, and the first page waits for both.
+    [report] = await Promise.all([invoke<typeof report>("first_run_report"), initModuleRuntime()]);
     Object.assign(window, { __TW_REAPPLY_UI_HOOKS__: reapplyUiHooks });
-    report = await invoke("first_run_report");
   } catch (error) {
     showFatal(`Could not check TW status: ${errorText(error)}\n\nTry restarting TW.`);
     return;

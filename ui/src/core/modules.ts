@@ -24,15 +24,18 @@ let subscribed = false;
 export async function initModuleRuntime(): Promise<void> {
   if (subscribed) return;
   subscribed = true;
-  await follow("tw:module-installed", (module) => {
-    console.log(`[modules] installed ${module.id} v${module.version} (${module.name})`);
-    remember(module);
-  });
-  await follow("tw:module-uninstalled", ({ id }) => {
-    console.log(`[modules] uninstalled ${id}`);
-    installed.delete(id);
-    applyModuleHook(id, false);
-  });
+  // Listening before the list is read, so that no change falls between the two.
+  await Promise.all([
+    follow("tw:module-installed", (module) => {
+      console.log(`[modules] installed ${module.id} v${module.version} (${module.name})`);
+      remember(module);
+    }),
+    follow("tw:module-uninstalled", ({ id }) => {
+      console.log(`[modules] uninstalled ${id}`);
+      installed.delete(id);
+      applyModuleHook(id, false);
+    }),
+  ]);
   await loadInstalled();
 }
 

@@ -31,8 +31,14 @@ interface LaunchTile {
   open(): void;
 }
 
-// Asked for explicitly, because the plain C locale groups no digits by itself.
-const grouped = new Intl.NumberFormat(undefined, { useGrouping: true });
+// Grouping asked for explicitly, because the plain C locale groups no digits by itself. Made at first use: it loads
+// the locale's data, which the start of the window need not wait for.
+let grouping: Intl.NumberFormat | undefined;
+
+function grouped(count: number): string {
+  grouping ??= new Intl.NumberFormat(undefined, { useGrouping: true });
+  return grouping.format(count);
+}
 
 const WAITING_ROW = html`<div class="tw-tier-row muted" role="status">Waiting for Nimbra…</div>`;
 
@@ -88,7 +94,7 @@ function tierRow({ tier, used, limit }: Account, { navigate }: DashboardActions)
       <div class="tw-tier-badge" data-tier=${tier}>
         ${tier ? html`<span class="tier-badge">${tierLabel(tier)}</span>` : nothing}
         ${bar}
-        <span class="tw-tier-usage muted">${grouped.format(used)}/${grouped.format(limit)}</span>
+        <span class="tw-tier-usage muted">${grouped(used)}/${grouped(limit)}</span>
       </div>
       <button type="button" class="back-link tw-link" data-action="open-plans" @click=${() => navigate("pricing")}>
         Plans and Pricing →
