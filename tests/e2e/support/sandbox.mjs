@@ -123,7 +123,15 @@ export class Sandbox {
   async startDisplay(options = []) {
     // Only the abstract socket: the one in /tmp is shared with other network namespaces and the real display.
     const args = "-displayfd 1 -screen 0 1600x1000x24 -nolisten tcp -nolisten unix -noreset".split(" ");
-    this.env.DISPLAY = `:${await this.start("Xvfb", [...args, ...options]).firstLine()}`;
+    // Now and then Xvfb fails to compile its keymap while many start at once, and ends; a second one starts.
+    for (let attempt = 1; ; attempt++) {
+      try {
+        this.env.DISPLAY = `:${await this.start("Xvfb", [...args, ...options]).firstLine()}`;
+        return;
+      } catch (error) {
+        if (attempt === 3 || !String(error.message).includes("keymap")) throw error;
+      }
+    }
   }
 
   /** Starts a session bus with an unlocked, empty keyring on it. */
