@@ -38,6 +38,7 @@ struct Navigator::Route {
     std::string_view url_name;
     std::string_view without_window;
     std::string_view on_failure;
+    std::string_view missing_window_note = "";  ///< Follows the log line when there is no window.
 };
 
 Navigator::Navigator(WindowControl window, std::uint16_t port, Duration retry_pause)
@@ -47,7 +48,8 @@ Result<std::string> Navigator::open_chat_in_main_window() const {
     constexpr Route kRoute{"vavorodo_open_window",
                            "chat_url",
                            "cannot navigate to chat.                  Please restart Tidewell.",
-                           "could not navigate to chat window"};
+                           "could not navigate to chat window",
+                           " — this should never happen"};
     // A new address each time, so that the page of an earlier gateway is never taken from the cache.
     const auto cache_buster = unix_millis();
     const auto url = fmt::format("{}?v={}", gateway_url(port_), cache_buster);
@@ -162,7 +164,7 @@ std::string Navigator::dashboard_url(const Route& route) const {
 
 Result<void> Navigator::show(const Route& route, const std::string& url) const {
     if (!window_.is_open()) {
-        log_line("{}: main window \"main\" not found", route.command);
+        log_line("{}: main window \"main\" not found{}", route.command, route.missing_window_note);
         return fail("Tidewell main window not found; {}", route.without_window);
     }
     if (const auto parsed = net::parse_url(url); !parsed) {

@@ -73,6 +73,13 @@ TEST_F(NavigatorTest, TheWayBackNeedsAWindowButNoCapturedAddress) {
 
     is_open = false;
     EXPECT_EQ(error_of(navigator.back_to_dashboard()), "Tidewell main window not found; cannot return to dashboard.");
+    EXPECT_THAT(home.log(), HasSubstr("vavorodo_back_to_dashboard: main window \"main\" not found\n"));
+
+    gateway.on("GET /", 200, "<p>chat</p>");
+    EXPECT_EQ(error_of(navigator.open_chat_in_main_window()),
+              "Tidewell main window not found; cannot navigate to chat.                  Please restart Tidewell.");
+    EXPECT_THAT(home.log(),
+                HasSubstr("vavorodo_open_window: main window \"main\" not found — this should never happen\n"));
 }
 
 }  // namespace
