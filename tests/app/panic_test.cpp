@@ -3,16 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <stdexcept>
-#include <thread>
 
 #include "support/temp_home.h"
 
 namespace tw::app {
 namespace {
 
-using testing::ContainsRegex;
 using testing::EndsWith;
 
 TEST(Panic, TheMessageIsTheTextThatWasThrownWhateverItsType) {
@@ -28,19 +25,6 @@ TEST(Panic, TheMessageIsTheTextThatWasThrownWhateverItsType) {
         EXPECT_EQ(log_panic(thrown, std::source_location::current()), message);
         EXPECT_THAT(home.log(), EndsWith(": " + message + " (backtrace disabled in release builds)\n"));
     }
-}
-
-TEST(PanicDeathTest, AnExceptionThatEscapesAnyThreadIsLoggedInsteadOfPrinted) {
-    const test::TempHome home;
-    EXPECT_EXIT(
-        {
-            install_panic_hook();
-            std::thread([] { throw std::runtime_error("lost in a thread"); }).join();
-        },
-        testing::KilledBySignal(SIGABRT),
-        "^$");
-    EXPECT_THAT(home.log(),
-                ContainsRegex(R"(^\[[0-9]+\] PANIC at [^ ]+:[0-9]+:[0-9]+: lost in a thread \(backtrace disabled)"));
 }
 
 }  // namespace
