@@ -127,7 +127,7 @@ test("tw-terminal runs a tool with what is typed into its form, and quits", asyn
   t.after(cloud.close);
   const form_schema = { type: "object", properties: { name: { type: "string" } } };
   const client_manifest = { tools: [{ name: "greet", description: "", form_schema }] };
-  const answer = { outputs: "Well met.", duration_ms: 1, module_id: "kit", tool: "greet", run_id: 1 };
+  const answer = { outputs: "Well met.", duration_ms: 1, module_id: "kit", tool: "greet", run_id: "1" };
   cloud.answer("GET /v1/modules/installed", 200, { modules: [{ module_id: "kit", client_manifest }] });
   cloud.answer("POST /v1/modules/:id/run", 200, answer);
   write(join(scratch, "session.json"), JSON.stringify({ token: cloud.issueToken(), nimbra_base: cloud.url }));
