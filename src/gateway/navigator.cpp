@@ -38,7 +38,7 @@ struct Navigator::Route {
     std::string_view url_name;
     std::string_view without_window;
     std::string_view on_failure;
-    std::string_view missing_window_note = "";  ///< Follows the log line when there is no window.
+    std::string_view missing_window_note;  ///< Follows the log line when there is no window.
 };
 
 Navigator::Navigator(WindowControl window, std::uint16_t port, Duration retry_pause)
