@@ -53,9 +53,11 @@ test("an agent is created, run, read, edited and deleted", async (t) => {
 
 test("a list that fails to load says why, and comes on a retry", async (t) => {
   const app = await launch(t, { signedIn: true });
-  app.cloud.fail("GET /v1/agent-tasks", 503, { times: 1 });
+  // Until lifted: the page's list of results asks for the same list beside it, and may come first.
+  const recover = app.cloud.fail("GET /v1/agent-tasks", 503);
   await app.open("agent-tasks");
   await app.waitForText(/^list agent tasks failed: .*status code 503$/, ".tw-agent-error");
+  recover();
   await app.click("#tw-agent-retry");
   await app.waitForText("Morning briefing", ".tw-agent-name");
   assert.deepEqual(await app.texts(".tw-agent-error, #tw-agent-retry"), []);
