@@ -3,15 +3,7 @@ import { test } from "node:test";
 import { installNavigation, loadPages, navigate } from "../src/core/navigation";
 import type { PageId } from "../src/core/page";
 import { register, setSignedIn, unmountCurrent } from "../src/core/registry";
-
-const ignore = () => {};
-const root = { setAttribute: ignore, replaceChildren: ignore } as unknown as HTMLElement;
-Object.assign(console, { log: ignore, warn: ignore, error: ignore });
-Object.assign(globalThis, {
-  document: { createElement: () => ({ dataset: {} }) },
-  window: { scrollTo: ignore, dispatchEvent: ignore },
-  CustomEvent: Event,
-});
+import { root } from "./page-host";
 
 /** A navigation whose pages come from a loader that the test lets finish. */
 function setUp(signedIn: boolean) {
