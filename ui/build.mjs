@@ -12,23 +12,46 @@ const DEVELOPMENT_PORT = 1420;
 const INJECTED_SCRIPTS = ["api", "relay", "host-bridge"];
 
 const source = (path) => fileURLToPath(new URL(path, uiFolder));
-const pageOptions = {
+const pageOptions = { ...bundlerOptions, entryPoints: { index: source("src/main.ts") }, format: "esm" };
+// One style sheet for all pages, in the order of the imports before the pages were split off: a page that is loaded
+// later finds its rules there, and the rules cascade as they always did.
+const styleOptions = {
   ...bundlerOptions,
-  entryPoints: { index: source("src/main.ts") },
+  stdin: {
+    contents: 'import "./src/theme/index.css"; import "./src/pages/later"; import "./src/main";',
+    resolveDir: source("."),
+    loader: "ts",
+  },
   format: "esm",
-  splitting: true,
 };
+
+async function buildStyles(assets) {
+  const { outputFiles } = await esbuild.build({
+    ...styleOptions,
+    outdir: assets,
+    entryNames: "index-[hash]",
+    minify: true,
+    write: false,
+  });
+  const sheet = outputFiles.find(({ path }) => path.endsWith(".css"));
+  await writeFile(sheet.path, sheet.contents);
+  return basename(sheet.path);
+}
 
 async function buildPage(folder) {
   await rm(folder, { recursive: true, force: true });
+  const assets = join(folder, "assets");
   const { metafile } = await esbuild.build({
     ...pageOptions,
-    outdir: join(folder, "assets"),
+    outdir: assets,
     entryNames: "[name]-[hash]",
+    splitting: true,
+    loader: { ".css": "empty" },
     minify: true,
     metafile: true,
   });
-  const [script, { cssBundle, imports }] = Object.entries(metafile.outputs).find(([, output]) =>
+  const styles = await buildStyles(assets);
+  const [script, { imports }] = Object.entries(metafile.outputs).find(([, output]) =>
     output.entryPoint?.endsWith("src/main.ts"),
   );
   // The chunks that the page's script imports, asked for beside it: otherwise each is a round trip before it can run.
@@ -38,7 +61,7 @@ async function buildPage(folder) {
     .map(({ path }) => `<script type="module" crossorigin src="/assets/${basename(path)}"></script>`);
   const page = (await readFile(source("index.html"), "utf8"))
     .replace("index.js", basename(script))
-    .replace("index.css", basename(cssBundle))
+    .replace("index.css", styles)
     .replace("<!-- chunks -->", chunks.join("\n    "));
   await writeFile(join(folder, "index.html"), page);
 }
@@ -54,6 +77,7 @@ async function buildInjectedScripts(folder) {
 }
 
 async function serve() {
+  // In one script, so that its style sheet holds every page's rules.
   const context = await esbuild.context({ ...pageOptions, outdir: source("assets"), sourcemap: true, write: false });
   await context.serve({ host: "localhost", port: DEVELOPMENT_PORT, servedir: source(".") });
   console.log(`Serving the web UI on http://localhost:${DEVELOPMENT_PORT}/`);

@@ -17,6 +17,7 @@ test("without a sign-in every way leads to the login page", async (t) => {
 
 test("a failed event subscription ends in the fatal screen", async (t) => {
   const app = await launch(t);
+  // The first script holds the boot and nothing else: imported again, it installs the navigation and boots afresh.
   await app.evaluate(async () => {
     window.__TIDEWELL__.event.listen = () => Promise.reject({ message: "<b>no events</b>" });
     await import(`${document.querySelector("script[type=module]").src}?second-boot`);

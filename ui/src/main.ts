@@ -1,13 +1,11 @@
 import "./theme/index.css";
-import { paletteItems } from "./components/palette/items";
-import { installCommandPalette } from "./components/palette/palette";
 import { boot } from "./core/boot";
 import { formatErrorForUser, logError } from "./core/errors";
-import { installNavigation, navigate, openPage } from "./core/navigation";
-import { register, registeredPages } from "./core/registry";
+import { installNavigation, loadPages, navigate, openPage } from "./core/navigation";
+import { register } from "./core/registry";
 import { mountLogin } from "./core/session";
 import { find } from "./core/view";
-import * as pages from "./pages";
+import { loginPage } from "./pages/login/page";
 
 declare global {
   interface Window {
@@ -25,13 +23,27 @@ function exposeGlobals(): void {
   });
 }
 
+// Only the login page comes with the first script. The other pages and the palette follow once the first page is on
+// the screen, or sooner when a page is asked for.
 function start(): void {
   const onNeedsLogin = () => mountLogin();
-  for (const page of Object.values(pages)) register(page);
-  installNavigation({ root: find(document, "#root"), onNeedsLogin });
-  installCommandPalette(paletteItems(registeredPages(), onNeedsLogin));
+  register(loginPage);
+  installNavigation({
+    root: find(document, "#root"),
+    onNeedsLogin,
+    loadPages: async () => (await import("./pages/later")).registerPages(onNeedsLogin),
+  });
   exposeGlobals();
-  void boot();
+  void boot().then(afterNextPaint(preloadPages));
+}
+
+function afterNextPaint(then: () => void): () => void {
+  return () => requestAnimationFrame(() => setTimeout(then));
+}
+
+// A failure here is shown when the user asks for a page, which loads them again.
+function preloadPages(): void {
+  loadPages().catch((error) => console.warn("[pages] could not load the pages yet:", error));
 }
 
 // Outside the application's window there is nothing to talk to, and the splash stays.

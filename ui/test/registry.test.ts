@@ -2,15 +2,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import type { Page, PageId } from "../src/core/page";
 import { mountPage, register, setSignedIn, unmountCurrent } from "../src/core/registry";
-
-const ignore = () => {};
-const root = { setAttribute: ignore, replaceChildren: ignore } as unknown as HTMLElement;
-Object.assign(console, { log: ignore, warn: ignore, error: ignore });
-Object.assign(globalThis, {
-  document: { createElement: () => ({ dataset: {} }) },
-  window: { scrollTo: ignore, dispatchEvent: ignore },
-  CustomEvent: Event,
-});
+import { ignore, root } from "./page-host";
 
 /** A registry whose pages write down what happens to them. */
 function setUp() {

@@ -18,12 +18,9 @@ export interface ModuleInstallation {
 }
 
 const installed = new Map<string, LocalModule>();
-let subscribed = false;
 
-/** Follows installs and uninstalls from now on, and repeats each as a window event. Later calls do nothing. */
+/** Follows installs and uninstalls from now on, and repeats each as a window event. Called once, by the boot. */
 export async function initModuleRuntime(): Promise<void> {
-  if (subscribed) return;
-  subscribed = true;
   // Listening before the list is read, so that no change falls between the two.
   await Promise.all([
     follow("tw:module-installed", (module) => {

@@ -25,22 +25,29 @@ export function setSignedIn(flag: boolean): void {
   signedIn = flag;
 }
 
+export function isSignedIn(): boolean {
+  return signedIn;
+}
+
 export function unmountCurrent(): void {
   const leaving = current;
   current = undefined;
   leaving?.close();
 }
 
-/** Replaces the current page, also by itself. False when the page was refused or its `mount` threw. */
+/**
+ * Replaces the current page, also by itself. False when the page was refused or its `mount` threw. Without a sign-in,
+ * a page that is not registered is refused as one that needs it.
+ */
 export function mountPage(id: PageId, root: HTMLElement, options: PageOptions): boolean {
   const page = pages.get(id);
-  if (!page) {
-    console.error(`[page_registry] no page registered for id '${id}'`);
-    return false;
-  }
-  if ((page.requiresAuth ?? true) && !signedIn) {
+  if ((page?.requiresAuth ?? true) && !signedIn) {
     console.warn(`[page_registry] auth gate: blocking mount('${id}') — bouncing to login`);
     options.onNeedsLogin();
+    return false;
+  }
+  if (!page) {
+    console.error(`[page_registry] no page registered for id '${id}'`);
     return false;
   }
 

@@ -12,7 +12,6 @@ import { type PaletteActions, type PaletteState, paletteView } from "./view";
 import "./style.css";
 
 class Palette implements PaletteActions {
-  enabled = false;
   readonly #host = document.body.appendChild(document.createElement("div"));
   readonly #state: PaletteState = { open: false, query: "", results: [], selected: 0 };
   #opening: Scope | undefined;
@@ -63,7 +62,7 @@ class Palette implements PaletteActions {
   }
 
   #onHotKey(event: KeyboardEvent): void {
-    if (!this.enabled || !isPaletteHotKey(event, navigator.platform)) return;
+    if (!enabled || !isPaletteHotKey(event, navigator.platform)) return;
     event.preventDefault();
     event.stopPropagation();
     if (this.#state.open) this.close();
@@ -88,6 +87,8 @@ class Palette implements PaletteActions {
 }
 
 let palette: Palette | undefined;
+// Apart from the palette, which may be installed after the session has begun.
+let enabled = false;
 
 /** The hot key does nothing until `enablePalette`. */
 export function installCommandPalette(items: readonly PaletteItem[]): void {
@@ -95,11 +96,10 @@ export function installCommandPalette(items: readonly PaletteItem[]): void {
 }
 
 export function enablePalette(): void {
-  if (palette) palette.enabled = true;
+  enabled = true;
 }
 
 export function disablePalette(): void {
-  if (!palette) return;
-  palette.enabled = false;
-  palette.close();
+  enabled = false;
+  palette?.close();
 }

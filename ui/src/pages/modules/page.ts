@@ -2,8 +2,7 @@ import { openModuleHelp } from "../../components/modules/help";
 import { toast } from "../../components/toast";
 import { reportMissingModel } from "../../components/voice-notice";
 import { errorText } from "../../core/errors";
-import { optional } from "../../core/loadable";
-import { initModuleRuntime, installModuleFromUrl, isModuleInstalled } from "../../core/modules";
+import { installModuleFromUrl, isModuleInstalled } from "../../core/modules";
 import { navigate } from "../../core/navigation";
 import type { Page, PageOptions } from "../../core/page";
 import type { Scope } from "../../core/scope";
@@ -44,7 +43,6 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
   const latestCheck = scope.latest();
   scope.on(window, "tw:module-installed", refresh);
   scope.on(window, "tw:module-uninstalled", refresh);
-  await optional(initModuleRuntime(), "[modules] initModuleRuntime failed:");
   state.loaded = true;
   await refresh();
 
