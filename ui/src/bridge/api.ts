@@ -29,10 +29,17 @@ function invoke<T>(command: string, args?: object): Promise<T> {
   });
 }
 
+/** The handler hears every event that arrives from the moment of the call, so nothing falls between it and a call
+ * made next. */
 async function listen<T>(event: string, handler: (event: ShellEvent<T>) => void): Promise<() => void> {
-  await invoke("event.listen", { event });
   const subscription: Subscription = { event, handler };
   subscriptions.add(subscription);
+  try {
+    await invoke("event.listen", { event });
+  } catch (error) {
+    subscriptions.delete(subscription);
+    throw error;
+  }
   return () => {
     if (subscriptions.delete(subscription)) invoke("event.unlisten", { event }).catch(reportError);
   };

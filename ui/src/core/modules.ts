@@ -21,7 +21,8 @@ const installed = new Map<string, LocalModule>();
 
 /** Follows installs and uninstalls from now on, and repeats each as a window event. Called once, by the boot. */
 export async function initModuleRuntime(): Promise<void> {
-  // Listening before the list is read, so that no change falls between the two.
+  // Asked at once: a listener hears events from the moment it asks, before the list is read, so that no change
+  // falls between the two.
   await Promise.all([
     follow("tw:module-installed", (module) => {
       console.log(`[modules] installed ${module.id} v${module.version} (${module.name})`);
@@ -32,8 +33,8 @@ export async function initModuleRuntime(): Promise<void> {
       installed.delete(id);
       applyModuleHook(id, false);
     }),
+    loadInstalled(),
   ]);
-  await loadInstalled();
 }
 
 export function isModuleInstalled(id: string): boolean {
