@@ -44,8 +44,9 @@ public:
     explicit WebKitWindow(WindowOptions options) : options_(std::move(options)) {
         choose_renderer(view_.get());
         connect_view();
-        set_up_frame();
+        // First, since the page's process starts with the load and takes longest.
         webkit_web_view_load_uri(view_.get(), options_.start_url.c_str());
+        set_up_frame();
         gtk_widget_show_all(frame_.get());
         gtk_widget_grab_focus(GTK_WIDGET(view_.get()));
         gtk_window_present(frame());
