@@ -106,3 +106,21 @@ test("events arrive whole and in order, until the page stops listening", async (
   }, JSON.stringify(awkward));
   assert.deepEqual(JSON.parse(heard), [{ text: awkward }, "once ping", 2]);
 });
+
+test("a listener hears what comes while its subscription is on the way, and `once` only the first of it", async (t) => {
+  const app = await launch(t);
+  const heard = await app.evaluate(async () => {
+    const { listen, once, emit } = window.__TIDEWELL__.event;
+    const log = [];
+    const subscribing = [
+      listen("early", ({ payload }) => log.push(`listen ${payload}`)),
+      once("early", ({ payload }) => log.push(`once ${payload}`)),
+    ];
+    // As the relay delivers an event, before the window has answered either subscription.
+    window.dispatchEvent(new CustomEvent("tidewell:event", { detail: "early\n1" }));
+    await Promise.all(subscribing);
+    await emit("early", 2);
+    return log;
+  });
+  assert.deepEqual(heard, ["listen 1", "once 1", "listen 2"]);
+});

@@ -46,11 +46,18 @@ async function listen<T>(event: string, handler: (event: ShellEvent<T>) => void)
 }
 
 async function once<T>(event: string, handler: (event: ShellEvent<T>) => void): Promise<() => void> {
-  const unlisten = await listen<T>(event, (received) => {
-    unlisten();
+  // The event may come before the subscription has been confirmed, and so before `listen` has given its answer.
+  let unlisten: (() => void) | undefined;
+  let heard = false;
+  const stop = await listen<T>(event, (received) => {
+    if (heard) return;
+    heard = true;
+    unlisten?.();
     handler(received);
   });
-  return unlisten;
+  unlisten = stop;
+  if (heard) stop();
+  return stop;
 }
 
 // WebKit starts the script worlds in no fixed order. When the relay's comes second, nobody heard the calls so far.
