@@ -47,15 +47,14 @@ async function listen<T>(event: string, handler: (event: ShellEvent<T>) => void)
 
 async function once<T>(event: string, handler: (event: ShellEvent<T>) => void): Promise<() => void> {
   // The event may come before the subscription has been confirmed, and so before `listen` has given its answer.
-  let unlisten: (() => void) | undefined;
   let heard = false;
-  const stop = await listen<T>(event, (received) => {
+  let stop: (() => void) | undefined;
+  stop = await listen<T>(event, (received) => {
     if (heard) return;
     heard = true;
-    unlisten?.();
+    stop?.();
     handler(received);
   });
-  unlisten = stop;
   if (heard) stop();
   return stop;
 }
