@@ -19,8 +19,19 @@ test("signing in by keyboard: each failure is shown, and what was typed stays", 
   await app.type("#login-password", `${DEMO.password}\n`);
   await app.waitForText("Signing in…", "#login-submit:disabled");
   assert.deepEqual(await app.texts("#login-error"), []);
+  // The dashboard may replace the page before the next frame, so each text of the button is noted as it comes.
+  await app.evaluate(() => {
+    const button = document.querySelector("#login-submit");
+    window.submitTexts = [];
+    new MutationObserver(() => window.submitTexts.push([button.textContent.trim(), button.disabled])).observe(button, {
+      subtree: true,
+      characterData: true,
+      childList: true,
+    });
+  });
   answer();
   await app.waitFor(".tw-greeting");
+  assert.deepEqual((await app.evaluate(() => window.submitTexts)).at(-1), ["Loading dashboard…", true]);
 });
 
 test("the sign-up page opens in the browser, or its address is given", async (t) => {

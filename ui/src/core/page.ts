@@ -36,8 +36,8 @@ export interface PageParams {
   workflowHint?: string;
   /** Login: the cloud address to show. */
   endpoint?: string;
-  /** Login: called after a successful sign-in. */
-  onSuccess?: () => void;
+  /** Login: called with the answer of a successful sign-in. */
+  onSuccess?: (result: unknown) => void;
 }
 
 export interface PageOptions extends PageParams {

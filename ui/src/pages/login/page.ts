@@ -9,19 +9,21 @@ import "./style.css";
 export const loginPage: Page = { id: "login", label: "Sign in", requiresAuth: false, navigable: false, mount };
 
 function mount(container: HTMLElement, options: PageOptions, scope: Scope): void {
-  const state: LoginState = { endpoint: options.endpoint ?? CLOUD_URL, signingIn: false, error: "" };
+  const state: LoginState = { endpoint: options.endpoint ?? CLOUD_URL, progress: "idle", error: "" };
   const redraw = createView(scope, container, () => loginView(state, { signIn, register }));
   find(container, "#login-email").focus();
 
   async function signIn(credentials: Credentials): Promise<void> {
-    state.signingIn = true;
+    state.progress = "signing-in";
     state.error = "";
     redraw();
     try {
-      await scope.invoke("nimbra_login", credentials);
-      options.onSuccess?.();
+      const result = await scope.invoke("nimbra_login", credentials);
+      state.progress = "signed-in";
+      redraw();
+      options.onSuccess?.(result);
     } catch (error) {
-      state.signingIn = false;
+      state.progress = "idle";
       state.error = errorText(error);
       redraw();
     }

@@ -5,7 +5,8 @@ import { onSubmit } from "../../core/view";
 
 export interface LoginState {
   endpoint: string;
-  signingIn: boolean;
+  /** A signed-in page stays until the dashboard replaces it. */
+  progress: "idle" | "signing-in" | "signed-in";
   error: string;
 }
 
@@ -34,7 +35,10 @@ export function loginView(state: LoginState, actions: LoginActions) {
   `;
 }
 
-function form({ signingIn }: LoginState, { signIn, register }: LoginActions) {
+const SUBMIT_TEXT = { idle: "Sign in", "signing-in": "Signing in…", "signed-in": "Loading dashboard…" };
+
+function form({ progress }: LoginState, { signIn, register }: LoginActions) {
+  const busy = progress !== "idle";
   const email = html`
     <input id="login-email" type="email" name="email" autocomplete="email" required placeholder="you@example.com" />
   `;
@@ -56,8 +60,8 @@ function form({ signingIn }: LoginState, { signIn, register }: LoginActions) {
         <input id="login-remember" type="checkbox" name="remember" />
         Stay signed in (encrypts your password in this machine's secure store)
       </label>
-      <button id="login-submit" type="submit" class="primary-button" aria-busy=${signingIn} ?disabled=${signingIn}>
-        ${signingIn ? "Signing in…" : "Sign in"}
+      <button id="login-submit" type="submit" class="primary-button" aria-busy=${busy} ?disabled=${busy}>
+        ${SUBMIT_TEXT[progress]}
       </button>
       ${button("New here? Create a Nimbra account", register, { kind: "link", id: "register-btn", className: "register-btn" })}
     </form>
