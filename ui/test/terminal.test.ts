@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { initialShell, silenceAdvice } from "../src/pages/terminal/model";
+import { initialShell, silenceAdvice, unseenChunks } from "../src/pages/terminal/model";
 
 test("the shell is the requested one, else the stored one, else the system's own", () => {
   assert.equal(initialShell("linux", "tw-terminal", "zsh"), "tw-terminal");
@@ -19,4 +19,13 @@ test("a recording without words is explained by its measurements", () => {
     [undefined, "(no speech detected)"],
   ];
   for (const [measured, advice] of cases) assert.equal(silenceAdvice(measured).slice(0, advice.length), advice);
+});
+
+test("output that was written already, or that comes out of order, is not written again", () => {
+  const chunks = [3, 4, 2, 4, 6, 5].map((seq) => ({ seq, data: `${seq}` }));
+  assert.deepEqual(
+    unseenChunks(chunks, 3).map(({ data }) => data),
+    ["4", "6"],
+  );
+  assert.deepEqual(unseenChunks(chunks, 9), []);
 });

@@ -29,6 +29,13 @@ export function initialShell(os: OperatingSystem, requested: string | undefined,
   return stored && stored !== TUI_SHELL && offered.includes(stored) ? stored : usualShell(os);
 }
 
+/** The chunks to write after the one numbered `lastSeq`: each comes after every chunk written before it. */
+export function unseenChunks<T extends { seq: number }>(chunks: readonly T[], lastSeq: number): T[] {
+  const unseen: T[] = [];
+  for (const chunk of chunks) if (chunk.seq > (unseen.at(-1)?.seq ?? lastSeq)) unseen.push(chunk);
+  return unseen;
+}
+
 export interface Transcription {
   text?: string;
   warning?: string;

@@ -1,7 +1,7 @@
 import { errorText } from "../../core/errors";
 import type { Scope } from "../../core/scope";
 import { invoke } from "../../core/shell";
-import { REPL_SHELL } from "./model";
+import { REPL_SHELL, unseenChunks } from "./model";
 import type { Screen } from "./screen";
 
 export interface SessionStatus {
@@ -115,8 +115,9 @@ export class ShellSession {
     const { id, lastSeq: sinceSeq, scope } = session;
     try {
       const { alive, exit_info, chunks } = await scope.invoke<TerminalPoll>("tw_terminal_poll", { id, sinceSeq });
-      session.lastSeq = chunks.at(-1)?.seq ?? sinceSeq;
-      if (chunks.length > 0) await scope.guard(this.screen.write(chunks.map((chunk) => chunk.data).join("")));
+      const unseen = unseenChunks(chunks, sinceSeq);
+      session.lastSeq = unseen.at(-1)?.seq ?? sinceSeq;
+      if (unseen.length > 0) await scope.guard(this.screen.write(unseen.map((chunk) => chunk.data).join("")));
       if (alive) return;
       if (exit_info) this.screen.systemLine(`exit: ${exit_info}`);
       this.#release();
