@@ -43,6 +43,7 @@ test("a shell is used, ends, is restarted, and goes with the page", async (t) =>
   await enter(app, "hello");
   await app.waitForText("You said: hello", SCREEN);
 
+  assert.equal(await app.evaluate(() => document.querySelector("#terminal-back").title), "Back to Dashboard");
   await app.click("#terminal-back");
   await app.until(async () => (await sessions(app)).length === 0);
   assert.deepEqual(app.consoleErrors(), []);

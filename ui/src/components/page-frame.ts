@@ -7,6 +7,8 @@ export interface BackButton {
   text?: string;
   /** For screen readers; "Back to dashboard" unless given. */
   label?: string;
+  /** The tooltip; "Back to dashboard" unless given. */
+  title?: string;
   id?: string;
   className?: string;
 }
@@ -49,12 +51,13 @@ export function pageFrame(frame: PageFrame, body: unknown) {
   `;
 }
 
-function backButton({ onClick, text = "←", label = "Back to dashboard", id, className = "" }: BackButton) {
+function backButton(back: BackButton) {
+  const { onClick, text = "←", label = "Back to dashboard", title = "Back to dashboard", id, className = "" } = back;
   return html`<button
     type="button"
     id=${id ?? nothing}
     class="back-btn ${className}"
-    title="Back to dashboard"
+    title=${title}
     aria-label=${label}
     @click=${() => onClick()}
   >${text}</button>`;

@@ -70,7 +70,7 @@ function frame({ status, fullscreen }: TerminalState, { back, toggleFullscreen }
     width: "full",
     fill: true,
     className: `terminal-page ${fullscreen ? "terminal-fullscreen-mode" : ""}`,
-    back: { onClick: back, id: "terminal-back", label: "Back to Dashboard" },
+    back: { onClick: back, id: "terminal-back", label: "Back to Dashboard", title: "Back to Dashboard" },
     actions: html`
       <span
         id="terminal-status"
