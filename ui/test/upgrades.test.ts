@@ -24,7 +24,8 @@ const chunk = (chunkLength: number): DownloadEvent => ({ event: "Progress", data
 
 test("an update goes from the check to the restart, and never shows 100%", async () => {
   const started: DownloadEvent = { event: "Started", data: { contentLength: 2048 } };
-  const { upgrades, lines } = offered([started, chunk(1024), chunk(1), chunk(1023), { event: "Finished" }]);
+  const chunks = [chunk(1), chunk(1), chunk(1022), chunk(1), chunk(1023)];
+  const { upgrades, lines } = offered([started, ...chunks, { event: "Finished" }]);
   await upgrades.check();
   assert.equal(await upgrades.install(), true);
   await upgrades.restart();
@@ -33,6 +34,7 @@ test("an update goes from the check to the restart, and never shows 100%", async
     "Version 2.0.0 is available.",
     "Downloading update…",
     "Downloading update… (2.0 KB)",
+    "Downloading update… 0%",
     "Downloading update… 50%",
     "Downloading update… 99%",
     "Installing update…",

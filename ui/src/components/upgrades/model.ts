@@ -110,6 +110,8 @@ export class Upgrades {
   #followDownload(): (event: DownloadEvent) => void {
     let received = 0;
     let total = 0;
+    // The percentage last put in the status line: the first chunk puts one there, even 0.
+    let shown: number | undefined;
     return (event) => {
       if (event.event === "Started") {
         total = event.data.contentLength ?? 0;
@@ -117,7 +119,8 @@ export class Upgrades {
       } else if (event.event === "Progress") {
         received += event.data.chunkLength;
         const percent = Math.min(99, percentOf(received, total));
-        if (total <= 0 || percent === this.current.percent) return;
+        if (total <= 0 || percent === shown) return;
+        shown = percent;
         this.#show({ state: "downloading", message: `Downloading update… ${percent}%`, percent });
       } else if (event.event === "Finished") {
         this.#show({ state: "installing", message: "Installing update…" });
