@@ -21,15 +21,19 @@ test("an update is offered, downloaded and verified, and Linux says that it cann
 
   await app.evaluate((selector) => {
     const status = document.querySelector(selector);
+    const fill = document.querySelector("#tw-updates-progress-fill");
     window.shown = [];
+    window.widths = [];
     new MutationObserver(() => window.shown.push(status.textContent)).observe(status, {
       characterData: true,
       subtree: true,
     });
+    new MutationObserver(() => window.widths.push(fill.style.width)).observe(fill, { attributeFilter: ["style"] });
   }, STATUS);
   await app.click("#tw-updates-install");
   await app.waitForText("Installing updates is not available on Linux.", STATUS);
   assert.match((await app.evaluate(() => window.shown)).join("\n"), /\(3\.0 MB\)\n.*99%\nInstalling update…\n/s);
+  assert.deepEqual((await app.evaluate(() => window.widths)).slice(-2), ["99%", "0%"]);
   assert.deepEqual(await app.texts(".tw-updates-btn"), ["Check for upgrades"]);
 
   await app.open("dashboard");

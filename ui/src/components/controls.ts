@@ -61,10 +61,10 @@ export function badge(text: unknown, tone: "neutral" | "ok" | "warn" | "error" |
 }
 
 /** `name` prefixes two further classes, `name` and `name-fill`. */
-export function progressBar(percent: number, label: string, name = "progress") {
+export function progressBar(percent: number, label: string, name = "progress", fillId?: string) {
   return html`
     <div class="meter ${name}" role="progressbar" aria-label=${label} aria-valuenow=${percent}>
-      <div class="meter-fill ${name}-fill" style="width: ${percent}%"></div>
+      <div id=${fillId ?? nothing} class="meter-fill ${name}-fill" style="width: ${percent}%"></div>
     </div>
   `;
 }
