@@ -73,7 +73,7 @@ test("secrets of each lifetime are stored, listed, expanded and removed, and no 
   assert.doesNotMatch(await app.waitForText("MY_VAULT", "#dump-result"), /hunter2/);
 
   await openSecrets(app);
-  await app.click(".secret-delete");
+  await app.click(".secret-delete[data-name=MY_VAULT]");
   assert.equal(await app.acceptDialog(), 'Delete vault secret "MY_VAULT"? This cannot be undone.');
   await app.waitForText("No secrets stored yet");
   assert.deepEqual(app.consoleErrors(), []);

@@ -161,7 +161,8 @@ function list({ vault, inMemory }: SecretsState, { remove }: SecretsActions) {
 }
 
 function row({ name, lifetime, kind, value_len, created_at }: Secret, remove: (name: string) => void) {
-  const deleteButton = button("Delete", () => remove(name), { kind: "link", className: "secret-delete danger" });
+  const deleteButton = html`<button type="button" class="link-button secret-delete danger" data-name=${name}
+    @click=${() => remove(name)}>Delete</button>`;
   return html`
     <div class="secret-row" data-name=${name}>
       ${lifetimePill(lifetime)}
