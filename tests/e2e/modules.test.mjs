@@ -131,6 +131,7 @@ test("the voice module is installed from its page, and dictates into the chat", 
   await app.click(`${card("voice")} .modules-cta-install`);
   await app.waitForText(/install failed: .*HTTP 503/);
   await app.click(`${card("voice")} .modules-cta-install`);
+  await app.waitForText("whisper model missing", `${card("voice")} .modules-pill-warn`);
   await app.clickText("Download model", card("voice"));
   await app.waitForText("whisper ready", card("voice"));
 

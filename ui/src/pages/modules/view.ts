@@ -56,9 +56,13 @@ function card(entry: CatalogEntry, state: ModulesState, actions: ModulesActions)
   const modelReady = entry.id === VOICE_ID && status === "installed" ? state.modelReady : undefined;
   const busy = state.busy.get(entry.id);
   const mainButton = {
-    installed: () => button("Open", () => actions.open(entry), { className: "modules-cta-open" }),
+    installed: () => button("Open", () => actions.open(entry), { className: "modules-cta modules-cta-open" }),
     available: () =>
-      button("Install", () => actions.install(entry), { kind: "primary", className: "modules-cta-install", busy }),
+      button("Install", () => actions.install(entry), {
+        kind: "primary",
+        className: "modules-cta modules-cta-install",
+        busy,
+      }),
     coming_soon: comingSoonButton,
   }[status];
   return html`
@@ -75,7 +79,7 @@ function card(entry: CatalogEntry, state: ModulesState, actions: ModulesActions)
       ${modelReady === undefined ? nothing : html`<div class="modules-card-pills">${modelPill(modelReady)}</div>`}
       <div class="modules-card-meta row">
         <span class="modules-version mono muted small">v${entry.version}</span>
-        ${entry.tags.map((tag) => html`<span class="modules-tag badge">${tag}</span>`)}
+        ${entry.tags.length === 0 ? nothing : html`<span class="modules-card-tags row">${entry.tags.map(tagBadge)}</span>`}
       </div>
       <div class="modules-card-actions row">
         ${mainButton()}
@@ -84,6 +88,10 @@ function card(entry: CatalogEntry, state: ModulesState, actions: ModulesActions)
       </div>
     </article>
   `;
+}
+
+function tagBadge(tag: string) {
+  return html`<span class="modules-tag badge">${tag}</span>`;
 }
 
 function helpButton(entry: CatalogEntry, actions: ModulesActions) {
@@ -98,15 +106,15 @@ function helpButton(entry: CatalogEntry, actions: ModulesActions) {
 
 function modelPill(ready: boolean) {
   return ready
-    ? html`<span class="modules-pill badge badge-ok" title="Whisper model is loaded and ready.">whisper ready</span>`
-    : html`<span class="modules-pill badge badge-warn" title="Run tw_voice_check after the model is downloaded."
+    ? html`<span class="modules-pill modules-pill-ok badge badge-ok" title="Whisper model is loaded and ready.">whisper ready</span>`
+    : html`<span class="modules-pill modules-pill-warn badge badge-warn" title="Run tw_voice_check after the model is downloaded."
         >whisper model missing</span>`;
 }
 
 function downloadButton(busy: string | undefined, { downloadModel }: ModulesActions) {
   return button("Download model", downloadModel, {
     kind: "primary",
-    className: "modules-cta-download-model",
+    className: "modules-cta modules-cta-secondary modules-cta-download-model",
     title: "Download the whisper model (~141 MB) so voice transcription works.",
     busy,
   });
@@ -115,7 +123,7 @@ function downloadButton(busy: string | undefined, { downloadModel }: ModulesActi
 function comingSoonButton() {
   return html`<button
     type="button"
-    class="secondary-button modules-cta-coming"
+    class="secondary-button modules-cta modules-cta-coming"
     title="This module is in development. Subscribe to updates from the Plans & Pricing page."
     aria-label="Coming soon — this module is in development"
     disabled
