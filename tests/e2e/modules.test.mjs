@@ -125,8 +125,7 @@ test("each card on the modules page that offers help opens it", async (t) => {
 
 test("the voice module is installed from its page, and dictates into the chat", async (t) => {
   const app = await launch(t, { signedIn: true });
-  await app.press("Control+k");
-  await app.keys("add-on\n");
+  await app.open("modules");
   app.cloud.fail("/downloads/modules/:file", 503, { times: 1 });
   await app.click(`${card("voice")} .modules-cta-install`);
   await app.waitForText(/install failed: .*HTTP 503/);

@@ -3,6 +3,31 @@ import { test } from "node:test";
 import { launch } from "./support/app.mjs";
 
 const SELECTED = ".cmd-k-item.selected .cmd-k-label";
+// Before the extras, which follow in the catalog's order.
+const ITEMS = [
+  "Dashboard",
+  "Files",
+  "Notebook",
+  "Calendar",
+  "Settings",
+  "Provider Keys",
+  "Tasks",
+  "Agents",
+  "Workflows",
+  "Explore Codebase",
+  "Code Review",
+  "Fix Tests",
+  "Plan a Project",
+  "Pair Debug",
+  "Docs From Code",
+  "Local Terminal",
+  "Tidewell · TUI",
+  "Tidewell · Chat",
+  "Refresh tier",
+  "Open TW data folder",
+  "Show keyboard shortcuts",
+  "Sign out",
+];
 
 async function run(app, label) {
   await app.press("Control+k");
@@ -18,6 +43,8 @@ test("the palette is worked by keyboard and gives the focus back", async (t) => 
 
   await app.press("Control+k");
   const labels = await app.waitFor(".cmd-k-label");
+  assert.deepEqual(labels.slice(0, ITEMS.length), ITEMS);
+  assert.ok(labels.slice(ITEMS.length).every((label) => label.startsWith("Run tw-")));
   await app.press("ArrowUp");
   assert.equal(await app.text(SELECTED), labels.at(-1));
   await app.press("ArrowDown", "Tab");

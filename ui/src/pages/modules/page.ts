@@ -17,16 +17,6 @@ export const modulesPage: Page = {
   id: "modules",
   label: "Add-On Modules",
   icon: "🧩",
-  paletteItems: [
-    {
-      id: "page.modules",
-      label: "Add-On Modules",
-      category: "Page",
-      icon: "🧩",
-      keywords: ["install", "voice", "sidecar", "catalog"],
-      run: () => navigate("modules"),
-    },
-  ],
   mount,
 };
 
