@@ -36,6 +36,10 @@ test("an unknown page, or one that needs a sign-in, leaves the current page alon
   assert.equal(open("extras"), false);
   setSignedIn(false);
   assert.equal(open("files"), false);
+  const broken = () => {
+    throw new Error("no login page");
+  };
+  assert.equal(mountPage("files", root, { onBackToDashboard: ignore, onNeedsLogin: broken }), false);
   assert.deepEqual(steps, ["mount files", "needs login"]);
 });
 

@@ -43,7 +43,11 @@ export function mountPage(id: PageId, root: HTMLElement, options: PageOptions): 
   const page = pages.get(id);
   if ((page?.requiresAuth ?? true) && !signedIn) {
     console.warn(`[page_registry] auth gate: blocking mount('${id}') — bouncing to login`);
-    options.onNeedsLogin();
+    try {
+      options.onNeedsLogin();
+    } catch (error) {
+      console.error(`[page_registry] onNeedsLogin threw for '${id}':`, error);
+    }
     return false;
   }
   if (!page) {
