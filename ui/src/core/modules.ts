@@ -81,7 +81,11 @@ export async function installModuleFromUrl(id: string, url: string): Promise<Mod
     throw new Error(`installModuleFromUrl: url must be http(s), got "${url.slice(0, 64)}…"`);
   }
   type Answer = { manifest?: { id?: string; version?: string }; install_dir?: string; verified_files?: string[] };
-  const answer = await timed(`install ${id} from URL`, invoke<Answer>("tw_module_install_url", { id, url }));
+  const answer = await timed(
+    `install ${id} from URL`,
+    invoke<Answer>("tw_module_install_url", { id, url }),
+    ({ verified_files }) => ` (${verified_files?.length ?? 0} files verified)`,
+  );
   return {
     id: answer.manifest?.id ?? id,
     version: answer.manifest?.version ?? "",
@@ -115,12 +119,12 @@ async function loadInstalled(): Promise<void> {
   }
 }
 
-async function timed<T>(what: string, call: Promise<T>): Promise<T> {
+async function timed<T>(what: string, call: Promise<T>, detail: (result: T) => string = () => ""): Promise<T> {
   const start = performance.now();
   const elapsed = () => Math.round(performance.now() - start);
   try {
     const result = await call;
-    console.log(`[modules] ${what} ok in ${elapsed()}ms`, result);
+    console.log(`[modules] ${what} ok in ${elapsed()}ms${detail(result)}`, result);
     return result;
   } catch (error) {
     console.error(`[modules] ${what} failed in ${elapsed()}ms:`, error);

@@ -16,5 +16,13 @@ export function beginSession(firstPage: PageId, params?: PageParams): void {
   setSignedIn(true);
   enablePalette();
   navigate(firstPage, params);
-  void promptPendingArtifacts({ onView: () => navigate("agent-tasks") });
+  promptPendingArtifacts({ onView: viewResults }).catch((error) => console.error("[artifact-prompt] failed", error));
+}
+
+function viewResults(): void {
+  try {
+    navigate("agent-tasks");
+  } catch (error) {
+    console.error("[artifact-prompt] navigate failed", error);
+  }
 }
