@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { launch, WEB_UI } from "./support/app.mjs";
 
-test("without a sign-in every way leads to the login page", async (t) => {
+test("without a sign-in every way leads to the login page, and a sign-in to the dashboard and waiting results", async (t) => {
   const app = await launch(t);
   await app.goto(`${WEB_UI}?from=chat#twAutoOpen=attach`);
   await app.waitFor(".login-card");
@@ -13,6 +13,10 @@ test("without a sign-in every way leads to the login page", async (t) => {
 
   await app.signIn();
   await app.waitFor(".tw-greeting");
+  await app.waitForText("1 agent result is ready to download", ".tw-toast-info");
+  await app.clickText("View results", ".tw-toast-info");
+  await app.waitForText("Morning briefing", ".tw-agent-name");
+  await app.waitGone(".tw-toast");
 });
 
 test("a failed event subscription ends in the fatal screen", async (t) => {
