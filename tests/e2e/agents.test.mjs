@@ -55,12 +55,19 @@ test("a list that fails to load says why, and comes on a retry", async (t) => {
   const app = await launch(t, { signedIn: true });
   // Until lifted: the page's list of results asks for the same list beside it, and may come first.
   const recover = app.cloud.fail("GET /v1/agent-tasks", 503);
+  const recoverRuns = app.cloud.fail("GET /v1/agent-runs", 503);
   await app.open("agent-tasks");
   await app.waitForText(/^list agent tasks failed: .*status code 503$/, ".tw-agent-error");
+  // The panels do without both lists, and the definitions without the runs.
+  await app.waitFor(".tw-agent-scheduler");
   recover();
   await app.click("#tw-agent-retry");
   await app.waitForText("Morning briefing", ".tw-agent-name");
-  assert.deepEqual(await app.texts(".tw-agent-error, #tw-agent-retry"), []);
+  await app.waitForText(/^list agent runs failed: .*status code 503$/, ".tw-agent-error");
+  recoverRuns();
+  await app.click("#tw-agent-retry");
+  await app.waitGone(".tw-agent-error");
+  assert.deepEqual(await app.texts("#tw-agent-retry"), []);
   assert.deepEqual(app.consoleErrors(), []);
 });
 

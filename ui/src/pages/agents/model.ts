@@ -110,8 +110,9 @@ export function runStatus(run: AgentRun, { pending_local }: RunList): { label: s
   return STATUSES.get(run.status || "pending") ?? { label: run.status, color: GREY };
 }
 
+/** A run without a status counts as pending. */
 export function hasEnded(runId: number, { runs }: RunList): boolean {
-  return runs.some(({ id, status }) => id === runId && status !== "running" && status !== "pending");
+  return runs.some(({ id, status }) => id === runId && !["pending", "running"].includes(status || "pending"));
 }
 
 /** Empty before the scheduler has done anything. */

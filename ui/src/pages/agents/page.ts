@@ -1,5 +1,6 @@
 import type { AgentTask } from "../../core/agent-task";
 import { errorText, isPaidTierError, logError } from "../../core/errors";
+import { load } from "../../core/loadable";
 import { navigate } from "../../core/navigation";
 import type { Page, PageOptions } from "../../core/page";
 import { fetchPendingArtifacts } from "../../core/pending-artifacts";
@@ -46,16 +47,20 @@ const listRuns = () => invoke<RunList>("tw_agent_run_list", { args: { limit: 50 
 /** A panel whose command fails is simply not shown. */
 const forPanel = <T>(command: string) => invoke<T>(command).catch(() => undefined);
 
-async function loadEverything(): Promise<Partial<AgentsState>> {
+/** What has loaded. The definitions and the runs keep what they were where their list fails, and `failed` says why. */
+async function loadEverything(): Promise<{ loaded: Partial<AgentsState>; failed?: { error: unknown } }> {
   const [tasks, runList, quota, scheduler, artifacts, runner] = await Promise.all([
-    invoke<AgentTask[]>("tw_agent_task_list"),
-    listRuns(),
+    load(invoke<AgentTask[]>("tw_agent_task_list")),
+    load(listRuns()),
     forPanel<StorageQuota>("tw_agent_storage_quota"),
     forPanel<SchedulerStatus>("tw_agent_scheduler_status"),
     fetchPendingArtifacts<Artifact>(),
     forPanel<RunnerStatus>("tw_agent_background_runner_status"),
   ]);
-  return { tasks, runList, quota, scheduler, artifacts, runner };
+  const loaded: Partial<AgentsState> = { quota, scheduler, artifacts, runner };
+  if (tasks.status === "ready") loaded.tasks = tasks.value;
+  if (runList.status === "ready") loaded.runList = runList.value;
+  return { loaded, failed: tasks.status === "failed" ? tasks : runList.status === "failed" ? runList : undefined };
 }
 
 async function mount(container: HTMLElement, options: PageOptions, scope: Scope): Promise<void> {
@@ -87,11 +92,9 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
   }
 
   async function reload(): Promise<void> {
-    try {
-      update(await latest(loadEverything()));
-    } catch (error) {
-      update({ needsUpgrade: isPaidTierError(error), error: errorText(error) });
-    }
+    const { loaded, failed } = await latest(loadEverything());
+    if (failed) Object.assign(loaded, { needsUpgrade: isPaidTierError(failed.error), error: errorText(failed.error) });
+    update(loaded);
   }
 
   /** Shows a failure at the foot of the page. */

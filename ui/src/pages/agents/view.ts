@@ -87,7 +87,7 @@ function body(state: AgentsState, actions: AgentsActions) {
     ${schedulerPanel(state.scheduler, state.runner)}
     ${state.quota && storageMeter(state.quota)}
     ${state.error && html`<div class="tw-agent-error error" role="alert">${state.error}</div>`}
-    ${state.error && !state.tasks ? html`<div>${button("Retry", actions.retry, { id: "tw-agent-retry" })}</div>` : nothing}
+    ${state.error && !(state.tasks && state.runList) ? html`<div>${button("Retry", actions.retry, { id: "tw-agent-retry" })}</div>` : nothing}
   `;
 }
 
