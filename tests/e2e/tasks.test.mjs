@@ -94,6 +94,9 @@ test("a free user is offered the upgrade, and keeps the calendar", async (t) => 
   await app.press("Escape");
   await app.open("tasks");
   await app.waitForText("Tasks is a Pro feature");
+  await app.click('.tw-tasks-back-btn[title="Back to Dashboard"]');
+  await app.waitGone(".tasks-page");
+  await app.open("tasks");
   await app.clickText("See plans");
   await app.waitGone(".tasks-page");
 

@@ -60,7 +60,8 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
   async function reload(): Promise<void> {
     update({ busy: true, error: undefined });
     try {
-      update({ model: await latest(invoke<TasksModel>("tw_tasks_page")), busy: false });
+      const model = await latest(invoke<TasksModel>("tw_tasks_page"));
+      update({ model: { ...model, tasks: model.tasks ?? [], by_date: model.by_date ?? {} }, busy: false });
     } catch (error) {
       update({ error: errorText(error), busy: false });
     }

@@ -51,7 +51,13 @@ export function tasksView(state: TasksState, actions: TasksActions) {
         ?hidden=${!known}>${tier}</span>`,
     subtitle: known ? syncInfo(state) : undefined,
     className: "tasks-page",
-    back: { onClick: actions.back, text: "← Dashboard", label: "Back to Dashboard", className: "tw-tasks-back-btn" },
+    back: {
+      onClick: actions.back,
+      text: "← Dashboard",
+      label: "Back to Dashboard",
+      title: "Back to Dashboard",
+      className: "tw-tasks-back-btn",
+    },
     actions: headerActions(state, actions),
   };
   return pageFrame(frame, html`<div class="tw-tasks-body stack">${body(state, actions)}</div>`);
