@@ -102,11 +102,13 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
     update({ autoSyncing: true });
     try {
       await scope.invoke("tw_task_sync", { server: null });
-      await reload();
-      update({ autoSyncing: false });
     } catch (error) {
       update({ autoSyncing: false, autoSyncError: errorText(error) });
+      return;
     }
+    // Cleared before the reload, which never returns when one that the user started overtakes it.
+    state.autoSyncing = false;
+    await reload();
   }
 
   async function sync(): Promise<void> {
