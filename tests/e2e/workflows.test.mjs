@@ -36,6 +36,19 @@ test("a workflow is run, followed to its receipt, and run again from its recipe"
   await app.waitForText("Stopped with a problem", STATUS);
   await app.waitForText("The workflow took too long.", LINES);
 
+  // A recipe outlives its workflow, and can be forgotten.
+  await app.evaluate(() =>
+    localStorage.setItem("tw.workflows.recipes.v1", JSON.stringify({ "workflows/gone.prose": { goal: "g" } })),
+  );
+  await app.click("#workflows-hero-recipes");
+  await app.clickText("Re-run", ".workflow-recipe-card");
+  await app.waitForText("That workflow isn't available anymore.", "#workflows-active");
+  await app.click("#workflows-hero-recipes");
+  await app.clickText("Forget", ".workflow-recipe-card");
+  await app.waitForText("No recipes yet.", ".workflow-recipes");
+  await app.click('.workflow-recipes [aria-label="Close recipes panel"]');
+  await app.waitGone(".workflow-recipes");
+
   for (const { file } of await app.invoke("prose_examples")) {
     assert.deepEqual(await app.invoke("prose_compile", { fileOrSlug: file }), { ok: true, errors: [], warnings: [] });
   }

@@ -58,13 +58,23 @@ export function openModal(owner: Scope, options: ModalOptions): Modal {
   return modal;
 }
 
+export interface ModalHeaderExtra {
+  closeId?: string;
+  /** "✕" unless given. */
+  closeIcon?: string;
+  /** For screen readers; "Close" unless given. The tooltip is always "Close". */
+  closeLabel?: string;
+  actions?: unknown;
+}
+
 /** A heading with a close button, and further buttons before that. */
-export function modalHeader(title: unknown, onClose: () => void, extra: { closeId?: string; actions?: unknown } = {}) {
+export function modalHeader(title: unknown, onClose: () => void, extra: ModalHeaderExtra = {}) {
+  const { closeId, closeIcon = "✕", closeLabel = "Close", actions = nothing } = extra;
   return html`
     <header class="modal-header">
       <h2>${title}</h2>
-      ${extra.actions ?? nothing}
-      ${iconButton("✕", "Close", onClose, { id: extra.closeId, className: "modal-close" })}
+      ${actions}
+      ${iconButton(closeIcon, closeLabel, onClose, { id: closeId, className: "modal-close", title: "Close" })}
     </header>
   `;
 }

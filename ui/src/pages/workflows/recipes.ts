@@ -44,7 +44,10 @@ export function openRecipesPanel(owner: Scope, onRerun: RecipeActions["rerun"], 
     className: "workflow-recipes",
     overlayClassName: "workflow-recipes-backdrop",
     closeOnBackdrop: true,
-    content: ({ close }) => html`${modalHeader("📚 Your saved recipes", close)}${recipeList(actions)}`,
+    content: ({ close }) => html`
+      ${modalHeader("📚 Your saved recipes", close, { closeIcon: "×", closeLabel: "Close recipes panel" })}
+      ${recipeList(actions)}
+    `,
   });
 }
 
