@@ -45,3 +45,24 @@ test("a save that fails is not shown as saved", async (t) => {
   await app.click("#nb-save");
   await app.waitForText("Not saved", "#nb-status");
 });
+
+test("a full notebook still saves the open note, but starts no new one", async (t) => {
+  const app = await launch(t, { signedIn: FREE });
+  await app.evaluate(() => {
+    const notes = Array.from({ length: 200 }, (_, at) => ({ id: `n_${at}`, title: "", body: "", createdAt: at }));
+    localStorage.setItem("tw.notebook.v1", JSON.stringify(notes));
+  });
+  await app.open("notebook");
+  await app.type("#nb-body", "kept");
+  await app.click("#nb-save-new");
+  assert.equal(await app.acceptDialog(), "Notebook is full (200 notes). Delete some first.");
+  await app.waitForText("Saved", "#nb-status");
+  assert.equal((await app.texts(".note-preview"))[0], "kept");
+  await app.click("#nb-new");
+  await app.acceptDialog();
+  assert.equal(await app.text(".page-title"), "Notebook (200/200)");
+
+  await app.click("#nb-delete");
+  assert.equal(await app.acceptDialog(), 'Delete "this note"?');
+  await app.waitForText("(199/200)");
+});
