@@ -40,6 +40,11 @@ test("files are browsed, previewed, opened and handed to the chat", async (t) =>
   await app.click("#preview-send-to-chat");
   await app.waitForText("to the clipboard", STATUS);
   assert.equal(await app.clipboard(), odd);
+  // From a row, without leaving the file that is shown.
+  await app.click('.entry[data-path$="big.log"] .entry-add');
+  await app.until(async () => (await app.clipboard()).endsWith("big.log"));
+  assert.deepEqual(await app.texts(".entry.selected .entry-name"), [ODD_NAME]);
+  assert.equal(await app.text(".preview-meta"), "Binary file (.pdf)");
 
   await choose("notes");
   await choose("todo.txt");
