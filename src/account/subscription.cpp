@@ -28,7 +28,7 @@ Result<TierInfo> Subscription::get_user_info() {
                     .endpoint = client.base_url,
                     .from_cache = status.from_cache,
                     .tier_changed = status.tier_changed,
-                    .cache_age = status.from_cache ? "cached (under 5 min old)" : "freshly fetched from NIMBRA"};
+                    .cache_age = status.from_cache ? "cached (under 5 min old)" : "freshly fetched from Nimbra"};
 }
 
 Result<QuotaResponse> Subscription::get_quota() {

@@ -104,7 +104,7 @@ TEST_F(SessionTest, ASecondAccountSeesNothingOfTheFirst) {
     sign_in();
     report_tier("pro");
     server.on(kQuotaQuery, 200, R"({"used":7})");
-    EXPECT_EQ(must(subscription.get_user_info()).cache_age, "freshly fetched from NIMBRA");
+    EXPECT_EQ(must(subscription.get_user_info()).cache_age, "freshly fetched from Nimbra");
     must(subscription.get_tier());
     must(subscription.get_quota());
 
