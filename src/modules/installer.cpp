@@ -96,8 +96,9 @@ Result<void> download(const std::string& url, const Path& file, const std::stop_
         return fail("{} {}: {}", had_begun ? "read body from" : "fetch", url, response.error().cause);
     }
     if (!response->is_success()) {
-        const auto reason = response->reason.empty() ? "<unknown status code>" : response->reason;
-        return fail("HTTP {} {} from {}", response->status, reason, url);
+        // Not the server's own phrase, which may be missing or say anything.
+        const auto reason = net::standard_reason_phrase(response->status);
+        return fail("HTTP {} {} from {}", response->status, reason.empty() ? "<unknown status code>" : reason, url);
     }
     return {};
 }

@@ -16,6 +16,9 @@ constexpr bool is_rejected_key(int status) {
     return status == 401 || status == 403;
 }
 
+/// The phrase that HTTP registers for `status`, such as "Not Found" for 404; empty for a status it does not register.
+std::string_view standard_reason_phrase(int status);
+
 /// The value of the first header called `name`, in any letter case.
 std::optional<std::string> find_header(const Headers& headers, std::string_view name);
 

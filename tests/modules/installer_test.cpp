@@ -206,11 +206,13 @@ TEST_F(InstallerTest, AFailedDownloadSaysWhyAndLeavesNoFile) {
     server.on("GET /cut", 200, archive.substr(0, 200));
     server.on("GET /page", 200, "<html>");
     server.on("GET /empty", 200, "");
+    server.on("GET /odd", 599, "");
     redirect("GET /moved", "/good");
     redirect("GET /downgrade", "http://modules.example/good");
 
     const std::pair<std::string, std::string> cases[] = {
         {server.url() + "/gone", "module download failed: HTTP 404 Not Found from " + server.url() + "/gone"},
+        {server.url() + "/odd", "module download failed: HTTP 599 <unknown status code> from " + server.url() + "/odd"},
         {server.url() + "/cut", "module download failed: extract tarball into "},
         {server.url() + "/page", "module download failed: extract tarball into "},
         {server.url() + "/empty", "module download failed: extract tarball into "},
