@@ -112,3 +112,16 @@ test("agents are created from the editor and from the page", async (t) => {
   await app.waitForText('Agent task "Second" created.');
   assert.equal(await app.text("#tw-cal-agenttask-name"), "");
 });
+
+test("the agenda goes under the month on a narrow window", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await openCalendar(app);
+  const columns = () => getComputedStyle(document.querySelector(".tw-cal-body")).gridTemplateColumns.split(" ").length;
+  for (const [width, expected] of [
+    [880, 1],
+    [1200, 2],
+  ]) {
+    await app.resize(width, 820);
+    assert.equal(await app.evaluate(columns), expected, `at ${width}px`);
+  }
+});
