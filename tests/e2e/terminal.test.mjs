@@ -116,6 +116,10 @@ test("a module that is installed meanwhile joins the toolbar, and dictates into 
   await app.waitForText("This is the voice stand-in speaking.", "#terminal-input");
   await app.click("#terminal-fullscreen");
   await app.waitUntil(() => document.querySelector("#terminal-output").clientHeight > 0.8 * innerHeight);
+  // Dark like the terminal itself, while the desktop prefers light.
+  const backgrounds = () =>
+    [document.body, document.querySelector(".terminal-page")].map((node) => getComputedStyle(node).backgroundColor);
+  assert.deepEqual(await app.evaluate(backgrounds), ["rgb(248, 250, 252)", "rgb(15, 23, 42)"]);
 });
 
 test("leaving the terminal while an overlay that a page asked for is open goes where the user chose", async (t) => {
