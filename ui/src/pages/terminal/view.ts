@@ -69,7 +69,7 @@ function frame({ status, fullscreen }: TerminalState, { back, toggleFullscreen }
     title: html`Tidewell <small class="muted">Terminal</small>`,
     width: "full",
     fill: true,
-    className: `terminal-page ${fullscreen ? "terminal-fullscreen-mode" : ""}`,
+    className: `terminal-page ${fullscreen ? "terminal-fullscreen-mode dark-scheme" : ""}`,
     back: { onClick: back, id: "terminal-back", label: "Back to Dashboard", title: "Back to Dashboard" },
     actions: html`
       <span
