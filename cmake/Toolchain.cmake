@@ -24,6 +24,9 @@ add_link_options(LINKER:--gc-sections)
 if(WIN32)
     enable_language(RC)
     add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN UNICODE _WIN32_WINNT=0x0A00)
+    # Without a futex, the standard library's own semaphore can miss a wake-up for ever. std::stop_callback waits on
+    # one when its callback is still running on another thread, so a stop could hang the thread that it ended.
+    add_compile_definitions(_GLIBCXX_USE_POSIX_SEMAPHORE=1)
     # Template-heavy files have more sections than a plain object file can hold.
     add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wa,-mbig-obj>)
 else()

@@ -1,5 +1,7 @@
 #include "base/text.h"
 
+#include <thread>
+
 #include "base/encoding.h"
 #include "base/lines.h"
 #include "base/time.h"
@@ -73,6 +75,16 @@ TEST(Time, Rfc3339TimesCompareAsInstants) {
         EXPECT_FALSE(parse_rfc3339(text)) << text;
     }
     EXPECT_EQ(unix_seconds(Instant(std::chrono::seconds(-5))), 0);
+}
+
+TEST(Time, ASleepStoppedFromAnotherThreadEndsEveryTime) {
+    // The stop's callback may still be running on the other thread when the sleep wakes, and the sleep then waits for
+    // it. That wait once missed its wake-up now and then on Windows, for ever.
+    for (int round = 0; round < 2000; ++round) {
+        std::stop_source stop;
+        const std::jthread stopper([&] { stop.request_stop(); });
+        ASSERT_FALSE(sleep_for(std::chrono::hours(1), stop.get_token()));
+    }
 }
 
 TEST(Uuid, ReadsTheUsualFormsAndWritesOne) {
