@@ -3,12 +3,10 @@
 
 #include "modules/unpack.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <memory>
 #include <string>
 
+#include "modules/archive_api.h"
 #include "modules/paths.h"
 #include "platform/entry_info.h"
 #include "platform/file_copy.h"
@@ -40,16 +38,16 @@ Result<Path> relative_name(const Path& name) {
 
 class Unpacker {
 public:
-    explicit Unpacker(Path root) : root_(std::move(root)) {}
+    Unpacker(const ArchiveApi& api, Path root) : api_(api), root_(std::move(root)) {}
 
     Result<void> unpack(std::string_view bytes) {
         TW_CHECK(open(bytes));
         for (;;) {
-            const int status = archive_read_next_header(reader_.get(), &entry_);
+            const int status = api_.read_next_header(reader_.get(), &entry_);
             if (status == ARCHIVE_EOF) return {};
             // A warning is about a name that the locale cannot express.
             if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return reader_error();
-            const auto name = name_of(archive_entry_pathname_utf8(entry_), archive_entry_pathname(entry_));
+            const auto name = name_of(api_.entry_pathname_utf8(entry_), api_.entry_pathname(entry_));
             TW_CHECK(context(place_entry(name), display(name)));
         }
     }
@@ -58,28 +56,28 @@ private:
     Result<void> open(std::string_view bytes) {
         auto* reader = reader_.get();
         if (reader == nullptr) return fail("out of memory");
-        archive_read_support_filter_gzip(reader);
-        archive_read_support_format_tar(reader);
-        if (kOnWindows) archive_read_set_options(reader, "hdrcharset=UTF-8");
-        if (archive_read_open_memory(reader, bytes.data(), bytes.size()) != ARCHIVE_OK) return reader_error();
-        if (archive_filter_code(reader, 0) != ARCHIVE_FILTER_GZIP) return fail("not a gzip stream");
+        api_.read_support_filter_gzip(reader);
+        api_.read_support_format_tar(reader);
+        if (kOnWindows) api_.read_set_options(reader, "hdrcharset=UTF-8");
+        if (api_.read_open_memory(reader, bytes.data(), bytes.size()) != ARCHIVE_OK) return reader_error();
+        if (api_.filter_code(reader, 0) != ARCHIVE_FILTER_GZIP) return fail("not a gzip stream");
         return {};
     }
 
     Result<void> place_entry(const Path& name) {
         TW_TRY(const auto relative, relative_name(name));
         if (relative.empty()) return {};
-        if (archive_entry_filetype(entry_) == AE_IFDIR) {
+        if (api_.entry_filetype(entry_) == AE_IFDIR) {
             TW_TRY(const auto folder, make_folders(relative));
             // A folder that shut its owner out could never be upgraded or uninstalled.
-            return platform::set_mode(folder, archive_entry_perm(entry_) | 0700U);
+            return platform::set_mode(folder, api_.entry_perm(entry_) | 0700U);
         }
         TW_TRY(const auto parent, make_folders(relative.parent_path()));
         const auto path = parent / relative.filename();
         // Removed rather than overwritten, which would write through a link.
         TW_CHECK(platform::remove_file(path));
-        if (archive_entry_filetype(entry_) == AE_IFLNK) return place_symbolic_link(path);
-        if (archive_entry_filetype(entry_) == AE_IFREG && hard_link_target().empty()) return place_file(path);
+        if (api_.entry_filetype(entry_) == AE_IFLNK) return place_symbolic_link(path);
+        if (api_.entry_filetype(entry_) == AE_IFREG && hard_link_target().empty()) return place_file(path);
         return place_hard_link(path);
     }
 
@@ -103,16 +101,16 @@ private:
 
     Result<void> place_file(const Path& file) {
         for (la_ssize_t size = 1; size > 0;) {
-            size = archive_read_data(reader_.get(), buffer_.data(), buffer_.size());
+            size = api_.read_data(reader_.get(), buffer_.data(), buffer_.size());
             if (size < 0) return reader_error();
             TW_CHECK(platform::append_file(file, {buffer_.data(), static_cast<std::size_t>(size)}));
         }
-        TW_CHECK(platform::set_modification_time(file, archive_entry_mtime(entry_)));
-        return platform::set_mode(file, archive_entry_perm(entry_));
+        TW_CHECK(platform::set_modification_time(file, api_.entry_mtime(entry_)));
+        return platform::set_mode(file, api_.entry_perm(entry_));
     }
 
     Result<void> place_symbolic_link(const Path& link) {
-        const auto target = name_of(archive_entry_symlink_utf8(entry_), archive_entry_symlink(entry_));
+        const auto target = name_of(api_.entry_symlink_utf8(entry_), api_.entry_symlink(entry_));
         if (target.empty()) return fail("a link without a target");
         return platform::make_symbolic_link(target, link);
     }
@@ -124,15 +122,16 @@ private:
         return platform::make_hard_link(existing, link);
     }
 
-    Path hard_link_target() { return name_of(archive_entry_hardlink_utf8(entry_), archive_entry_hardlink(entry_)); }
+    Path hard_link_target() { return name_of(api_.entry_hardlink_utf8(entry_), api_.entry_hardlink(entry_)); }
 
     tl::unexpected<Error> reader_error() {
-        const char* text = archive_error_string(reader_.get());
+        const char* text = api_.error_string(reader_.get());
         return fail(text != nullptr ? text : "the archive is damaged");
     }
 
+    const ArchiveApi& api_;
     const Path root_;
-    const std::unique_ptr<archive, decltype(&archive_read_free)> reader_{archive_read_new(), &archive_read_free};
+    const std::unique_ptr<archive, decltype(&archive_read_free)> reader_{api_.read_new(), api_.read_free};
     archive_entry* entry_ = nullptr;
     std::string buffer_ = std::string(std::size_t{1} << 20, '\0');
 };
@@ -140,8 +139,10 @@ private:
 }  // namespace
 
 Result<void> unpack_tar_gz(std::string_view bytes, const Path& folder) {
+    static const auto library = load_archive();
+    TW_TRY(const auto api, library);
     TW_TRY(auto root, platform::canonical_path(folder));
-    return Unpacker(std::move(root)).unpack(bytes);
+    return Unpacker(api, std::move(root)).unpack(bytes);
 }
 
 }  // namespace tw::modules

@@ -8,4 +8,12 @@ namespace tw::platform {
 /// programs link everything statically.
 Result<void*> load_symbol(const char* library, const char* symbol);
 
+/// Points `function` at `symbol` in `library`.
+template <class Function>
+Result<void> bind_symbol(Function& function, const char* library, const char* symbol) {
+    TW_TRY(void* address, load_symbol(library, symbol));
+    function = reinterpret_cast<Function>(address);
+    return {};
+}
+
 }  // namespace tw::platform
