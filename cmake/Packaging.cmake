@@ -45,7 +45,7 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SECTION net)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     # What is loaded or started while the programs run cannot be seen in their files.
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates, libcurl4, xdg-utils")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates, libarchive13, libcurl4, xdg-utils")
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-inter, fonts-noto-color-emoji, gnome-keyring")
 endif()
 

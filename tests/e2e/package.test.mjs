@@ -18,7 +18,9 @@ test("the .deb holds every program and no stand-in, starts from its desktop entr
   );
   run("dpkg-deb", "--extract", deb, system);
 
-  assert.match(run("dpkg-deb", "--field", deb, "Depends"), /libwebkit2gtk/);
+  const depends = run("dpkg-deb", "--field", deb, "Depends");
+  // Libraries that the programs load only when they need them are not seen in their files.
+  for (const library of [/libwebkit2gtk/, /\blibcurl4\b/, /\blibarchive13\b/]) assert.match(depends, library);
   assert.deepEqual(readdirSync(join(system, "usr/bin")).sort(), readdirSync(program("")).sort());
   assert.doesNotMatch(run("dpkg-deb", "--contents", deb), /\.m?js$|\/node$|twcli|standin/m);
 
