@@ -17,3 +17,11 @@ Result<void> bind_symbol(Function& function, const char* library, const char* sy
 }
 
 }  // namespace tw::platform
+
+/// Points the member `name` of the function table `table` at the library's function `prefix##name`, and gives whether
+/// that worked: on Linux it is looked up in `library`, loaded at the first lookup; the Windows programs link it.
+#ifdef _WIN32
+#define TW_BIND_FUNCTION(table, library, prefix, name) ((table).name = &prefix##name, ::tw::Result<void>())
+#else
+#define TW_BIND_FUNCTION(table, library, prefix, name) ::tw::platform::bind_symbol((table).name, library, #prefix #name)
+#endif
