@@ -6,6 +6,10 @@ export const title = "start to the sign-in page";
 export const unit = "ms";
 export const limit = { times: 1.25 };
 
+// A start varies by a tenth from one round to the next on a busy machine, and either program's median of 11 rounds
+// by some 5 %; with 21 the figure of one run strays about a fifth less.
+const ROUNDS = 21;
+
 export function measure(t) {
-  return compareStarts(t, 11, ({ milliseconds }) => milliseconds);
+  return compareStarts(t, ROUNDS, ({ milliseconds }) => milliseconds);
 }
