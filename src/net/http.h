@@ -27,6 +27,7 @@ struct HttpResponse {
     std::string body;
     Headers headers;
     std::string reason;  ///< The status line's phrase, as the client received it.
+    std::string url;     ///< The address that gave the answer, after any redirects: set by the client.
 
     [[nodiscard]] bool is_success() const { return status >= 200 && status < 300; }
 };

@@ -57,7 +57,10 @@ HttpResult follow_redirects(HttpRequest request) {
     for (int hops = 0;; ++hops) {
         TW_CHECK(check(request));
         TW_TRY(auto exchange, transfer(request));
-        if (!exchange.redirect || request.max_redirects == 0) return std::move(exchange.response);
+        if (!exchange.redirect || request.max_redirects == 0) {
+            exchange.response.url = std::move(request.url);
+            return std::move(exchange.response);
+        }
         if (hops == request.max_redirects) return refusal("too many redirects");
         if (request.body && exchange.response.status >= 307 && !same_origin(request.url, *exchange.redirect)) {
             // The body may hold a password.
@@ -80,7 +83,9 @@ HttpResult fetch(const HttpRequest& request) {
     TW_TRY(auto response, send(request));
     if (response.status < 400) return response;
     const auto cause = fmt::format("status code {}", response.status);
-    return tl::unexpected(HttpError{{request.url + ": " + cause}, Kind::Status, cause, std::move(response)});
+    auto text = fmt::format("{}: {}", response.url, cause);
+    if (response.url != request.url) text += fmt::format(" (redirected from {})", request.url);
+    return tl::unexpected(HttpError{{std::move(text)}, Kind::Status, cause, std::move(response)});
 }
 
 }  // namespace tw::net

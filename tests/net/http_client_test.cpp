@@ -24,9 +24,13 @@ TEST(HttpClient, ErrorsUseTheWordsThatTheWebUiLooksFor) {
     FakeServer server;
     server.on("GET /private", 401, "who are you");
     server.stall("GET /slow");
+    server.on("GET /moved", redirect_to(server.url() + "/private"));
 
     const auto refused = fetch({.url = server.url() + "/private"});
     EXPECT_EQ(error_of(refused), server.url() + "/private: status code 401");
+    // After a redirect it names the address that answered, and the one first asked.
+    EXPECT_EQ(error_of(fetch({.url = server.url() + "/moved"})),
+              server.url() + "/private: status code 401 (redirected from " + server.url() + "/moved)");
     EXPECT_EQ(refused.error().response->body, "who are you");
     EXPECT_EQ(must(send({.url = server.url() + "/private"})).reason, "Unauthorized");
     EXPECT_THAT(error_of(send({.url = test::kDeadUrl})), StartsWith(test::kDeadUrl + ": error sending request: "));
@@ -55,6 +59,7 @@ TEST(HttpClient, ARedirectCarriesNoSecretToAnotherOrigin) {
     ASSERT_EQ(second.requests().size(), 1);
     EXPECT_EQ(find_header(second.requests()[0].headers, "Authorization"), std::nullopt);
 
+    EXPECT_EQ(must(send({.url = first.url() + "/away"})).url, second.url() + "/there");
     EXPECT_EQ(must(send({.url = first.url() + "/away", .max_redirects = 0})).status, 302);
     EXPECT_THAT(error_of(send({.url = first.url() + "/loop"})), HasSubstr("too many redirects"));
     EXPECT_THAT(error_of(send({.url = first.url() + "/plain", .secure_only = true})), HasSubstr("https is required"));
