@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <thread>
+#include <variant>
+#include <vector>
 
-#include "net/http_client.h"
-#include "net/url.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "platform/ip_address.h"
 #include "platform/log.h"
 #include "platform/ports.h"
+#include "platform/socket.h"
 
 namespace tw::gateway {
 namespace {
@@ -16,6 +20,33 @@ using platform::log_line;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr Duration kProbeTimeout = 500ms;
+constexpr std::string_view kScheme = "http://";
+// The status line is all that is wanted: the answer is read until its head has ended, or this much has come.
+constexpr std::size_t kAnswerCapacity = 512;
+constexpr std::size_t kReadSize = 256;
+constexpr std::size_t kMostAnswer = 4096;
+
+std::vector<std::string_view> words_of(std::string_view line) {
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    std::vector<std::string_view> words;
+    for (auto start = line.find_first_not_of(kSpace); start != std::string_view::npos;
+         start = line.find_first_not_of(kSpace, start)) {
+        const auto end = std::min(line.find_first_of(kSpace, start), line.size());
+        words.push_back(line.substr(start, end - start));
+        start = end;
+    }
+    return words;
+}
+
+/// A decimal number from 0 to 65535, with at most one "+" before it.
+Result<std::uint16_t> parse_u16(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return fail("no digits");
+    if (!std::ranges::all_of(text, is_ascii_digit)) return fail("not a decimal number");
+    const auto number = parse_integer<std::uint16_t>(text);
+    if (!number) return fail("above 65535");
+    return *number;
+}
 
 std::string elapsed_since(SteadyClock::time_point start) {
     return format_duration(SteadyClock::now() - start);
@@ -52,15 +83,48 @@ std::string gateway_url(std::uint16_t port) {
 }
 
 Result<int> probe_gateway_http(std::string_view url, Duration timeout) {
-    TW_TRY(const auto address, context(net::parse_url(url), "invalid addr"));
-    TW_CHECK(context(platform::probe_loopback_port(address.port.value_or(80), timeout), "TCP connect failed"));
+    while (url.starts_with(kScheme))
+        url.remove_prefix(kScheme.size());
+    const auto path_start = url.find('/');
+    const auto authority = url.substr(0, path_start);
+    const auto path = path_start == std::string_view::npos ? std::string_view("/") : url.substr(path_start);
+    const auto colon = authority.find(':');
+    std::string host(authority.substr(0, colon));
+    const auto port_text = colon == std::string_view::npos ? std::string_view("80") : authority.substr(colon + 1);
+    if (host == "localhost") host = "127.0.0.1";
 
-    // Only the status matters, so the body is refused rather than waited for.
-    const auto sent = net::send({.url = std::string(url), .timeout = timeout, .max_body_size = 0, .max_redirects = 0});
-    const auto response = sent ? *sent : sent.error().response;
-    if (!response) return fail("read failed: {}", sent.error().cause);
-    if (!response->is_success()) return fail("HTTP {} from gateway", response->status);
-    return response->status;
+    TW_TRY(const auto port, context(parse_u16(port_text), "invalid port"));
+    const auto address = platform::parse_ip_address(host);
+    if (!address || !std::holds_alternative<platform::Ipv4>(*address)) {
+        return fail("invalid addr: {}:{} is not a numeric IPv4 address and port", host, port);
+    }
+    TW_TRY(auto connection,
+           context(platform::TcpConnection::open(std::get<platform::Ipv4>(*address), port, timeout),
+                   "TCP connect failed"));
+    TW_CHECK(context(connection.write_all(
+                         fmt::format("GET {} HTTP/1.1\r\nHost: {}:{}\r\nConnection: close\r\n\r\n", path, host, port)),
+                     "write failed"));
+
+    std::string answer;
+    answer.reserve(kAnswerCapacity);
+    while (answer.size() <= kMostAnswer && !contains(answer, "\r\n\r\n")) {
+        TW_TRY(const auto bytes, context(connection.read_some(kReadSize), "read failed"));
+        if (bytes.empty()) break;
+        answer += bytes;
+    }
+
+    return status_of_answer(answer);
+}
+
+Result<int> status_of_answer(std::string_view answer) {
+    const auto text = utf8::lossy(answer);
+    auto line = std::string_view(text).substr(0, text.find('\n'));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const auto words = words_of(line);
+    if (words.size() < 2) return fail("malformed status line: {:?}", line);
+    TW_TRY(const auto status, context(parse_u16(words[1]), "status code parse"));
+    if (status < 200 || status > 299) return fail("HTTP {} from gateway", status);
+    return status;
 }
 
 Result<void> wait_for_gateway_ready(std::uint16_t port,

@@ -15,8 +15,12 @@ namespace tw::gateway {
 /// "http://127.0.0.1:<port>/".
 std::string gateway_url(std::uint16_t port);
 
-/// The status of one GET of a loopback address; anything outside 200-299 is an error.
+/// The status of one GET of a numeric IPv4 address over a connection of its own, read from the answer's first line;
+/// anything outside 200-299 is an error. `timeout` bounds the connection and each write and read.
 Result<int> probe_gateway_http(std::string_view url, Duration timeout);
+
+/// The status in the first line of an answer, as `probe_gateway_http` reads it.
+Result<int> status_of_answer(std::string_view answer);
 
 /// Probes with growing pauses until the gateway answers. `hopeless` may end the wait early by giving a reason.
 Result<void> wait_for_gateway_ready(std::uint16_t port,

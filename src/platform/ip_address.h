@@ -16,6 +16,8 @@ using Ipv4 = std::array<std::uint8_t, 4>;
 using Ipv6 = std::array<std::uint8_t, 16>;
 using IpAddress = std::variant<Ipv4, Ipv6>;
 
+inline constexpr Ipv4 kLoopback = {127, 0, 0, 1};
+
 /// The standard forms only: four decimal parts, or IPv6 without brackets.
 std::optional<IpAddress> parse_ip_address(const std::string& text);
 std::string format_ip_address(const IpAddress& address);

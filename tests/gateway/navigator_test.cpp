@@ -52,6 +52,38 @@ TEST_F(NavigatorTest, AGatewayThatIsSilentOrRedirectsIsNotReady) {
     EXPECT_THAT(error_of(wait_for_gateway_ready(gateway.port(), 50ms)), EndsWith(" within 50ms"));
 }
 
+TEST_F(NavigatorTest, TheProbeAsksForThePathAndReadsOnlyTheStatusLine) {
+    gateway.on("GET /health", 204, "");
+    const auto address = fmt::format("localhost:{}/health", gateway.port());
+    EXPECT_EQ(must(probe_gateway_http("http://http://" + address, 10s)), 204);
+    const auto& asked = gateway.requests().back();
+    EXPECT_EQ(net::find_header(asked.headers, "Host"), fmt::format("127.0.0.1:{}", gateway.port()));
+
+    EXPECT_EQ(error_of(probe_gateway_http("127.0.0.1:port/", 1s)), "invalid port: not a decimal number");
+    EXPECT_EQ(error_of(probe_gateway_http("127.0.0.1:65536/", 1s)), "invalid port: above 65535");
+    EXPECT_EQ(error_of(probe_gateway_http("https://127.0.0.1/", 1s)), "invalid port: no digits");
+    EXPECT_THAT(error_of(probe_gateway_http("example.com/", 1s)), StartsWith("invalid addr: example.com:80 "));
+    EXPECT_THAT(error_of(probe_gateway_http("127.0.0.1:1/", 1s)), StartsWith("TCP connect failed: "));
+}
+
+TEST(GatewayProbe, ReadsTheStatusFromTheFirstLine) {
+    const std::pair<std::string_view, std::string_view> failures[] = {
+        {"", R"(malformed status line: "")"},
+        {"HTTP/1.1\r\n\r\n", R"(malformed status line: "HTTP/1.1")"},
+        {"HTTP/1.1 \"ok\"\r\n", R"(status code parse: not a decimal number)"},
+        {"HTTP/1.1 +\r\n", "status code parse: no digits"},
+        {"HTTP/1.1 70000 Big\r\n", "status code parse: above 65535"},
+        {"HTTP/1.1 404 Not Found\r\nServer: x\r\n\r\n", "HTTP 404 from gateway"},
+        {"HTTP/1.1 199\r\n", "HTTP 199 from gateway"},
+        {"HTTP/1.1\t\r\n", R"(malformed status line: "HTTP/1.1\t")"},
+    };
+    for (const auto& [answer, error] : failures)
+        EXPECT_EQ(error_of(status_of_answer(answer)), error) << answer;
+    EXPECT_EQ(must(status_of_answer("HTTP/1.0 +299 Fine\r\n")), 299);
+    EXPECT_EQ(must(status_of_answer("  HTTP/1.1\t200\n")), 200);
+    EXPECT_EQ(must(status_of_answer("\xff 200\r\n")), 200);
+}
+
 TEST_F(NavigatorTest, AnOverlayReturnsToThePageItWasOpenedFrom) {
     dashboard = "tidewell://localhost/index.html#top";
     shown = "http://127.0.0.1:28789/?v=1#draft";

@@ -24,6 +24,8 @@ public:
     ~Descriptor() { close(); }
 
     [[nodiscard]] int get() const { return fd_; }
+    /// Gives the descriptor up, to be closed by the caller.
+    [[nodiscard]] int release() { return std::exchange(fd_, -1); }
     explicit operator bool() const { return fd_ >= 0; }
 
     void close() {

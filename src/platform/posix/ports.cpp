@@ -1,15 +1,10 @@
 #include "platform/ports.h"
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <set>
 
 #include "base/text.h"
 #include "platform/files.h"
-#include "platform/posix/descriptor.h"
 #include "platform/process_table.h"
 
 namespace tw::platform {
@@ -47,24 +42,6 @@ bool holds_any(ProcessId id, const std::set<std::string>& sockets) {
 }
 
 }  // namespace
-
-Result<void> probe_loopback_port(std::uint16_t port, Duration time_limit) {
-    const Descriptor connection(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!connection) return fail_errno();
-    const sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
-    if (connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return {};
-    if (errno != EINPROGRESS) return fail_errno();
-
-    pollfd watched{connection.get(), POLLOUT, 0};
-    if (uninterrupted([&] { return poll(&watched, 1, static_cast<int>(time_limit.count())); }) <= 0) {
-        return fail_errno(ETIMEDOUT);
-    }
-    int error = 0;
-    socklen_t size = sizeof error;
-    getsockopt(connection.get(), SOL_SOCKET, SO_ERROR, &error, &size);
-    if (error != 0) return fail_errno(error);
-    return {};
-}
 
 Result<std::vector<ProcessId>> listeners_on_port(std::uint16_t port) {
     TW_TRY(const auto sockets, listening_sockets(port));

@@ -18,22 +18,6 @@ namespace {
 /// 0 is no process and 4 is the kernel, which listens on behalf of services.
 constexpr ProcessId kLastSystemId = 4;
 
-Result<void> connect_within(SOCKET connection, std::uint16_t port, Duration time_limit) {
-    u_long non_blocking = 1;
-    ioctlsocket(connection, FIONBIO, &non_blocking);
-    sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port)};
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return {};
-    if (WSAGetLastError() != WSAEWOULDBLOCK) return fail_win32(WSAGetLastError());
-
-    fd_set connected{1, {connection}};
-    fd_set refused = connected;
-    timeval limit{static_cast<long>(time_limit.count() / 1000), static_cast<long>(time_limit.count() % 1000 * 1000)};
-    if (select(0, nullptr, &connected, &refused, &limit) <= 0) return fail_win32(WSAETIMEDOUT);
-    if (refused.fd_count != 0) return fail_win32(WSAECONNREFUSED);
-    return {};
-}
-
 template <class Table>
 Result<void> add_listeners(std::set<ProcessId>& listeners, ULONG family, std::uint16_t port) {
     std::vector<std::byte> buffer;
@@ -56,17 +40,6 @@ Result<void> add_listeners(std::set<ProcessId>& listeners, ULONG family, std::ui
 }
 
 }  // namespace
-
-Result<void> probe_loopback_port(std::uint16_t port, Duration time_limit) {
-    WSADATA version{};
-    if (const int error = WSAStartup(MAKEWORD(2, 2), &version); error != 0) return fail_win32(error);
-    const SOCKET connection = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    auto probed =
-        connection == INVALID_SOCKET ? fail_win32(WSAGetLastError()) : connect_within(connection, port, time_limit);
-    closesocket(connection);
-    WSACleanup();
-    return probed;
-}
 
 Result<std::vector<ProcessId>> listeners_on_port(std::uint16_t port) {
     std::set<ProcessId> listeners;
