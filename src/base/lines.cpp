@@ -6,8 +6,8 @@
 
 namespace tw {
 
-LineSplitter::LineSplitter(OnLine on_line, std::size_t longest_line)
-    : on_line_(std::move(on_line)), longest_line_(std::max<std::size_t>(longest_line, 4)) {}
+LineSplitter::LineSplitter(OnLine on_line, std::size_t longest_line, Text text)
+    : on_line_(std::move(on_line)), longest_line_(std::max<std::size_t>(longest_line, 4)), text_(text) {}
 
 void LineSplitter::feed(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -26,7 +26,8 @@ void LineSplitter::flush() {
 }
 
 void LineSplitter::pass_on(std::size_t size) {
-    auto line = utf8::lossy(std::string_view(pending_).substr(0, size));
+    const auto bytes = std::string_view(pending_).substr(0, size);
+    auto line = text_ == Text::Repaired ? utf8::lossy(bytes) : std::string(bytes);
     pending_.erase(0, size);
     on_line_(std::move(line));
 }

@@ -10,11 +10,14 @@ namespace tw {
 /// Cuts a stream that arrives in arbitrary pieces into lines.
 class LineSplitter {
 public:
-    /// Given each line with its line end, as valid UTF-8. Only the last line of a stream, and the pieces of one longer
-    /// than the limit, have no line end.
+    /// Given each line with its line end. Only the last line of a stream, and the pieces of one longer than the limit,
+    /// have no line end.
     using OnLine = std::function<void(std::string line)>;
 
-    explicit LineSplitter(OnLine on_line, std::size_t longest_line = 64 * 1024);
+    /// Whether a line that is not valid UTF-8 is passed on with its faults replaced, or as it came.
+    enum class Text { Repaired, AsReceived };
+
+    explicit LineSplitter(OnLine on_line, std::size_t longest_line = 64 * 1024, Text text = Text::Repaired);
 
     void feed(std::string_view bytes);
 
@@ -26,6 +29,7 @@ private:
 
     OnLine on_line_;
     std::size_t longest_line_;
+    Text text_;
     std::string pending_;
 };
 

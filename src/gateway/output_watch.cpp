@@ -46,6 +46,7 @@ void OutputWatch::feed(platform::Stream stream, std::string_view bytes) {
 }
 
 void OutputWatch::scan_output(std::string_view line) {
+    if (!utf8::is_valid(line)) return;
     for (const auto* part : {"[model-fetch] response", "provider=nimbra", "status=401"}) {
         if (!contains(line, part)) return;
     }
@@ -56,8 +57,10 @@ void OutputWatch::scan_output(std::string_view line) {
 }
 
 void OutputWatch::scan_errors(std::string_view line) {
-    log_tw401_marker(line, "[tidewell][launcher]");
-    if (line.starts_with(kLauncherPrefix)) last_launcher_message_ = trim(line.substr(kLauncherPrefix.size()));
+    if (utf8::is_valid(line)) log_tw401_marker(line, "[tidewell][launcher]");
+    if (line.starts_with(kLauncherPrefix)) {
+        last_launcher_message_ = trim(utf8::lossy(line.substr(kLauncherPrefix.size())));
+    }
 }
 
 }  // namespace tw::gateway

@@ -30,6 +30,17 @@ TEST_F(OutputWatchTest, ReportsARejectedKeyOnceInThirtySeconds) {
     EXPECT_THAT(home.log(), HasSubstr("status=4\n[launcher.stdout] 01 "));
 }
 
+TEST_F(OutputWatchTest, ALineThatIsNotUtf8IsNeitherARejectionNorAMarker) {
+    const auto printed = errors_of([&] {
+        watch.feed(Stream::Output, fmt::format("\xFF {}", kRejection));
+        watch.feed(Stream::Errors, "[TW-401] {\"user\":\"\xC3\"}\n");
+    });
+    EXPECT_TRUE(rejections.empty());
+    EXPECT_THAT(printed, Not(HasSubstr("TW-401 marker received")));
+    watch.feed(Stream::Output, kRejection);
+    EXPECT_EQ(rejections.size(), 1U);
+}
+
 TEST_F(OutputWatchTest, OnlyReportsThePluginsMarker) {
     const auto printed = errors_of([&] {
         watch.feed(Stream::Errors, fmt::format("{}[TW-401] unfinished\n[TW-401] {{{:x<500}}}\n", kRejection, ""));
