@@ -9,7 +9,6 @@
 #include "base/utf8.h"
 #include "platform/ip_address.h"
 #include "platform/log.h"
-#include "platform/ports.h"
 #include "platform/socket.h"
 
 namespace tw::gateway {
@@ -55,7 +54,8 @@ std::string elapsed_since(SteadyClock::time_point start) {
 /// One round of the readiness wait. The error is the line for the log.
 Result<void> check_ready(std::uint16_t port, unsigned round) {
     const auto connecting = SteadyClock::now();
-    const auto connected = platform::probe_loopback_port(port, kProbeTimeout);
+    // Held open while the probe asks on a connection of its own.
+    const auto connected = platform::TcpConnection::open(platform::kLoopback, port, kProbeTimeout);
     const auto tcp_elapsed = elapsed_since(connecting);
     if (!connected) return fail("TCP connect failed iter={} elapsed={} err={}", round, tcp_elapsed, connected.error());
 
