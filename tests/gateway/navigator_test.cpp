@@ -56,8 +56,9 @@ TEST_F(NavigatorTest, TheProbeAsksForThePathAndReadsOnlyTheStatusLine) {
     gateway.on("GET /health", 204, "");
     const auto address = fmt::format("localhost:{}/health", gateway.port());
     EXPECT_EQ(must(probe_gateway_http("http://http://" + address, 10s)), 204);
-    const auto& asked = gateway.requests().back();
-    EXPECT_EQ(net::find_header(asked.headers, "Host"), fmt::format("127.0.0.1:{}", gateway.port()));
+    const auto asked = gateway.requests();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(net::find_header(asked.back().headers, "Host"), fmt::format("127.0.0.1:{}", gateway.port()));
 
     EXPECT_EQ(error_of(probe_gateway_http("127.0.0.1:port/", 1s)), "invalid port: not a decimal number");
     EXPECT_EQ(error_of(probe_gateway_http("127.0.0.1:65536/", 1s)), "invalid port: above 65535");
