@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/posix/descriptor.h"
+#include "platform/socket_calls.h"
 
 namespace tw::platform {
 namespace {
@@ -34,7 +35,7 @@ Result<TcpConnection> TcpConnection::open(const Ipv4& address, std::uint16_t por
     std::memcpy(&target.sin_addr, address.data(), address.size());
     if (connect(connection.get(), reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
         if (errno != EINPROGRESS) return fail_errno();
-        if (!await_socket(connection.get(), SocketUse::Write, time_limit)) return fail_errno(ETIMEDOUT);
+        if (!await_socket(connection.get(), SocketUse::Write, time_limit)) return socket_calls::timed_out();
         int error = 0;
         socklen_t size = sizeof error;
         getsockopt(connection.get(), SOL_SOCKET, SO_ERROR, &error, &size);
@@ -50,29 +51,27 @@ TcpConnection::~TcpConnection() {
     if (handle_ != kClosed) ::close(descriptor_of(handle_));
 }
 
-Result<void> TcpConnection::write_all(std::string_view bytes) {
-    while (!bytes.empty()) {
-        if (!await_socket(handle_, SocketUse::Write, time_limit_)) return fail_errno(ETIMEDOUT);
-        const auto sent =
-            uninterrupted([&] { return ::send(descriptor_of(handle_), bytes.data(), bytes.size(), MSG_NOSIGNAL); });
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-        if (sent < 0) return fail_errno();
-        if (sent == 0) return fail("failed to write whole buffer");
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return {};
+namespace socket_calls {
+
+Moved send_now(SocketHandle socket, std::string_view bytes) {
+    const auto sent =
+        uninterrupted([&] { return ::send(descriptor_of(socket), bytes.data(), bytes.size(), MSG_NOSIGNAL); });
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return std::nullopt;
+    if (sent < 0) return fail_errno();
+    return static_cast<std::size_t>(sent);
 }
 
-Result<std::string> TcpConnection::read_some(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (;;) {
-        if (!await_socket(handle_, SocketUse::Read, time_limit_)) return fail_errno(ETIMEDOUT);
-        const auto received = uninterrupted([&] { return ::recv(descriptor_of(handle_), bytes.data(), size, 0); });
-        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-        if (received < 0) return fail_errno();
-        bytes.resize(static_cast<std::size_t>(received));
-        return bytes;
-    }
+Moved receive_now(SocketHandle socket, char* buffer, std::size_t size) {
+    const auto received = uninterrupted([&] { return ::recv(descriptor_of(socket), buffer, size, 0); });
+    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return std::nullopt;
+    if (received < 0) return fail_errno();
+    return static_cast<std::size_t>(received);
 }
+
+tl::unexpected<Error> timed_out() {
+    return fail_errno(ETIMEDOUT);
+}
+
+}  // namespace socket_calls
 
 }  // namespace tw::platform

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/socket_calls.h"
 #include "platform/windows/win32.h"
 
 namespace tw::platform {
@@ -35,7 +36,7 @@ Result<TcpConnection> TcpConnection::open(const Ipv4& address, std::uint16_t por
     fd_set connected{1, {connection.handle_}};
     fd_set refused = connected;
     timeval limit{static_cast<long>(time_limit.count() / 1000), static_cast<long>(time_limit.count() % 1000 * 1000)};
-    if (select(0, nullptr, &connected, &refused, &limit) <= 0) return fail_win32(WSAETIMEDOUT);
+    if (select(0, nullptr, &connected, &refused, &limit) <= 0) return socket_calls::timed_out();
     if (refused.fd_count != 0) return fail_win32(WSAECONNREFUSED);
     return connection;
 }
@@ -52,28 +53,26 @@ TcpConnection::~TcpConnection() {
     WSACleanup();
 }
 
-Result<void> TcpConnection::write_all(std::string_view bytes) {
-    while (!bytes.empty()) {
-        if (!await_socket(handle_, SocketUse::Write, time_limit_)) return fail_win32(WSAETIMEDOUT);
-        const int sent = ::send(handle_, bytes.data(), static_cast<int>(bytes.size()), 0);
-        if (sent == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) continue;
-        if (sent == SOCKET_ERROR) return fail_win32(WSAGetLastError());
-        if (sent == 0) return fail("failed to write whole buffer");
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return {};
+namespace socket_calls {
+
+Moved send_now(SocketHandle socket, std::string_view bytes) {
+    const int sent = ::send(socket, bytes.data(), static_cast<int>(bytes.size()), 0);
+    if (sent == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return std::nullopt;
+    if (sent == SOCKET_ERROR) return fail_win32(WSAGetLastError());
+    return static_cast<std::size_t>(sent);
 }
 
-Result<std::string> TcpConnection::read_some(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (;;) {
-        if (!await_socket(handle_, SocketUse::Read, time_limit_)) return fail_win32(WSAETIMEDOUT);
-        const int received = ::recv(handle_, bytes.data(), static_cast<int>(size), 0);
-        if (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) continue;
-        if (received == SOCKET_ERROR) return fail_win32(WSAGetLastError());
-        bytes.resize(static_cast<std::size_t>(received));
-        return bytes;
-    }
+Moved receive_now(SocketHandle socket, char* buffer, std::size_t size) {
+    const int received = ::recv(socket, buffer, static_cast<int>(size), 0);
+    if (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return std::nullopt;
+    if (received == SOCKET_ERROR) return fail_win32(WSAGetLastError());
+    return static_cast<std::size_t>(received);
 }
+
+tl::unexpected<Error> timed_out() {
+    return fail_win32(WSAETIMEDOUT);
+}
+
+}  // namespace socket_calls
 
 }  // namespace tw::platform
