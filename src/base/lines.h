@@ -17,7 +17,9 @@ public:
     /// Whether a line that is not valid UTF-8 is passed on with its faults replaced, or as it came.
     enum class Text { Repaired, AsReceived };
 
-    explicit LineSplitter(OnLine on_line, std::size_t longest_line = 64 * 1024, Text text = Text::Repaired);
+    static constexpr std::size_t kLongestLine = 64 * 1024;
+
+    explicit LineSplitter(OnLine on_line, std::size_t longest_line = kLongestLine, Text text = Text::Repaired);
 
     void feed(std::string_view bytes);
 

@@ -40,11 +40,12 @@ private:
     std::optional<Instant> last_rejection_;
     std::string last_launcher_message_;
     // As received: a line that is not valid UTF-8 never reports a rejected key, nor the plugin's marker.
-    static constexpr auto kLongestLine = std::size_t{64} * 1024;
-    LineSplitter output_{
-        [this](const std::string& line) { scan_output(line); }, kLongestLine, LineSplitter::Text::AsReceived};
-    LineSplitter errors_{
-        [this](const std::string& line) { scan_errors(line); }, kLongestLine, LineSplitter::Text::AsReceived};
+    LineSplitter output_{[this](const std::string& line) { scan_output(line); },
+                         LineSplitter::kLongestLine,
+                         LineSplitter::Text::AsReceived};
+    LineSplitter errors_{[this](const std::string& line) { scan_errors(line); },
+                         LineSplitter::kLongestLine,
+                         LineSplitter::Text::AsReceived};
 };
 
 }  // namespace tw::gateway
