@@ -1,9 +1,8 @@
 // Starts Tidewell and the empty window as a user would, without WebDriver, and watches the screen for their pages.
 
-import { closeSync, openSync, readSync } from "node:fs";
-import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { App, Sandbox } from "../tests/e2e/support/app.mjs";
+import { watchDisplay } from "../tests/e2e/support/screen.mjs";
 import { until } from "../tests/e2e/support/wait.mjs";
 import { BARE_WINDOW, inTurns } from "./support.mjs";
 import { Family } from "./usage.mjs";
@@ -13,24 +12,6 @@ const PATIENCE_MS = 30_000;
 
 /** A point of the empty window's page, and its colour. */
 const BARE_PAGE = { x: 100, y: 100, colour: 0x008080 };
-
-/** Starts the sandbox's display, and returns a function that tells whether a point of it has a colour. */
-async function watchDisplay(t, sandbox) {
-  const folder = sandbox.env.XDG_RUNTIME_DIR;
-  await sandbox.startDisplay(["-fbdir", folder]);
-  const screen = openSync(join(folder, "Xvfb_screen0"));
-  t.after(() => closeSync(screen));
-
-  const wordAt = (offset) => {
-    const word = Buffer.alloc(4);
-    readSync(screen, word, 0, word.length, offset);
-    return word;
-  };
-  // An XWD image: a header, a colour table, then the rows.
-  const [headerSize, rowSize, colours] = [0, 48, 76].map((offset) => wordAt(offset).readUInt32BE());
-  const firstRow = headerSize + colours * 12;
-  return ({ x, y, colour }) => wordAt(firstRow + y * rowSize + x * 4).readUIntLE(0, 3) === colour;
-}
 
 /** Runs in the page: a point of the sign-in button beside its label, and its colour. */
 function signInButton() {
@@ -51,7 +32,8 @@ function signInButton() {
 export async function compareStarts(t, rounds, read) {
   const sandbox = await Sandbox.create(t);
   sandbox.setColorScheme("light");
-  const [shows] = await Promise.all([watchDisplay(t, sandbox), sandbox.startKeyring()]);
+  const [colourAt] = await Promise.all([watchDisplay(t, sandbox), sandbox.startKeyring()]);
+  const shows = (point) => colourAt(point) === point.colour;
 
   const app = new App(sandbox);
   await app.start();

@@ -2,7 +2,8 @@ import assert from "node:assert/strict";
 import { readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { launch, program, Sandbox, until, WEB_UI } from "./support/app.mjs";
+import { App, DEMO, launch, program, Sandbox, until, WEB_UI } from "./support/app.mjs";
+import { watchDisplay } from "./support/screen.mjs";
 
 const SHIPPED_ICON = "../../resources/icons/icon.ico";
 
@@ -34,6 +35,29 @@ test("the web UI runs no script but its own", async (t) => {
   });
   await app.until(() => app.consoleErrors().filter((line) => line.includes("Refused to execute")).length === 2);
   assert.equal(await app.evaluate(() => "injected" in window), false);
+});
+
+test("a page leaves nothing of itself on the screen for the next one", async (t) => {
+  const sandbox = await Sandbox.create(t);
+  sandbox.setColorScheme("light");
+  const [colourAt] = await Promise.all([watchDisplay(t, sandbox), sandbox.startKeyring()]);
+  const app = new App(sandbox);
+  await app.start();
+  await app.signIn(DEMO);
+
+  // The notebook's list reaches down to the window's foot, where the tasks page, narrower and shorter, has nothing.
+  await app.open("notebook");
+  const { point } = await app.waitUntil(() => {
+    const list = document.querySelector(".nb-list")?.getBoundingClientRect();
+    return list && { point: { x: screenX + list.left + 20, y: screenY + list.bottom - 20 } };
+  });
+  await app.until(() => colourAt(point) !== colourAt({ x: point.x - 30, y: point.y }), "the list on the screen");
+  await app.open("tasks");
+  await app.waitForText("Last sync:");
+  const [red, green, blue] = (await app.evaluate(() => getComputedStyle(document.body).backgroundColor))
+    .match(/\d+/g)
+    .map(Number);
+  await app.until(() => colourAt(point) === ((red << 16) | (green << 8) | blue), "the notebook to leave the screen");
 });
 
 test("local storage survives a restart", async (t) => {

@@ -6,6 +6,7 @@ import { emptyState } from "../components/states";
 import { errorText } from "./errors";
 import type { PageId, PageParams } from "./page";
 import { findPage, isSignedIn, mountPage, unmountCurrent } from "./registry";
+import { replaceRootContent } from "./view";
 
 interface Navigation {
   root: HTMLElement;
@@ -97,5 +98,5 @@ function replaceRoot(content: unknown): void {
   unmountCurrent();
   const screen = document.createDocumentFragment();
   render(content, screen);
-  installed?.root.replaceChildren(screen);
+  if (installed) replaceRootContent(installed.root, screen);
 }

@@ -3,6 +3,7 @@
 import { reapplyUiHooks } from "./modules";
 import { PAGE_IDS, type Page, type PageId, type PageOptions } from "./page";
 import { Scope } from "./scope";
+import { replaceRootContent } from "./view";
 
 const pages = new Map<PageId, Page>();
 let current: Scope | undefined;
@@ -77,7 +78,7 @@ function freshContainer(root: HTMLElement, page: Page): HTMLElement {
   container.className = "page-host";
   container.dataset.page = page.id;
   root.setAttribute("aria-label", page.label ?? page.id);
-  root.replaceChildren(container);
+  replaceRootContent(root, container);
   window.scrollTo(0, 0);
   return container;
 }
