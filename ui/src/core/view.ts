@@ -16,7 +16,7 @@ export function createView(scope: Scope, container: HTMLElement, template: () =>
 /** Puts `content` in place of what `root` holds, which is one page host or none. */
 export function replaceRootContent(root: HTMLElement, content: Node): void {
   // WebKit does not repaint where the boxes were that it removes under an element without a box of its own, as a
-  // page host is (display: contents), and the page before stayed on the screen around the next one. Emptied first,
+  // page host is (display: contents), and the page before would stay on the screen around the next one. Emptied first,
   // each host loses its content as an element with a box.
   for (const host of root.children) host.replaceChildren();
   root.replaceChildren(content);
