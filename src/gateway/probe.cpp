@@ -20,7 +20,8 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr Duration kProbeTimeout = 500ms;
 constexpr std::string_view kScheme = "http://";
-// The status line is all that is wanted: the answer is read until its head has ended, or this much has come.
+// Only the status line is wanted: the answer is read `kReadSize` bytes at a time until its head has ended, or until
+// more than `kMostAnswer` bytes have come.
 constexpr std::size_t kAnswerCapacity = 512;
 constexpr std::size_t kReadSize = 256;
 constexpr std::size_t kMostAnswer = 4096;
