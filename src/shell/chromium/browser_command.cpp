@@ -51,6 +51,8 @@ platform::BrowserCommand browser_command(const Path& program, const WindowOption
     args.push_back(fmt::format("--window-size={},{}", options.width, options.height));
     args.insert(args.end(), kQuietFlags.begin(), kQuietFlags.end());
     if (options.automation) args.emplace_back("--remote-debugging-port=0");
+    // Else its crash reports would go to the folder of the user's own Chromium.
+    command.env["BREAKPAD_DUMP_LOCATION"] = to_text(profile_folder(options) / "Crash Reports");
     if (as_root) args.emplace_back("--no-sandbox");
     return command;
 }

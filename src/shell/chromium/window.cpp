@@ -1,6 +1,8 @@
 #include "shell/chromium/window.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <mutex>
 #include <thread>
 
@@ -33,8 +35,49 @@ constexpr std::string_view kNoBrowser =
     "no browser found: Tidewell's window needs Chromium (on Debian and Ubuntu: apt install chromium), Google "
     "Chrome or Microsoft Edge; TIDEWELL_BROWSER may name its program";
 
+/// A file that is dropped where the page takes none would replace the page, with no way back. The page's own
+/// handlers still see the drop.
+constexpr const char* kDropGuard = R"(
+for (const type of ["dragover", "drop"]) {
+  addEventListener(type, (event) => {
+    if (event.dataTransfer?.types.includes("Files")) event.preventDefault();
+  }, true);
+})";
+
+/// Without the focus the browser refuses the asynchronous clipboard; a copy from a selection then does instead.
+constexpr std::string_view kWriteClipboard = R"(async function(text) {
+  try {
+    await navigator.clipboard.writeText(text);
+  } catch {
+    const area = document.createElement("textarea");
+    area.value = text;
+    document.documentElement.append(area);
+    area.select();
+    document.execCommand("copy");
+    area.remove();
+  }
+})";
+
+/// The reasons that the browser gives for a failed load, in words. Any other is shown as it stands.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kFailureReasons{{
+    {"Failed", "The connection failed."},
+    {"TimedOut", "The connection timed out."},
+    {"ConnectionClosed", "The connection was closed."},
+    {"ConnectionReset", "The connection was reset."},
+    {"ConnectionRefused", "Could not connect: Connection refused."},
+    {"ConnectionFailed", "Could not connect."},
+    {"NameNotResolved", "The host name was not found."},
+    {"InternetDisconnected", "There is no network connection."},
+    {"AddressUnreachable", "The address cannot be reached."},
+}};
+
+std::string_view in_words(std::string_view reason) {
+    const auto known = std::ranges::find(kFailureReasons, reason, &std::pair<std::string_view, std::string_view>::first);
+    return known == kFailureReasons.end() ? reason : known->second;
+}
+
 /// The browser injects a script into every frame; these run in the top one only.
-std::string top_frame_only(const char* script) {
+std::string top_frame_only(std::string_view script) {
     return fmt::format("if (self === top) {{\n{}\n}}", script);
 }
 
@@ -117,7 +160,7 @@ public:
             if (!relay) return;
             // As a click would: the browser lets a page write to the clipboard only while the user acts on it.
             call_relay(*relay,
-                       "function(text) { return navigator.clipboard.writeText(text); }",
+                       kWriteClipboard,
                        Value::array({text_argument(text)}),
                        /*user_gesture=*/true);
         });
@@ -134,8 +177,10 @@ private:
         TW_CHECK(connection_->call("Target.setDiscoverTargets", {{"discover", true}}));
         TW_CHECK(page_call("Page.enable", {}));
         TW_CHECK(page_call("Runtime.addBinding", {{"name", kBinding}, {"executionContextName", kRelayWorld}}));
-        TW_CHECK(page_call("Page.addScriptToEvaluateOnNewDocument",
-                           {{"source", top_frame_only(embedded::relay_script())}, {"worldName", kRelayWorld}}));
+        for (const std::string_view script : {std::string_view(embedded::relay_script()), std::string_view(kDropGuard)}) {
+            TW_CHECK(page_call("Page.addScriptToEvaluateOnNewDocument",
+                               {{"source", top_frame_only(script)}, {"worldName", kRelayWorld}}));
+        }
         for (const char* script : {embedded::api_script(), embedded::host_bridge_script()}) {
             TW_CHECK(page_call("Page.addScriptToEvaluateOnNewDocument", {{"source", top_frame_only(script)}}));
         }
@@ -254,7 +299,7 @@ private:
             const auto reason = paused.value("responseErrorReason", "");
             // Given way to another load, or become a download, as on WebKitGTK.
             if (!in_main_frame || reason.empty() || reason == "Aborted") return page("Fetch.continueRequest", {{"requestId", id}});
-            auto answer = answer_with_page(load_failed_page(url, reason, options_.start_url));
+            auto answer = answer_with_page(load_failed_page(url, in_words(reason), options_.start_url));
             answer["requestId"] = id;
             return page("Fetch.fulfillRequest", std::move(answer));
         }
