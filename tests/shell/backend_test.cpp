@@ -13,7 +13,8 @@ using platform::System;
 TEST(Backend, TidewellWindowChoosesOnLinux) {
     const test::TempHome home;
     EXPECT_EQ(window_backend(System::Linux), Backend::WebKit);
-    for (const auto& [value, expected] : {std::pair{"webkit", Backend::WebKit}, {"chromium", Backend::Chromium}, {" ", Backend::WebKit}}) {
+    for (const auto& [value, expected] :
+         {std::pair{"webkit", Backend::WebKit}, {"chromium", Backend::Chromium}, {" ", Backend::WebKit}}) {
         platform::set_env("TIDEWELL_WINDOW", value);
         EXPECT_EQ(window_backend(System::Linux), expected) << value;
     }

@@ -1,5 +1,3 @@
-#include "shell/chromium/asset_requests.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +5,7 @@
 
 #include "base/encoding.h"
 #include "base/json.h"
+#include "shell/chromium/asset_requests.h"
 
 namespace tw::shell::chromium {
 namespace {
@@ -37,7 +36,8 @@ TEST(ChromiumAssetRequests, AnswersAsWebKitGtksSchemeDoes) {
              {"https://tidewell.localhost/assets/app.js?v=2#top", "200 [Content-Type: text/javascript] j"},
              {"https://tidewell.localhost/pages/missing",
               "200 [Content-Type: text/html] [Content-Security-Policy: script-src 'self' 'sha256-a'] i"},
-             {"https://tidewell.localhost/", "200 [Content-Type: text/html] [Content-Security-Policy: script-src 'self' 'sha256-a'] i"},
+             {"https://tidewell.localhost/",
+              "200 [Content-Type: text/html] [Content-Security-Policy: script-src 'self' 'sha256-a'] i"},
          }) {
         EXPECT_EQ(summary(answer_asset_request(kAssets, url, kPolicy).value()), expected) << url;
     }

@@ -1,7 +1,7 @@
-#include "shell/chromium/browser_command.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "shell/chromium/browser_command.h"
 
 namespace tw::shell::chromium {
 namespace {
@@ -33,7 +33,8 @@ TEST(ChromiumBrowserCommand, OpensAnAppWindowOnAProfileOfItsOwn) {
 
 TEST(ChromiumBrowserCommand, OpensADebuggingPortOnlyForAutomation) {
     const auto opens_port = [](const platform::BrowserCommand& command) {
-        return std::ranges::any_of(command.args, [](const auto& arg) { return arg.find("remote-debugging") != std::string::npos; });
+        return std::ranges::any_of(command.args,
+                                   [](const auto& arg) { return arg.find("remote-debugging") != std::string::npos; });
     };
     EXPECT_FALSE(opens_port(browser_command("chromium", options(false), false)));
     EXPECT_THAT(browser_command("chromium", options(true), false).args, Contains("--remote-debugging-port=0"));

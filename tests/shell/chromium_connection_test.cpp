@@ -1,9 +1,8 @@
-#include "shell/chromium/connection.h"
-
 #include <gtest/gtest.h>
 
 #include <future>
 
+#include "shell/chromium/connection.h"
 #include "support/results.h"
 
 namespace tw::shell::chromium {

@@ -1,8 +1,8 @@
-#include "shell/chromium/framing.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "shell/chromium/framing.h"
 
 namespace tw::shell::chromium {
 namespace {

@@ -1,8 +1,7 @@
-#include "shell/chromium/page_contexts.h"
-
 #include <gtest/gtest.h>
 
 #include "base/json.h"
+#include "shell/chromium/page_contexts.h"
 
 namespace tw::shell::chromium {
 namespace {
@@ -14,7 +13,8 @@ json::Value context(std::int64_t id, std::string_view origin, std::string_view n
             {"origin", origin},
             {"name", name},
             {"uniqueId", fmt::format("unique-{}", id)},
-            {"auxData", {{"isDefault", name.empty()}, {"type", name.empty() ? "default" : "isolated"}, {"frameId", frame}}}};
+            {"auxData",
+             {{"isDefault", name.empty()}, {"type", name.empty() ? "default" : "isolated"}, {"frameId", frame}}}};
 }
 
 std::string origin_of_caller(const PageContexts& contexts, std::int64_t id) {

@@ -13,6 +13,7 @@
 
 #include "platform/command.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/posix/descriptor.h"
 
 namespace tw::platform {
@@ -77,8 +78,8 @@ int above_pipe(int fd, bool close_on_exec) {
 }
 
 /// In the forked child. Writes errno to `report` and ends when the browser cannot be started.
-[[noreturn]] void become_browser(const Launch& launch, pid_t parent, int browser_reads, int browser_writes,
-                                 int report) {
+[[noreturn]] void become_browser(
+    const Launch& launch, pid_t parent, int browser_reads, int browser_writes, int report) {
     // The signal follows the death of the thread that forked, which is the window's thread and lasts as long as the
     // process. The parent may have died before this line.
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
@@ -96,10 +97,9 @@ int above_pipe(int fd, bool close_on_exec) {
     const int reads = above_pipe(browser_reads, false);
     const int writes = above_pipe(browser_writes, false);
     const int nothing = open("/dev/null", O_RDWR);
-    const bool placed = report >= 0 && reads >= 0 && writes >= 0 && nothing >= 0 &&
-                        dup2(nothing, STDIN_FILENO) >= 0 && dup2(nothing, STDOUT_FILENO) >= 0 &&
-                        dup2(nothing, STDERR_FILENO) >= 0 && dup2(reads, kBrowserReads) >= 0 &&
-                        dup2(writes, kBrowserWrites) >= 0;
+    const bool placed = report >= 0 && reads >= 0 && writes >= 0 && nothing >= 0 && dup2(nothing, STDIN_FILENO) >= 0 &&
+                        dup2(nothing, STDOUT_FILENO) >= 0 && dup2(nothing, STDERR_FILENO) >= 0 &&
+                        dup2(reads, kBrowserReads) >= 0 && dup2(writes, kBrowserWrites) >= 0;
     if (placed) {
         // Nothing else of this process reaches the browser; `report` closes on exec.
         const auto first = static_cast<unsigned>(kBrowserWrites + 1);
@@ -148,8 +148,7 @@ public:
     Result<void> write(std::string_view bytes) override {
         const std::lock_guard lock(write_mutex_);
         while (!bytes.empty()) {
-            const auto written =
-                uninterrupted([&] { return ::write(to_browser_.get(), bytes.data(), bytes.size()); });
+            const auto written = uninterrupted([&] { return ::write(to_browser_.get(), bytes.data(), bytes.size()); });
             if (written < 0) return fail_errno();
             bytes.remove_prefix(static_cast<std::size_t>(written));
         }
@@ -220,8 +219,7 @@ Result<std::unique_ptr<BrowserProcess>> BrowserProcess::start(const BrowserComma
     const pid_t pid = fork();
     if (pid < 0) return fail_errno();
     if (pid == 0) {
-        become_browser(launch, parent, to_browser.read_end.get(), from_browser.write_end.get(),
-                       report.write_end.get());
+        become_browser(launch, parent, to_browser.read_end.get(), from_browser.write_end.get(), report.write_end.get());
     }
     // Also in this process, or the browser could never be reaped before it has started.
     setpgid(pid, pid);
@@ -238,10 +236,12 @@ Result<std::unique_ptr<BrowserProcess>> BrowserProcess::start(const BrowserComma
 }
 
 std::optional<Path> find_browser() {
+    // The one that the user has named, or none: another would surprise.
     if (const auto named = non_blank_env("TIDEWELL_BROWSER")) {
-        const Path program = to_path(*named);
-        if (program.has_parent_path()) return program;
-        return find_on_path(*named);
+        Path program = to_path(*named);
+        if (!program.has_parent_path()) return find_on_path(*named);
+        if (is_file(program)) return program;
+        return std::nullopt;
     }
     for (const char* name : kBrowserNames) {
         if (auto found = find_on_path(name)) return found;

@@ -32,7 +32,8 @@ constexpr std::array kQuietFlags{
 std::string first_page(std::string_view title) {
     std::string page = "data:text/html,%3Ctitle%3E";
     for (const unsigned char c : title) {
-        page += is_ascii_alphanumeric(static_cast<char>(c)) ? std::string(1, static_cast<char>(c)) : fmt::format("%{:02X}", c);
+        page += is_ascii_alphanumeric(static_cast<char>(c)) ? std::string(1, static_cast<char>(c))
+                                                            : fmt::format("%{:02X}", c);
     }
     return page + "%3C/title%3E";
 }

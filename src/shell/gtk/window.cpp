@@ -149,7 +149,8 @@ private:
         auto* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const auto url = requested_url(action);
-        const bool is_click = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+        const bool is_click =
+            webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
         if (!url.starts_with("file:") && (!is_click || options_.on_navigation(current_url().value_or(""), url))) {
             return FALSE;
         }
