@@ -18,7 +18,8 @@ TEST(ChromiumBrowserCommand, OpensAnAppWindowOnAProfileOfItsOwn) {
     const auto command = browser_command("/usr/bin/chromium", options(false), false);
     EXPECT_EQ(command.program, "/usr/bin/chromium");
     const auto& args = command.args;
-    EXPECT_THAT(args, Contains("--user-data-dir=/data/webview/chromium"));
+    const auto profile = to_text(Path("/data/webview") / "chromium");
+    EXPECT_THAT(args, Contains("--user-data-dir=" + profile));
     EXPECT_THAT(args, Contains("--app=data:text/html,%3Ctitle%3ETidewell%3C/title%3E"));
     EXPECT_THAT(args, Contains("--window-size=1200,820"));
     for (const auto* quiet : {"--disable-background-networking",
@@ -28,7 +29,7 @@ TEST(ChromiumBrowserCommand, OpensAnAppWindowOnAProfileOfItsOwn) {
                               "--no-default-browser-check"}) {
         EXPECT_THAT(args, Contains(quiet));
     }
-    EXPECT_EQ(command.env.at("BREAKPAD_DUMP_LOCATION"), "/data/webview/chromium/Crash Reports");
+    EXPECT_EQ(command.env.at("BREAKPAD_DUMP_LOCATION"), to_text(Path("/data/webview") / "chromium" / "Crash Reports"));
 }
 
 TEST(ChromiumBrowserCommand, OpensADebuggingPortOnlyForAutomation) {
