@@ -15,6 +15,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/posix/descriptor.h"
+#include "platform/posix/spawn.h"
 
 namespace tw::platform {
 namespace {
@@ -45,16 +46,6 @@ struct Launch {
     std::vector<char*> envp;
 };
 
-Result<std::vector<char*>> pointers_to(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (auto& text : texts) {
-        if (text.find('\0') != std::string::npos) return fail("an argument or variable holds a NUL byte");
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 Result<Launch> prepare(const BrowserCommand& command) {
     Launch launch;
     launch.program = command.program.native();
@@ -67,8 +58,8 @@ Result<Launch> prepare(const BrowserCommand& command) {
     launch.arguments.insert(launch.arguments.end(), command.args.begin(), command.args.end());
     launch.arguments.emplace_back("--remote-debugging-pipe");
     launch.variables = environment_entries(Command{.env = command.env});
-    TW_TRY(launch.argv, pointers_to(launch.arguments));
-    TW_TRY(launch.envp, pointers_to(launch.variables));
+    TW_TRY(launch.argv, null_terminated(launch.arguments));
+    TW_TRY(launch.envp, null_terminated(launch.variables));
     return launch;
 }
 
@@ -119,12 +110,6 @@ Result<void> await_exec(const Descriptor& report) {
     const auto count = uninterrupted([&] { return read(report.get(), &error, sizeof error); });
     if (count == static_cast<ssize_t>(sizeof error)) return fail_errno(error);
     return {};
-}
-
-int reap(pid_t pid) {
-    int status = 0;
-    uninterrupted([&] { return waitpid(pid, &status, 0); });
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 class PosixBrowser final : public BrowserProcess {

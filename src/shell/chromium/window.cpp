@@ -200,7 +200,7 @@ private:
 
     /// The window that app mode opened. It may take a moment to appear after the pipe is ready.
     Result<std::string> first_page() {
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < 500; ++attempt) {
             TW_TRY(const auto targets, connection_->call("Target.getTargets", {}));
             for (const auto& target : targets.value("targetInfos", Value::array())) {
                 if (target.value("type", "") == "page") return target.value("targetId", "");
