@@ -67,8 +67,9 @@ TEST(PosixProcess, ATimeLimitEndsTheDescendantsAndKeepsTheOutput) {
 }
 
 TEST(PosixProcess, AGrandchildHoldingThePipesDoesNotHoldUpTheEnd) {
-    const auto result = must(run(shell("sleep 1000 & echo $!")));
+    const auto result = must(run(shell("sleep 1000 & echo $!"), {.time_limit = 100ms}));
     EXPECT_EQ(result.exit_code, 0);
+    EXPECT_FALSE(result.timed_out);
     must(kill_process_tree(printed_id(result.output.bytes)));
 }
 
