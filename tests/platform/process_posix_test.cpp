@@ -82,6 +82,17 @@ TEST(PosixProcess, AKillReleasesABlockedWrite) {
     EXPECT_EQ(process->wait(), 128 + SIGKILL);
 }
 
+TEST(PosixProcess, AStartTimeIsKnownOnlyWhileTheProcessLives) {
+    const auto process = must(Process::start({.program = "sleep", .args = {"1000"}}));
+    const auto started = process_start_time(process->id());
+    ASSERT_TRUE(started);
+    EXPECT_EQ(process_start_time(process->id()), started);
+    EXPECT_NE(process_start_time(process_id()), started);
+    process->kill();
+    process->wait();
+    EXPECT_EQ(process_start_time(process->id()), std::nullopt);
+}
+
 TEST(PosixProcess, ADetachedChildLeavesNoZombie) {
     const auto id = must(start_detached({.program = "true"}));
     EXPECT_TRUE(eventually([&] { return !path_exists(fmt::format("/proc/{}", id)); }));

@@ -93,6 +93,17 @@ TEST(WindowsProcess, ADescendantThatHoldsThePipesDelaysNeitherTheEndNorAWrite) {
     must(kill_process(family.grandchild));
 }
 
+TEST(WindowsProcess, AStartTimeIsKnownOnlyWhileTheProcessLives) {
+    const auto process = must(Process::start(child({"sleep"})));
+    const auto started = process_start_time(process->id());
+    ASSERT_TRUE(started);
+    EXPECT_EQ(process_start_time(process->id()), started);
+    EXPECT_NE(process_start_time(process_id()), started);
+    process->kill();
+    process->wait();
+    EXPECT_EQ(process_start_time(process->id()), std::nullopt);
+}
+
 TEST(WindowsProcess, ADetachedChildIsListedByItsFileName) {
     const test::TempHome home;
     const auto id = must(start_detached(child({"sleep", to_text(home / "started")})));
