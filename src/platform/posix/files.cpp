@@ -31,7 +31,7 @@ Result<void> require_regular(const struct stat& status) {
 }
 
 Result<struct stat> regular_status(const Descriptor& file) {
-    struct stat status {};
+    struct stat status{};
     if (fstat(file.get(), &status) != 0) return fail_errno();
     TW_CHECK(require_regular(status));
     return status;
@@ -52,7 +52,7 @@ Result<void> create_parent(const Path& file) {
 
 /// The permissions of the file about to be replaced, if there is one.
 Result<std::optional<mode_t>> existing_mode(const Path& file) {
-    struct stat status {};
+    struct stat status{};
     if (stat(file.c_str(), &status) != 0) return std::nullopt;
     TW_CHECK(require_regular(status));
     // A rename needs only the folder's permission, and would replace a file that the user has made read-only.

@@ -40,7 +40,7 @@ std::optional<StatLine> read_stat(const Path& process) {
 /// Empty for what is not a living process of this user. A process may end at any point in here.
 std::optional<RunningProgram> describe(const Path& process) {
     const auto id = parse_integer<ProcessId>(process.filename().native());
-    struct stat owner {};
+    struct stat owner{};
     if (!id || stat(process.c_str(), &owner) != 0 || owner.st_uid != geteuid()) return std::nullopt;
     const auto stat = read_stat(process);
     if (!stat) return std::nullopt;
