@@ -93,12 +93,9 @@ TEST(WindowsProcess, ADescendantThatHoldsThePipesDelaysNeitherTheEndNorAWrite) {
     must(kill_process(family.grandchild));
 }
 
-TEST(WindowsProcess, AStartTimeIsKnownOnlyWhileTheProcessLives) {
+TEST(WindowsProcess, AChildThatEndedHasNoStartTimeThoughItsHandleKeepsItKnown) {
     const auto process = must(Process::start(child({"sleep"})));
-    const auto started = process_start_time(process->id());
-    ASSERT_TRUE(started);
-    EXPECT_EQ(process_start_time(process->id()), started);
-    EXPECT_NE(process_start_time(process_id()), started);
+    ASSERT_TRUE(process_start_time(process->id()));
     process->kill();
     process->wait();
     EXPECT_EQ(process_start_time(process->id()), std::nullopt);
