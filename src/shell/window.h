@@ -49,6 +49,10 @@ struct WindowOptions {
     std::function<void(std::string_view line)> on_warning;
 };
 
+/// What a window says when none of `WindowOptions::icon_candidates` is an image.
+inline constexpr std::string_view kNoIconWarning =
+    "[tidewell] Lesson 834: no Resources-dir icon resolved — window keeps Tidewell default";
+
 /// The application's one window. Apart from `run`, every member may be called from any thread.
 class Window {
 public:

@@ -16,7 +16,10 @@ inline constexpr std::string_view kWebUiOrigin = product::kBrowserWebUiOrigin;
 /// Only addresses of the web UI's origin are answered.
 Result<json::Value> answer_asset_request(std::span<const Asset> assets, std::string_view url, std::string_view policy);
 
-/// The same for a document of the page's own that takes the place of one that failed to load.
+/// The same for a body of the window's own, such as the window's icon.
+json::Value answer_with(std::string_view content_type, std::string_view body, std::string_view policy = {});
+
+/// The same for a document of the window's own that takes the place of one that failed to load.
 json::Value answer_with_page(std::string_view html);
 
 }  // namespace tw::shell::chromium

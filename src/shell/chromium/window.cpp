@@ -16,6 +16,7 @@
 #include "shell/chromium/connection.h"
 #include "shell/chromium/event_loop.h"
 #include "shell/chromium/page_contexts.h"
+#include "shell/chromium/window_icon.h"
 #include "shell/embedded.h"
 #include "shell/load_failed.h"
 
@@ -73,6 +74,10 @@ std::string top_frame_only(std::string_view script) {
     return fmt::format("if (self === top) {{\n{}\n}}", script);
 }
 
+std::string without_fragment(const std::string& url) {
+    return url.substr(0, url.find('#'));
+}
+
 Value text_argument(std::string_view text) {
     return {{"value", utf8::lossy(text)}};
 }
@@ -87,6 +92,11 @@ public:
     BrowserWindow& operator=(const BrowserWindow&) = delete;
 
     Result<void> open(const Path& program) {
+        if (auto icon = first_icon(options_.icon_candidates)) {
+            icon_ = std::move(*icon);
+        } else {
+            options_.on_warning(kNoIconWarning);
+        }
         TW_CHECK(context(platform::create_folders(profile_folder(options_), platform::Access::OwnerOnly),
                          "the browser's profile folder"));
         TW_TRY(auto browser,
@@ -171,6 +181,7 @@ private:
                connection_->call("Target.attachToTarget", {{"targetId", target_}, {"flatten", true}}));
         session_ = attached.value("sessionId", "");
         contexts_.set_main_frame(target_);
+        size_contents();
 
         // All of it before the first address of the web UI, which the browser would otherwise load without.
         TW_CHECK(connection_->call("Target.setDiscoverTargets", {{"discover", true}}));
@@ -192,6 +203,16 @@ private:
         set_url(options_.start_url);
         page("Page.navigate", {{"url", options_.start_url}});
         return {};
+    }
+
+    /// The page gets the window's size, as on WebKitGTK, whatever the frame and the browser's bars take. A browser
+    /// that cannot keeps the size of its whole window.
+    void size_contents() {
+        const auto window = connection_->call("Browser.getWindowForTarget", {{"targetId", target_}});
+        if (!window) return;
+        std::ignore = connection_->call(
+            "Browser.setContentsSize",
+            {{"windowId", window->value("windowId", 0)}, {"width", options_.width}, {"height", options_.height}});
     }
 
     /// The window that app mode opened. It may take a moment to appear after the pipe is ready.
@@ -259,6 +280,10 @@ private:
             return;
         }
         if (event.method == "Page.windowOpen") return options_.on_new_window(params.value("url", ""));
+        if (event.method == "Page.frameRequestedNavigation" && params.value("frameId", "") == target_) {
+            asked_by_page_ = without_fragment(params.value("url", ""));
+            return;
+        }
         if (event.method == "Inspector.targetCrashed") {
             options_.on_warning("[tidewell] the process that draws the page has ended unexpectedly");
         }
@@ -305,11 +330,19 @@ private:
             answer["requestId"] = id;
             return page("Fetch.fulfillRequest", std::move(answer));
         }
-        // A dropped file, as on WebKitGTK, would replace the page with no way back.
-        const bool refused = is_document && in_main_frame &&
-                             (url.starts_with("file:") ||
-                              (options_.on_navigation && !options_.on_navigation(current_url().value_or(""), url)));
-        if (refused) return page("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Aborted"}});
+        if (is_document && in_main_frame) {
+            // Only what the page itself asks for, not Tidewell's own navigations, is asked about.
+            const bool asked_by_page = std::exchange(asked_by_page_, {}) == url;
+            // A dropped file, as on WebKitGTK, would replace the page with no way back.
+            const bool refused = url.starts_with("file:") || (asked_by_page && options_.on_navigation &&
+                                                              !options_.on_navigation(current_url().value_or(""), url));
+            if (refused) return page("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Aborted"}});
+        }
+        if (url.substr(0, url.find_first_of("?#")) == fmt::format("{}/favicon.ico", kWebUiOrigin)) {
+            auto answer = answer_with(icon_.content_type, icon_.bytes);
+            answer["requestId"] = id;
+            return page("Fetch.fulfillRequest", std::move(answer));
+        }
         if (!url.starts_with(fmt::format("{}/", kWebUiOrigin)))
             return page("Fetch.continueRequest", {{"requestId", id}});
         // Any page can send a request here, so this must never have a side effect.
@@ -350,6 +383,8 @@ private:
     std::string session_;  ///< Of the connection to that page.
     PageContexts contexts_{std::string(kRelayWorld)};
     bool ended_ = false;
+    std::string asked_by_page_;  ///< The address of the main frame's navigation that the page asked for last.
+    WindowIcon icon_{"image/png", std::string(embedded::default_icon())};
 
     mutable std::mutex url_mutex_;
     std::optional<std::string> url_;

@@ -111,8 +111,7 @@ private:
         gtk_container_add(GTK_CONTAINER(frame()), GTK_WIDGET(view_.get()));
         connect<&WebKitWindow::on_close_request>(frame(), "delete-event", this);
         if (!set_icon(frame(), options_.icon_candidates)) {
-            options_.on_warning(
-                "[tidewell] Lesson 834: no Resources-dir icon resolved — window keeps Tidewell default");
+            options_.on_warning(kNoIconWarning);
         }
     }
 
