@@ -2,6 +2,7 @@ import { html, nothing } from "lit-html";
 import { button } from "../../components/controls";
 import { pageFrame } from "../../components/page-frame";
 import { errorBox } from "../../components/states";
+import { virtualList } from "../../components/virtual-list";
 import { errorText } from "../../core/errors";
 import { formatBytes } from "../../core/format";
 import type { Loaded } from "../../core/loadable";
@@ -25,6 +26,8 @@ export interface FilesActions extends PreviewActions {
   preview(path: string): void;
 }
 
+/** What a row takes, until it is measured. */
+const ENTRY_HEIGHT = 35;
 const ENTRY_ICONS = { dir: "📁", file: "📄", other: "❔" };
 
 export function filesView(state: FilesState, actions: FilesActions) {
@@ -74,7 +77,13 @@ function listView({ listing, preview }: FilesState, actions: FilesActions) {
   `;
   return html`
     ${parent && parent !== path ? up : nothing}
-    ${entries.map((entry) => entryRow(entry, entry.path === preview?.path, actions))}
+    ${virtualList<Entry>({
+      items: entries,
+      key: (entry) => entry.path,
+      estimate: () => ENTRY_HEIGHT,
+      label: "Folder contents",
+      row: (entry) => entryRow(entry, entry.path === preview?.path, actions),
+    })}
     ${entries.length === 0 ? html`<p class="files-hint muted">(empty directory)</p>` : nothing}
   `;
 }
