@@ -1,5 +1,6 @@
 // A list that draws only the rows in view and a few on either side, so that its cost follows the screen and not the
 // data. The rows lie in a box as high as the whole list, inside whatever scrolls it: the window or a scrolling pane.
+// The space between them is the box's own gap, as its class gives it.
 
 import {
   defaultRangeExtractor,
@@ -27,8 +28,6 @@ export interface VirtualList<T> {
   /** Pixels, until the row has been drawn and measured. */
   estimate(item: T): number;
   row(item: T, index: number): unknown;
-  /** Pixels between two rows. */
-  gap?: number;
   className?: string;
   id?: string;
   label?: string;
@@ -61,6 +60,7 @@ class VirtualListDirective extends AsyncDirective {
   #virtualizer?: Virtualizer<Scroller, Element>;
   #box?: HTMLElement;
   #scroller?: Scroller;
+  #gap = 0;
   #unmount?: () => void;
   /** The row that holds the focus, which stays drawn wherever the list is scrolled; its index is where it last was. */
   #focused?: { key: string | number; index: number };
@@ -90,7 +90,7 @@ class VirtualListDirective extends AsyncDirective {
       getScrollElement: () => scroller ?? null,
       estimateSize: (index) => list.estimate(items[index]),
       getItemKey: (index) => list.key(items[index], index),
-      gap: list.gap ?? 0,
+      gap: this.#gap,
       overscan: OVERSCAN,
       scrollMargin: scroller && this.#box ? offsetIn(scroller, this.#box) : 0,
       rangeExtractor: (range) => this.#range(range),
@@ -158,6 +158,7 @@ class VirtualListDirective extends AsyncDirective {
   #mount(): void {
     if (!this.#box?.isConnected || !this.#virtualizer) return;
     const scroller = scrollerOf(this.#box);
+    this.#gap = Number.parseFloat(getComputedStyle(this.#box).rowGap) || 0;
     if (scroller !== this.#scroller || !this.#unmount) {
       this.#unmount?.();
       this.#scroller = scroller;

@@ -134,7 +134,6 @@ function taskList({ model, editing }: TasksState, actions: TasksActions) {
     items: lines,
     key: (line, index) => ("date" in line ? `date ${line.date}` : (line.task.local_id ?? index)),
     estimate: (line) => ("date" in line ? DATE_HEIGHT : ROW_HEIGHT),
-    gap: 6,
     className: "tw-tasks-list",
     label: "Tasks",
     place: (line) => ("date" in line ? undefined : { position: line.position, size: model.tasks.length }),
