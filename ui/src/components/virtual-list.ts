@@ -1,6 +1,6 @@
 // A list that draws only the rows in view and a few on either side, so that its cost follows the screen and not the
 // data. The rows lie in a box as high as the whole list, inside whatever scrolls it: the window or a scrolling pane.
-// The space between them is the box's own gap, as its class gives it.
+// The space between them is the box's own gap, as its class gives it; a grid's rows keep its columns.
 
 import {
   defaultRangeExtractor,
@@ -33,6 +33,8 @@ export interface VirtualList<T> {
   label?: string;
   /** What the screen reader counts: every item unless given. Items without a place, such as headings, say undefined. */
   place?(item: T, index: number): { position: number; size: number } | undefined;
+  /** For a box of the class `grid`: the items go in rows of as many as it has columns, and the estimate is a row's. */
+  grid?: boolean;
 }
 
 /** Rows drawn beyond each edge of the view, so that scrolling and Tab find the next one already there. */
@@ -61,13 +63,21 @@ class VirtualListDirective extends AsyncDirective {
   #box?: HTMLElement;
   #scroller?: Scroller;
   #gap = 0;
+  /** Items in a row: one, or the columns of a grid. */
+  #columns = 1;
   #unmount?: () => void;
   /** The row that holds the focus, which stays drawn wherever the list is scrolled; its index is where it last was. */
   #focused?: { key: string | number; index: number };
   #drawing = false;
+  #redrawing = false;
 
   render(list: VirtualList<unknown>) {
     this.#list = list;
+    // The page commits what this returns after it, and measures the rows as it does.
+    this.#drawing = true;
+    queueMicrotask(() => {
+      this.#drawing = false;
+    });
     return this.#template();
   }
 
@@ -80,16 +90,30 @@ class VirtualListDirective extends AsyncDirective {
     this.#mount();
   }
 
+  get #items() {
+    return (this.#list as VirtualList<unknown>).items;
+  }
+
+  get #rowCount(): number {
+    return Math.ceil(this.#items.length / this.#columns);
+  }
+
+  /** The key of the row at `index`: its first item's, and in a grid the number of columns too. */
+  #keyOf(index: number): string | number {
+    const first = index * this.#columns;
+    const key = (this.#list as VirtualList<unknown>).key(this.#items[first], first);
+    return this.#columns === 1 ? key : `${this.#columns} ${key}`;
+  }
+
   #options(): VirtualizerOptions<Scroller, Element> {
     const list = this.#list as VirtualList<unknown>;
-    const { items } = list;
     const scroller = this.#scroller;
     const inWindow = !scroller || scroller instanceof Window;
     return {
-      count: items.length,
+      count: this.#rowCount,
       getScrollElement: () => scroller ?? null,
-      estimateSize: (index) => list.estimate(items[index]),
-      getItemKey: (index) => list.key(items[index], index),
+      estimateSize: (index) => list.estimate(this.#items[index * this.#columns]),
+      getItemKey: (index) => this.#keyOf(index),
       gap: this.#gap,
       overscan: OVERSCAN,
       scrollMargin: scroller && this.#box ? offsetIn(scroller, this.#box) : 0,
@@ -104,21 +128,22 @@ class VirtualListDirective extends AsyncDirective {
         Element
       >["observeElementOffset"],
       scrollToFn: (inWindow ? windowScroll : elementScroll) as VirtualizerOptions<Scroller, Element>["scrollToFn"],
-      onChange: () => this.#redraw(),
+      // At once, as the virtualizer expects, so that rows drawn while it delivers sizes are observed the next frame.
+      onChange: () => (this.#drawing ? this.#redrawSoon() : this.#redraw()),
     };
   }
 
   #range(range: Range): number[] {
     const indexes = defaultRangeExtractor(range);
     if (this.#focused === undefined) return indexes;
-    const { items, key } = this.#list as VirtualList<unknown>;
-    const { key: focusedKey, index } = this.#focused;
-    const stayed = index < items.length && key(items[index], index) === focusedKey;
-    const at = stayed ? index : items.findIndex((item, i) => key(item, i) === focusedKey);
+    const { key, index } = this.#focused;
+    const count = this.#rowCount;
+    let at = index < count && this.#keyOf(index) === key ? index : -1;
+    for (let row = 0; at < 0 && row < count; row++) if (this.#keyOf(row) === key) at = row;
     if (at < 0) return indexes;
     this.#focused.index = at;
     // With its neighbours, so that Tab and Shift+Tab go on to the next row and not past the drawn ones.
-    const kept = [at - 1, at, at + 1].filter((index) => index >= 0 && index < items.length);
+    const kept = [at - 1, at, at + 1].filter((row) => row >= 0 && row < count);
     return [...new Set([...indexes, ...kept])].sort((a, b) => a - b);
   }
 
@@ -128,16 +153,32 @@ class VirtualListDirective extends AsyncDirective {
     else this.#virtualizer.setOptions(this.#options());
     const virtualizer = this.#virtualizer;
     const margin = virtualizer.options.scrollMargin;
-    const count = list.items.length;
+    const count = this.#items.length;
+    const place = (index: number) => {
+      const item = this.#items[index];
+      const { position, size } = list.place ? (list.place(item, index) ?? {}) : { position: index + 1, size: count };
+      return { item, position, size };
+    };
+    const cell = (index: number) => {
+      const { item, position, size } = place(index);
+      return html`<div class="virtual-cell" role="listitem" aria-posinset=${position ?? nothing}
+        aria-setsize=${size ?? nothing}>${list.row(item, index)}</div>`;
+    };
     const rows = repeat(
       virtualizer.getVirtualItems(),
       ({ key }) => key,
       ({ index, start }) => {
-        const item = list.items[index];
-        const place = list.place ? list.place(item, index) : { position: index + 1, size: count };
-        return html`<div class="virtual-row" data-index=${index} role=${place ? "listitem" : "none"}
-          aria-posinset=${place?.position ?? nothing} aria-setsize=${place?.size ?? nothing}
-          style=${styleMap({ transform: `translateY(${start - margin}px)` })} ${ref(this.#measure)}>
+        const style = styleMap({ transform: `translateY(${start - margin}px)` });
+        if (list.grid) {
+          const first = index * this.#columns;
+          const cells = [];
+          for (let at = first; at < Math.min(first + this.#columns, count); at++) cells.push(cell(at));
+          return html`<div class="virtual-row virtual-grid-row" data-index=${index} style=${style}
+            ${ref(this.#measure)}>${cells}</div>`;
+        }
+        const { item, position, size } = place(index);
+        return html`<div class="virtual-row" data-index=${index} role=${position ? "listitem" : "none"}
+          aria-posinset=${position ?? nothing} aria-setsize=${size ?? nothing} style=${style} ${ref(this.#measure)}>
           ${list.row(item, index)}
         </div>`;
       },
@@ -159,6 +200,7 @@ class VirtualListDirective extends AsyncDirective {
     if (!this.#box?.isConnected || !this.#virtualizer) return;
     const scroller = scrollerOf(this.#box);
     this.#gap = Number.parseFloat(getComputedStyle(this.#box).rowGap) || 0;
+    this.#countColumns();
     if (scroller !== this.#scroller || !this.#unmount) {
       this.#unmount?.();
       this.#scroller = scroller;
@@ -169,10 +211,28 @@ class VirtualListDirective extends AsyncDirective {
     this.#redraw();
   }
 
+  /** A grid's columns follow the width of its box, which the window's size may have changed. */
+  #countColumns(): void {
+    if (!this.#list?.grid || !this.#box) return;
+    const tracks = getComputedStyle(this.#box).gridTemplateColumns.split(" ").filter(Boolean);
+    this.#columns = Math.max(1, tracks.length);
+  }
+
+  /** After the current commit, which a change that the drawn rows reported must not interrupt. */
+  #redrawSoon(): void {
+    if (this.#redrawing) return;
+    this.#redrawing = true;
+    queueMicrotask(() => {
+      this.#redrawing = false;
+      this.#redraw();
+    });
+  }
+
   #redraw(): void {
-    if (this.#drawing || !this.isConnected || !this.#list) return;
+    if (!this.isConnected || !this.#list) return;
     this.#drawing = true;
     try {
+      this.#countColumns();
       this.setValue(this.#template());
     } finally {
       this.#drawing = false;
@@ -182,8 +242,7 @@ class VirtualListDirective extends AsyncDirective {
   #onFocusIn = (event: FocusEvent) => {
     const row = (event.target as Element).closest<HTMLElement>(".virtual-row");
     const index = Number(row?.dataset.index);
-    const list = this.#list as VirtualList<unknown>;
-    if (row && index < list.items.length) this.#focused = { key: list.key(list.items[index], index), index };
+    if (row && index < this.#rowCount) this.#focused = { key: this.#keyOf(index), index };
   };
 
   #onFocusOut = (event: FocusEvent) => {
