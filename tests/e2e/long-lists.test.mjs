@@ -67,6 +67,16 @@ test("the Tasks page draws 10,000 tasks as they come into view", async (t) => {
     last: by_date[lastDay].at(-1).name,
     tabsPerRow: 3,
   });
+
+  // A task being edited keeps what was typed while it is out of view.
+  await app.evaluate(() => scrollTo(0, 0));
+  await app.click('.tw-tasks-list > [aria-posinset="2"] button[aria-label=Edit]');
+  await app.type(".tw-tasks-edit-form .tw-tasks-input-name", "Half typed");
+  await app.evaluate(() => document.activeElement.blur());
+  await app.waitUntil(scrolledToEnd, ".tw-tasks-list", tasks.length);
+  assert.equal(await app.evaluate(() => document.querySelector(".tw-tasks-edit-form")), null);
+  await app.evaluate(() => scrollTo(0, 0));
+  assert.deepEqual(await app.waitFor(".tw-tasks-edit-form .tw-tasks-input-name"), ["Half typed"]);
 });
 
 test("the Files page draws a folder of 10,000 files as they come into view", async (t) => {

@@ -25,7 +25,7 @@ interface SecretsActions {
 }
 
 /** What a row takes, until it is measured. */
-const ROW_HEIGHT = 62;
+const ROW_HEIGHT = 60;
 const ENCRYPTION =
   "rc53.8 — AES-256-GCM at rest. Master key in OS keychain. Legacy plaintext vaults auto-migrate on first save.";
 

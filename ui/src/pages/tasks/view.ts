@@ -50,7 +50,7 @@ const UPGRADE_TEXT =
 const EMPTY_TEXT = "No tasks yet. Add one above — it'll be saved locally and pushed to Nimbra on next sync.";
 // What a heading and a row without details take, until they are measured.
 const DATE_HEIGHT = 34;
-const ROW_HEIGHT = 56;
+const ROW_HEIGHT = 62;
 const PRIORITY_CHOICES = [...PRIORITIES].map(([value, { label }]): Choice => [value, label]);
 
 export function tasksView(state: TasksState, actions: TasksActions) {
