@@ -15,7 +15,7 @@ export async function measure(t) {
   const fill = async (count) => {
     writeSecrets(app.sandbox, count);
     // The first reading seals the file, and is not timed.
-    await app.invoke("tw_secret_list");
+    await app.evaluate(() => window.__TIDEWELL__.core.invoke("tw_secret_list").then(() => null));
   };
   return showingInTurns(app, { fill, trigger: "#sec-refresh", list: "#secrets-list .virtual-list" });
 }
