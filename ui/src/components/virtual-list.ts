@@ -35,6 +35,8 @@ export interface VirtualList<T> {
   place?(item: T, index: number): { position: number; size: number } | undefined;
   /** For a box of the class `grid`: the items go in rows of as many as it has columns, and the estimate is a row's. */
   grid?: boolean;
+  /** Told the first and the last item drawn whenever they change, for a list whose items arrive as they are needed. */
+  onRange?(first: number, last: number): void;
 }
 
 /** Rows drawn beyond each edge of the view, so that scrolling and Tab find the next one already there. */
@@ -70,6 +72,8 @@ class VirtualListDirective extends AsyncDirective {
   #focused?: { key: string | number; index: number };
   #drawing = false;
   #redrawing = false;
+  /** What `onRange` was last told. */
+  #told = "";
 
   render(list: VirtualList<unknown>) {
     this.#list = list;
@@ -164,8 +168,10 @@ class VirtualListDirective extends AsyncDirective {
       return html`<div class="virtual-cell" role="listitem" aria-posinset=${position ?? nothing}
         aria-setsize=${size ?? nothing}>${list.row(item, index)}</div>`;
     };
+    const drawn = virtualizer.getVirtualItems();
+    this.#tellRange(drawn[0]?.index, drawn.at(-1)?.index);
     const rows = repeat(
-      virtualizer.getVirtualItems(),
+      drawn,
       ({ key }) => key,
       ({ index, start }) => {
         const style = styleMap({ transform: `translateY(${start - margin}px)` });
@@ -186,6 +192,17 @@ class VirtualListDirective extends AsyncDirective {
     return html`<div id=${list.id ?? nothing} class="virtual-list ${list.className ?? ""}" role="list"
       aria-label=${list.label ?? nothing} style=${styleMap({ height: `${virtualizer.getTotalSize()}px` })}
       @focusin=${this.#onFocusIn} @focusout=${this.#onFocusOut} ${ref(this.#attach)}>${rows}</div>`;
+  }
+
+  #tellRange(firstRow?: number, lastRow?: number): void {
+    const { onRange } = this.#list as VirtualList<unknown>;
+    if (!onRange || firstRow === undefined || lastRow === undefined) return;
+    const first = firstRow * this.#columns;
+    const last = Math.min((lastRow + 1) * this.#columns, this.#items.length) - 1;
+    if (this.#told === `${first} ${last}`) return;
+    this.#told = `${first} ${last}`;
+    // Once this list has been drawn, since the page may draw itself again in answer.
+    queueMicrotask(() => onRange(first, last));
   }
 
   #measure = (row?: Element) => this.#virtualizer?.measureElement(row ?? null);
