@@ -28,8 +28,9 @@ constexpr auto kBase64Values = symbol_values(kBase64);
 constexpr auto kBase64UrlValues = symbol_values(kBase64Url);
 
 Result<std::string> decode_unpadded(std::string_view text, const std::array<std::uint8_t, 256>& values) {
-    std::string bytes;
-    bytes.reserve(text.size() * 3 / 4);
+    // Written in place, which appending a byte at a time would spend most of its time on.
+    std::string bytes(text.size() * 3 / 4, '\0');
+    std::size_t written = 0;
     std::uint32_t bits = 0;
     int bit_count = 0;
     for (std::size_t offset = 0; offset < text.size(); ++offset) {
@@ -39,11 +40,12 @@ Result<std::string> decode_unpadded(std::string_view text, const std::array<std:
         bit_count += 6;
         if (bit_count >= 8) {
             bit_count -= 8;
-            bytes += static_cast<char>(bits >> bit_count);
+            bytes[written++] = static_cast<char>(bits >> bit_count);
             bits &= (1U << bit_count) - 1;
         }
     }
     if (bit_count == 6 || bits != 0) return fail("invalid last Base64 symbol");
+    bytes.resize(written);
     return bytes;
 }
 
