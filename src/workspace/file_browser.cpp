@@ -102,13 +102,15 @@ Result<DirListing> list_dir(std::string_view path,
         bool other = false;  ///< Not a folder.
         std::string name;    ///< In lower case.
         const Path* path = nullptr;
+        std::size_t seen = 0;  ///< Where the system listed it, which orders the same names.
     };
     std::vector<Ordered> ordered;
     ordered.reserve(children.size());
     for (const auto& child : children) {
-        ordered.push_back({!child.is_folder, utf8::to_lower(to_text(child.path.filename())), &child.path});
+        ordered.push_back(
+            {!child.is_folder, utf8::to_lower(to_text(child.path.filename())), &child.path, ordered.size()});
     }
-    std::ranges::stable_sort(ordered, {}, [](const Ordered& entry) { return std::tie(entry.other, entry.name); });
+    std::ranges::sort(ordered, {}, [](const Ordered& entry) { return std::tie(entry.other, entry.name, entry.seen); });
 
     listing.total = ordered.size();
     listing.offset = std::min(offset.value_or(0), listing.total);
