@@ -19,7 +19,7 @@ CommandTable file_commands() {
     table.add("tw_open_data_folder", keys(), workspace::open_data_folder);
 
     table.add("tw_ui_list_allowed_roots", keys(), workspace::list_allowed_roots);
-    table.add("tw_ui_list_dir", keys("path"), workspace::list_dir);
+    table.add("tw_ui_list_dir", keys("path", "offset", "limit"), workspace::list_dir);
     table.add("tw_ui_read_file", keys("path", "maxBytes"), workspace::read_preview);
     table.add("tw_ui_read_image", keys("path"), workspace::read_image);
     table.add("tw_ui_open_externally", keys("path"), workspace::open_file_externally);

@@ -4,6 +4,7 @@ import { draftFields } from "../../components/draft-fields";
 import { type PageFrame, pageFrame } from "../../components/page-frame";
 import { emptyState, loadingState } from "../../components/states";
 import { upgradePanel } from "../../components/upgrade-panel";
+import { virtualList } from "../../components/virtual-list";
 import type { AgentTask } from "../../core/agent-task";
 import { formatDateTime } from "../../core/format";
 import { onSubmit } from "../../core/view";
@@ -150,9 +151,20 @@ function definitionForm(draft: AgentDraft, busy: boolean, actions: AgentsActions
   `;
 }
 
+/** What a run without a summary takes, until it is measured. */
+const RUN_HEIGHT = 64;
+
 function runHistory(list: RunList | undefined, actions: AgentsActions) {
   if (list?.runs.length === 0) return emptyState({ title: "No runs yet.", className: "tw-agent-empty" });
-  return html`<div class="tw-agent-runs stack">${list?.runs.map((run) => runEntry(run, list, actions))}</div>`;
+  if (!list) return html`<div class="tw-agent-runs stack"></div>`;
+  return virtualList<AgentRun>({
+    items: list.runs,
+    key: (run) => run.id,
+    estimate: () => RUN_HEIGHT,
+    className: "tw-agent-runs stack",
+    label: "Runs",
+    row: (run) => runEntry(run, list, actions),
+  });
 }
 
 function runEntry(run: AgentRun, list: RunList, { dismissRun }: AgentsActions) {

@@ -4,6 +4,7 @@ import { button, iconButton } from "../../components/controls";
 import { draftFields } from "../../components/draft-fields";
 import { type PageFrame, pageFrame } from "../../components/page-frame";
 import { emptyState, whenLoaded } from "../../components/states";
+import { virtualList } from "../../components/virtual-list";
 import { dayKey, dayStart } from "../../core/days";
 import { agentForm, agentNote, agentsUnavailable } from "./agent-form";
 import { choicesOf } from "./editor";
@@ -92,12 +93,22 @@ function dayCell(day: string, events: CalendarEvent[], state: CalendarState, { s
   `;
 }
 
+/** What an event with a time only takes, until it is measured. */
+const EVENT_HEIGHT = 58;
+
 function agenda(state: CalendarState, events: CalendarEvent[], actions: CalendarActions) {
   const none = html`No events on this day. Use <strong>+ New event</strong> to add one.`;
   const entries = () =>
     events.length === 0
       ? emptyState({ title: none, className: "tw-cal-empty" })
-      : inAgendaOrder(events).map((event) => eventEntry(event, eventColor(event, state.categories), actions));
+      : virtualList<CalendarEvent>({
+          items: inAgendaOrder(events),
+          key: (event) => event.id,
+          estimate: () => EVENT_HEIGHT,
+          className: "stack",
+          label: "Events",
+          row: (event) => eventEntry(event, eventColor(event, state.categories), actions),
+        });
   return html`
     <section class="tw-cal-agenda card stack">
       <div class="row">

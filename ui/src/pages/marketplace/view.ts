@@ -4,6 +4,7 @@ import { instructionsOf, moduleCard, toolRows } from "../../components/modules/c
 import { moduleId } from "../../components/modules/records";
 import { pageFrame } from "../../components/page-frame";
 import { emptyState, errorBox, loadingState } from "../../components/states";
+import { virtualList } from "../../components/virtual-list";
 import { type Category, type ListingEntry, ratingText, SORT_ORDERS, type SortOrder } from "./model";
 
 export interface MarketplaceState {
@@ -101,6 +102,9 @@ function toolbar({ sort }: MarketplaceState, { setSort }: MarketplaceActions) {
   return html`<div class="tw-mkt-toolbar row"><span class="muted">Sort:</span>${chips}</div>`;
 }
 
+/** What a row of folded cards takes, until it is measured. */
+const CARD_HEIGHT = 190;
+
 function results(state: MarketplaceState, actions: MarketplaceActions) {
   if (!state.modules) return loadingState("Loading…", "tw-mkt-loading");
   if (state.failure) return errorBox(state.failure);
@@ -112,7 +116,15 @@ function results(state: MarketplaceState, actions: MarketplaceActions) {
       className: "tw-mkt-empty",
     });
   }
-  return html`<div class="tw-mkt-grid grid">${state.modules.map((module) => card(module, state, actions))}</div>`;
+  return virtualList<ListingEntry>({
+    items: state.modules,
+    key: (module, index) => moduleId(module) || index,
+    estimate: () => CARD_HEIGHT,
+    className: "tw-mkt-grid grid",
+    label: "Modules",
+    grid: true,
+    row: (module) => card(module, state, actions),
+  });
 }
 
 function card(module: ListingEntry, state: MarketplaceState, { toggle, setInstalled }: MarketplaceActions) {

@@ -1,15 +1,24 @@
 import { html, nothing } from "lit-html";
 import { guard } from "lit-html/directives/guard.js";
 import { live } from "lit-html/directives/live.js";
-import { repeat } from "lit-html/directives/repeat.js";
 import { button, iconButton } from "../../components/controls";
 import { type Choice, draftFields } from "../../components/draft-fields";
 import { type PageFrame, pageFrame } from "../../components/page-frame";
 import { emptyState, loadingState } from "../../components/states";
 import { upgradePanel } from "../../components/upgrade-panel";
+import { virtualList } from "../../components/virtual-list";
 import { formatDateTime } from "../../core/format";
 import { onSubmit } from "../../core/view";
-import { dateHeading, NO_TASKS, PRIORITIES, type Task, type TaskDraft, type TasksModel } from "./model";
+import {
+  dateHeading,
+  NO_TASKS,
+  PRIORITIES,
+  type Task,
+  type TaskDraft,
+  type TaskLine,
+  type TasksModel,
+  taskLines,
+} from "./model";
 
 export interface TasksState {
   model: TasksModel;
@@ -39,6 +48,9 @@ export interface TasksActions {
 const UPGRADE_TEXT =
   "Persistent tasks let you (and your Nimbra agent) keep track of recurring work, follow-ups, and ideas across sessions. Free users can read this page but not save or sync tasks.";
 const EMPTY_TEXT = "No tasks yet. Add one above — it'll be saved locally and pushed to Nimbra on next sync.";
+// What a heading and a row without details take, until they are measured.
+const DATE_HEIGHT = 34;
+const ROW_HEIGHT = 62;
 const PRIORITY_CHOICES = [...PRIORITIES].map(([value, { label }]): Choice => [value, label]);
 
 export function tasksView(state: TasksState, actions: TasksActions) {
@@ -117,15 +129,19 @@ function taskFields(draft: TaskDraft, buttons: unknown, onChange?: () => void) {
 
 function taskList({ model, editing }: TasksState, actions: TasksActions) {
   if (model.tasks.length === 0) return emptyState({ title: EMPTY_TEXT, className: "tw-tasks-empty" });
-  const group = (date: string) => html`
-    <h2 class="tw-tasks-date-header">${dateHeading(date)}</h2>
-    ${repeat(
-      model.by_date[date] ?? [],
-      (task) => task.local_id ?? task,
-      (task) => taskRow(task, editing, actions),
-    )}
-  `;
-  return html`<div class="tw-tasks-list">${repeat(Object.keys(model.by_date).sort(), (date) => date, group)}</div>`;
+  const lines = taskLines(model.by_date);
+  return virtualList<TaskLine>({
+    items: lines,
+    key: (line, index) => ("date" in line ? `date ${line.date}` : (line.task.local_id ?? index)),
+    estimate: (line) => ("date" in line ? DATE_HEIGHT : ROW_HEIGHT),
+    className: "tw-tasks-list",
+    label: "Tasks",
+    place: (line) => ("date" in line ? undefined : { position: line.position, size: model.tasks.length }),
+    row: (line) =>
+      "date" in line
+        ? html`<h2 class="tw-tasks-date-header">${dateHeading(line.date)}</h2>`
+        : taskRow(line.task, editing, actions),
+  });
 }
 
 function taskRow(task: Task, editing: Task | undefined, actions: TasksActions) {
