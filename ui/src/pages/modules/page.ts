@@ -17,6 +17,17 @@ export const modulesPage: Page = {
   id: "modules",
   label: "Add-On Modules",
   icon: "🧩",
+  // The one way to this page, which is also the one way to install the voice module.
+  paletteItems: [
+    {
+      id: "page.modules",
+      label: "Add-On Modules",
+      category: "Page",
+      icon: "🧩",
+      keywords: ["install", "voice", "sidecar", "catalog"],
+      run: () => navigate("modules"),
+    },
+  ],
   mount,
 };
 
