@@ -17,7 +17,7 @@ export const modulesPage: Page = {
   id: "modules",
   label: "Add-On Modules",
   icon: "🧩",
-  // The one way to this page, which is also the one way to install the voice module.
+  // This page is the only place that installs the voice module, so the palette leads to it too.
   paletteItems: [
     {
       id: "page.modules",
