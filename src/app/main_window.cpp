@@ -27,6 +27,11 @@ bool is_dashboard_url(std::string_view url) {
     return parsed && parsed->origin() == web_ui_origin();
 }
 
+/// A link has no caller to answer, so a failure to open it at once is told to the page like one that comes later.
+void tell_page(const std::string& url, const Error& error, const platform::OpenFailed& on_failure) {
+    if (on_failure) on_failure(Error{fmt::format("Could not open {}: {}", url, error.text)});
+}
+
 /// An address to write to, such as the support address on the pricing page, goes to the mail program.
 void open_mail_link(const std::string& url, const platform::OpenFailed& on_failure) {
     constexpr std::string_view kScheme = "mailto:";
@@ -34,6 +39,7 @@ void open_mail_link(const std::string& url, const platform::OpenFailed& on_failu
     if (!url.starts_with(kScheme) || url.size() == kScheme.size() || !printable) return;
     if (const auto opened = platform::open_externally(url, on_failure); !opened) {
         log_line("could not open a mail link: {}", opened.error());
+        tell_page(url, opened.error(), on_failure);
     }
 }
 
@@ -44,6 +50,7 @@ void open_in_browser(const std::string& url, const platform::OpenFailed& on_fail
     if (!parsed || (parsed->scheme != "https" && parsed->scheme != "http")) return open_mail_link(url, on_failure);
     if (const auto opened = platform::open_externally(url, on_failure); !opened) {
         log_line("could not open {} in the browser: {}", parsed->origin(), opened.error());
+        tell_page(url, opened.error(), on_failure);
     }
 }
 
