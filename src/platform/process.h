@@ -102,8 +102,9 @@ struct RunResult {
 /// Runs `command` to its end. Only a failure to start it is an error.
 Result<RunResult> run(Command command, const RunOptions& options = {});
 
-/// Starts a child that outlives this process and leaves no zombie. Streams set to `Pipe` go nowhere.
-Result<ProcessId> start_detached(const Command& command);
+/// Starts a child that outlives this process and leaves no zombie. Streams set to `Pipe` go nowhere. `on_exit`, when
+/// given, is told the child's exit code on a thread of its own, unless this process ends first.
+Result<ProcessId> start_detached(const Command& command, std::function<void(int exit_code)> on_exit = {});
 
 /// The first program called `name` on `PATH`; on Windows ".exe" is added to a name without an ending.
 std::optional<Path> find_on_path(std::string_view name);

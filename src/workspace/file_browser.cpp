@@ -136,10 +136,10 @@ Result<ImageReadResult> read_image(std::string_view path) {
     return ImageReadResult{file.name, std::string(mime), file.size, base64_encode(bytes)};
 }
 
-Result<void> open_file_externally(std::string_view path) {
+Result<void> open_file_externally(std::string_view path, const platform::OpenFailed& on_failure) {
     TW_TRY(const auto file, vetted_file(path));
     platform::print_error("[tidewell] tw_ui_open_externally: {}", file.name);
-    return context(platform::open_externally(file.name), "cannot open " + file.name);
+    return context(platform::open_externally(file.name, on_failure), "cannot open " + file.name);
 }
 
 }  // namespace tw::workspace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/record.h"
+#include "platform/opener.h"
 
 /// What the Files page may see. Every path passes the path guard first, and nothing on disk is changed.
 namespace tw::workspace {
@@ -85,6 +86,6 @@ Result<FileReadResult> read_preview(std::string_view path, std::optional<std::ui
 Result<ImageReadResult> read_image(std::string_view path);
 
 /// Opens a regular file in the user's program for it.
-Result<void> open_file_externally(std::string_view path);
+Result<void> open_file_externally(std::string_view path, const platform::OpenFailed& on_failure = {});
 
 }  // namespace tw::workspace

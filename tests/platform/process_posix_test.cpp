@@ -93,8 +93,13 @@ TEST(PosixProcess, AStartTimeIsKnownOnlyWhileTheProcessLives) {
     EXPECT_EQ(process_start_time(process->id()), std::nullopt);
 }
 
-TEST(PosixProcess, ADetachedChildLeavesNoZombie) {
-    const auto id = must(start_detached({.program = "true"}));
+TEST(PosixProcess, ADetachedChildLeavesNoZombieAndTellsItsEnd) {
+    std::promise<int> ended;
+    const auto id = must(start_detached({.program = "sh", .args = {"-c", "exit 3"}},
+                                        [&](int exit_code) { ended.set_value(exit_code); }));
+    auto exit_code = ended.get_future();
+    ASSERT_EQ(exit_code.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(exit_code.get(), 3);
     EXPECT_TRUE(eventually([&] { return !path_exists(fmt::format("/proc/{}", id)); }));
 }
 

@@ -9,7 +9,7 @@ std::vector<CommandTable> all_commands(AppState& state) {
         agents_commands(state),
         attachment_commands(state),
         calendar_commands(state),
-        file_commands(),
+        file_commands(state),
         gateway_commands(state),
         modules_commands(state),
         pairing_commands(state),

@@ -13,7 +13,7 @@ CommandTable account_commands(AppState& state);
 CommandTable agents_commands(AppState& state);
 CommandTable attachment_commands(AppState& state);
 CommandTable calendar_commands(AppState& state);
-CommandTable file_commands();
+CommandTable file_commands(AppState& state);
 CommandTable gateway_commands(AppState& state);
 CommandTable modules_commands(AppState& state);
 CommandTable pairing_commands(AppState& state);

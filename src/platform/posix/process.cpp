@@ -204,10 +204,13 @@ Result<std::unique_ptr<Process>> Process::start(const Command& command, ProcessO
         std::move(child), command.kill_descendants, std::move(observer), std::move(ended), std::move(abandoned));
 }
 
-Result<ProcessId> start_detached(const Command& command) {
+Result<ProcessId> start_detached(const Command& command, std::function<void(int exit_code)> on_exit) {
     TW_TRY(const auto child, spawn(without_pipes(command), /*own_session=*/true));
     // Should this process end first, the system takes over the reaping.
-    std::thread(reap, child.pid).detach();
+    std::thread([pid = child.pid, on_exit = std::move(on_exit)] {
+        const int exit_code = reap(pid);
+        if (on_exit) on_exit(exit_code);
+    }).detach();
     return static_cast<ProcessId>(child.pid);
 }
 

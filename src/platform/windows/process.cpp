@@ -225,9 +225,18 @@ Result<std::unique_ptr<Process>> Process::start(const Command& command, ProcessO
     return std::make_unique<WindowsProcess>(std::move(child), std::move(events), std::move(observer));
 }
 
-Result<ProcessId> start_detached(const Command& command) {
-    TW_TRY(const auto child, spawn(without_pipes(command), /*detached=*/true));
-    return GetProcessId(child.process.get());
+Result<ProcessId> start_detached(const Command& command, std::function<void(int exit_code)> on_exit) {
+    TW_TRY(auto child, spawn(without_pipes(command), /*detached=*/true));
+    const ProcessId id = GetProcessId(child.process.get());
+    if (on_exit) {
+        std::thread([process = std::move(child.process), on_exit = std::move(on_exit)] {
+            WaitForSingleObject(process.get(), INFINITE);
+            DWORD exit_code = 0;
+            GetExitCodeProcess(process.get(), &exit_code);
+            on_exit(static_cast<int>(exit_code));
+        }).detach();
+    }
+    return id;
 }
 
 }  // namespace tw::platform

@@ -68,11 +68,16 @@ export class ToolsSection {
   #installedCard(module: CloudModule) {
     const id = moduleId(module);
     const toolCount = toolsOf(module).length;
-    const useButton = (tool: Tool) => button("Use", () => this.#use(id, tool), { className: "tw-tool-use" });
+    const useButton = (tool: Tool) =>
+      button("Use", () => this.#use(id, tool), {
+        className: "tw-tool-use",
+        data: { action: "use-tool", "tool-name": toolName(tool) },
+      });
     const remove = button("Remove from your tools", () => this.#change("uninstall", id), {
       kind: "link",
       className: "tw-tool-uninstall danger",
       disabled: this.#changing.has(id),
+      data: { action: "uninstall" },
     });
     return moduleCard(
       module,
@@ -92,6 +97,7 @@ export class ToolsSection {
       kind: "primary",
       className: "tw-tool-install",
       busy: this.#changing.has(id) && "Installing…",
+      data: { action: "install-starter" },
     });
     const options = { className: "tw-tool-tile tw-starter-card", ...this.#folding(id, false) };
     return moduleCard(module, options, [toolRows(module), instructionsOf(module), install]);
@@ -102,7 +108,8 @@ export class ToolsSection {
       if (!this.#toggled.delete(id)) this.#toggled.add(id);
       this.redraw();
     };
-    return { expanded: this.#toggled.has(id) !== expandedAtFirst, toggle };
+    const expanded = this.#toggled.has(id) !== expandedAtFirst;
+    return { expanded, toggle, data: { "module-id": id }, toggleAction: "toggle-card" };
   }
 
   async #use(id: string, tool: Tool): Promise<void> {
@@ -144,7 +151,7 @@ const CARD_HEIGHT = 168;
 function grid(modules: CloudModule[], card: (module: CloudModule) => unknown, addTitle: string, addDetail: string) {
   const add = html`
     <button type="button" class="tile tw-tool-tile tw-tool-add" data-action="add-tool" @click=${openMarketplace}>
-      <span class="tw-tool-add-icon muted" aria-hidden="true">+</span>
+      <span class="tw-tool-add-icon muted" aria-hidden="true">＋</span>
       <span class="tw-tool-name">${addTitle}</span>
       <span class="muted small">${addDetail}</span>
     </button>

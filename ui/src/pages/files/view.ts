@@ -43,6 +43,7 @@ export function filesView(state: FilesState, actions: FilesActions) {
       width: "full",
       fill: true,
       className: "files-page",
+      classes: { header: "files-header" },
       back: { onClick: actions.back, id: "files-back", text: "← Dashboard" },
     },
     html`

@@ -34,7 +34,14 @@ export function secretsView(state: SecretsState, actions: SecretsActions) {
     title: "🔑 Secrets",
     className: "secrets-page",
     width: "narrow",
-    back: { onClick: actions.back, id: "back-btn", label: "Back" },
+    back: {
+      onClick: actions.back,
+      id: "back-btn",
+      label: "Back",
+      className: "icon-link",
+      data: { action: "secrets-back" },
+    },
+    classes: { header: "secrets-header" },
     actions: html`<span class="badge badge-ok" title=${ENCRYPTION}>🔒 Encrypted at rest</span>`,
   };
   return pageFrame(
