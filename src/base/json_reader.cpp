@@ -143,7 +143,7 @@ void Reader::record_from_array(std::string_view name,
     for (std::size_t missing = count; missing < fields.size(); ++missing) {
         if (!fields[missing].required_in_array) continue;
         refuse(fmt::format("invalid length {}, expected struct {} with {} element{}",
-                           short_length(missing, count),
+                           missing,
                            name,
                            fields.size(),
                            fields.size() == 1 ? "" : "s"));
