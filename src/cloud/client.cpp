@@ -15,6 +15,8 @@ net::HttpRequest to_http(const Client& client, const Request& request) {
             .headers = std::move(headers),
             .body = request.body,
             .timeout = request.timeout,
+            .connect_timeout = request.connect_timeout,
+            .read_timeout = request.read_timeout,
             .stop = request.stop,
             .max_body_size = request.max_body_size};
 }

@@ -18,6 +18,8 @@ struct Request {
     std::string path;  ///< From the service root, such as "/v1/tasks". Outside text in it must be percent-encoded.
     std::optional<std::string> body;  ///< JSON.
     Duration timeout = std::chrono::seconds(30);
+    std::optional<Duration> connect_timeout;  ///< As in `net::HttpRequest`.
+    std::optional<Duration> read_timeout;     ///< As in `net::HttpRequest`.
     std::stop_token stop;
     net::Headers headers;  ///< Beside those for the token and for JSON.
     std::uint64_t max_body_size = net::HttpRequest{}.max_body_size;
