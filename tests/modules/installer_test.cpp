@@ -1,3 +1,5 @@
+#include <sstream>
+
 #include "crypto/hash.h"
 #include "modules/checksums.h"
 #include "modules/fixture.h"
@@ -163,6 +165,26 @@ TEST_F(InstallerTest, TheUsersCopyOfAModuleHidesTheShippedOne) {
     home.write("resources/modules/weather/installer.json", manifest_text("2"));
     home.write("resources/modules/tides/installer.json", manifest_text("3", "tides"));
     EXPECT_THAT(after_restart(home.path()), ElementsAre("tides 3", "weather 1"));
+}
+
+TEST_F(InstallerTest, ModulesAreReportedInTheOrderOfTheirFolder) {
+    for (const auto* id : {"one", "two", "three", "four", "five", "six"}) {
+        const bool broken = std::string_view(id).size() == 4;
+        home.write(fmt::format("modules/{}/installer.json", id), broken ? "{" : manifest_text("1", id));
+    }
+    std::string expected;
+    for (const auto& folder : must(platform::list_folder(modules))) {
+        expected += to_text(folder.filename()).size() == 4 ? "skipping " : "discovered ";
+    }
+
+    testing::internal::CaptureStderr();
+    open_module_registry(registry, modules);
+    std::istringstream lines(testing::internal::GetCapturedStderr());
+    std::string reported;
+    for (std::string line; std::getline(lines, line);) {
+        reported += line.starts_with("[modules] skipping") ? "skipping " : "discovered ";
+    }
+    EXPECT_EQ(reported, expected);
 }
 
 TEST_F(InstallerTest, AnUnsafeIdTouchesNothing) {
