@@ -7,8 +7,10 @@ namespace {
 
 net::HttpRequest to_http(const Client& client, const Request& request) {
     auto headers = request.headers;
-    headers.emplace_back("Accept", "application/json");
-    if (!client.token.empty()) headers.emplace_back("Authorization", "Bearer " + client.token);
+    if (!client.sends_named_headers_only) headers.emplace_back("Accept", "application/json");
+    if (!client.token.empty() || client.sends_named_headers_only) {
+        headers.emplace_back("Authorization", "Bearer " + client.token);
+    }
     if (request.body) headers.emplace_back("Content-Type", "application/json");
     return {.method = request.method,
             .url = client.url_of(request.path),
@@ -24,7 +26,8 @@ net::HttpRequest to_http(const Client& client, const Request& request) {
 }  // namespace
 
 std::string Client::url_of(std::string_view path) const {
-    return strip_v1_suffix(base_url).append(path);
+    auto url = keeps_base_as_given ? base_url : strip_v1_suffix(base_url);
+    return url.append(path);
 }
 
 net::HttpResult Client::send(const Request& request) const {

@@ -30,6 +30,14 @@ struct Client {
     std::string base_url;  ///< The service root or the API base.
     std::string token;     ///< Empty for the requests that need none.
 
+    /// For a peer that is given the address as the user wrote it: a path is joined to it unchanged, where it otherwise
+    /// loses blanks, "/" and "/v1" first.
+    bool keeps_base_as_given = false;
+
+    /// For a peer that expects only the headers that it names: `Authorization` goes also with an empty token, and no
+    /// `Accept` is sent.
+    bool sends_named_headers_only = false;
+
     [[nodiscard]] std::string url_of(std::string_view path) const;
 
     /// Any response is a success, whatever its status.

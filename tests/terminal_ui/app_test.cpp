@@ -71,6 +71,15 @@ TEST(Service, SaysWhyTheModulesDidNotLoad) {
               "installed modules: invalid type: null, expected a string");
 }
 
+TEST(Service, TakesTheAddressAsWrittenAndSendsTheTokenEvenWhenItIsEmpty) {
+    test::FakeServer server;
+    server.on("GET /v1//v1/modules/installed", 200, R"({"modules":[]})");
+    EXPECT_TRUE(must(fetch_installed_modules(service_of({.token = "", .nimbra_base = server.url() + "/v1/"}))).empty());
+    EXPECT_EQ(net::find_header(server.requests().at(0).headers, "Authorization"), "Bearer");
+    EXPECT_THAT(error_of(fetch_installed_modules(service_of({.token = "t", .nimbra_base = " " + server.url()}))),
+                testing::StartsWith("GET  " + server.url() + "/v1/modules/installed failed: "));
+}
+
 TEST(Service, SendsARunToTheModulesEncodedPath) {
     test::FakeServer server;
     const auto run = run_tool({server.url(), "secret"}, {"é /x", "go", value_of(R"({"b":1,"a":2})")});
