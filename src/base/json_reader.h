@@ -51,6 +51,7 @@ public:
     void expect(Kind kind, std::string_view expected);
     bool boolean();
     std::string text(std::string_view expected = "a string");
+    std::string text_or_integer(std::string_view expected);  ///< An integer as its decimal digits.
     double floating();
     std::int64_t signed_integer(int bits);
     std::uint64_t unsigned_integer(int bits);
