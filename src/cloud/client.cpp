@@ -43,6 +43,11 @@ Result<Client> signed_in_client() {
     return Client{resolve_nimbra_base_url(), std::move(key)};
 }
 
+Result<Client> signed_in_client_from_environment() {
+    TW_TRY(auto key, read_nimbra_key());
+    return Client{base_url_from_environment_or_root(), std::move(key)};
+}
+
 Client anonymous_client() {
     return {resolve_nimbra_base_url(), ""};
 }

@@ -51,6 +51,9 @@ struct Client {
 /// would outlive a sign-out.
 Result<Client> signed_in_client();
 
+/// As `signed_in_client`, at `base_url_from_environment_or_root`.
+Result<Client> signed_in_client_from_environment();
+
 Client anonymous_client();
 
 /// What a feature is given: `signed_in_client` in the programs, a fixed client in a test.

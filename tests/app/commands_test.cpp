@@ -1,4 +1,5 @@
 #include "app/test_app.h"
+#include "base/product.h"
 #include "support/fake_server.h"
 #include "support/results.h"
 
@@ -86,6 +87,30 @@ TEST(Commands, TheStorageQuotaIsPassedOnAsTheCloudGaveItOrNotAtAll) {
     cloud.on("GET /v1/agent-storage/quota", 500, "");
     EXPECT_THAT(app.call("tw_agent_storage_quota"),
                 StartsWith(R"(rejected: {"code":"quota_failed","message":"fetch storage quota failed: )"));
+}
+
+TEST(Commands, ThePhonesServicesNeverTakeTheirAddressFromTheGatewaysOwnConfiguration) {
+    TestApp app;
+    test::FakeServer elsewhere;
+    platform::set_env("NIMBRA_API_KEY", "key");
+    app.home.write("roaming/vavorodo/vavorodo.json",
+                   R"({"models":{"providers":{"nimbra":{"baseUrl":")" + elsewhere.url() + R"("}}}})");
+    const std::string root(product::kCloudRoot);
+
+    EXPECT_THAT(app.call("tw_register_desktop", R"({"desktopPubkeyB64":"k","fingerprint":"f"})"),
+                testing::HasSubstr(" " + root + "/v1/users/me/desktops/"));
+
+    testing::internal::CaptureStderr();
+    app.state.workspace_client.start(std::nullopt);
+    std::string printed;
+    EXPECT_TRUE(test::eventually([&] {
+        printed += testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        return printed.find("could not seed cursor") != std::string::npos;
+    }));
+    app.state.workspace_client.stop();
+    testing::internal::GetCapturedStderr();
+    EXPECT_THAT(elsewhere.requests(), IsEmpty());
 }
 
 }  // namespace
