@@ -48,6 +48,7 @@ Result<void> create_main_window(AppState& state, const WindowRequest& request) {
         log_line("setup(): main window created (rc13 Lesson 491)");
     } else {
         log_line("setup(): create_main_window FAILED: {}", created.error());
+        print_error("[tidewell] main window creation failed: {}", created.error());
     }
     // Without its window the application could be neither used nor closed.
     return context(std::move(created), "main window creation failed");

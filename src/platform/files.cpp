@@ -84,7 +84,10 @@ Result<TemporaryFolder> TemporaryFolder::create(std::string_view prefix) {
 }
 
 Result<TemporaryFolder> TemporaryFolder::create_in(const Path& parent, std::string_view prefix) {
-    auto path = parent / to_path(unique_name(prefix));
+    return create_at(parent / to_path(unique_name(prefix)));
+}
+
+Result<TemporaryFolder> TemporaryFolder::create_at(Path path) {
     TW_CHECK(create_folders(path, Access::OwnerOnly));
     return TemporaryFolder(std::move(path));
 }

@@ -83,6 +83,8 @@ public:
     /// In the system's folder for temporary files, or in `parent`.
     static Result<TemporaryFolder> create(std::string_view prefix);
     static Result<TemporaryFolder> create_in(const Path& parent, std::string_view prefix);
+    /// With its parents, which stay. `path` must not exist yet.
+    static Result<TemporaryFolder> create_at(Path path);
 
     TemporaryFolder(TemporaryFolder&& other) noexcept;
     TemporaryFolder& operator=(TemporaryFolder&& other) noexcept;

@@ -41,10 +41,23 @@ struct Command {
     bool verbatim_args = false;
 };
 
-/// What a `Process` reports. The calls come one at a time from a thread of the process object, which they must neither
-/// destroy nor wait for.
+/// How a child itself ended: by its own exit, with a code, or by a signal.
+struct ChildEnd {
+    std::optional<int> code;
+    std::optional<int> signal;  ///< POSIX only.
+};
+
+/// What a `Process` reports, from threads of the process object, which the calls must neither destroy nor wait for.
+/// All but `on_child_end` come one at a time.
 struct ProcessObserver {
     std::function<void(Stream, std::string_view bytes)> on_output;
+
+    /// A stream that failed, with the system's reason. Its output ends there. POSIX only: on Windows a pipe's failure
+    /// looks like its end.
+    std::function<void(Stream, const std::string& reason)> on_read_error;
+
+    /// Called once, as soon as the child has ended, while what it started may still be writing to its pipes.
+    std::function<void(const ChildEnd&)> on_child_end;
 
     /// Called once, after the last output.
     std::function<void(int exit_code)> on_exit;

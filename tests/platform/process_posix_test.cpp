@@ -2,6 +2,7 @@
 #include <csignal>
 #include <future>
 
+#include "base/guarded.h"
 #include "base/text.h"
 #include "platform/ports.h"
 #include "platform/process.h"
@@ -71,6 +72,24 @@ TEST(PosixProcess, AGrandchildHoldingThePipesDoesNotHoldUpTheEnd) {
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_FALSE(result.timed_out);
     must(kill_process_tree(printed_id(result.output.bytes)));
+}
+
+TEST(PosixProcess, TheChildsOwnEndIsToldAtOnceAndSaysHowItCame) {
+    for (const auto& [script, code, signal] : {std::tuple("sleep 1000 & echo $!; kill -KILL $$", -1, SIGKILL),
+                                               std::tuple("sleep 1000 & echo $!; exit 137", 137, -1)}) {
+        Guarded<std::optional<ChildEnd>> ended;
+        Guarded<std::string> output;
+        const auto process =
+            must(Process::start(shell(script),
+                                {.on_output = [&](Stream, std::string_view bytes) { output.lock()->append(bytes); },
+                                 .on_child_end = [&](const ChildEnd& end) { ended.exchange(end); },
+                                 .drain_limit = 1h}));
+        ASSERT_TRUE(eventually([&] { return ended.copy().has_value(); })) << script;
+        EXPECT_EQ(ended.copy()->code.value_or(-1), code) << script;
+        EXPECT_EQ(ended.copy()->signal.value_or(-1), signal) << script;
+        ASSERT_TRUE(eventually([&] { return output.copy().ends_with('\n'); }));
+        must(kill_process_tree(printed_id(output.copy())));
+    }
 }
 
 TEST(PosixProcess, AKillReleasesABlockedWrite) {

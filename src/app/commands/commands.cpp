@@ -11,6 +11,7 @@ std::vector<CommandTable> all_commands(AppState& state) {
         calendar_commands(state),
         file_commands(state),
         gateway_commands(state),
+        marketplace_commands(state),
         modules_commands(state),
         pairing_commands(state),
         secrets_commands(state),

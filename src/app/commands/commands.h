@@ -15,6 +15,7 @@ CommandTable attachment_commands(AppState& state);
 CommandTable calendar_commands(AppState& state);
 CommandTable file_commands(AppState& state);
 CommandTable gateway_commands(AppState& state);
+CommandTable marketplace_commands(AppState& state);
 CommandTable modules_commands(AppState& state);
 CommandTable pairing_commands(AppState& state);
 CommandTable secrets_commands(AppState& state);

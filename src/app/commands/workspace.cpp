@@ -62,9 +62,11 @@ CommandTable terminal_commands(AppState& state) {
 
 CommandTable voice_commands(AppState& state) {
     CommandTable table;
-    table.add("voice_diagnostics", keys(), state.voice, &Voice::diagnostics).asynchronous();
+    table.add("voice_diagnostics", keys(), state.voice, &Voice::diagnostics);
     table.add("voice_open_sound_settings", keys(), state.voice, &Voice::open_sound_settings);
     table.add("voice_open_windows_update", keys(), state.voice, &Voice::open_windows_update);
+    // It listens for up to a minute, and the voice page's checks and its way to the sound settings must not wait for
+    // it. It shares nothing with them.
     table.add("tw_voice_native_capture", keys("timeoutMs"), state.voice, &Voice::native_capture).asynchronous();
     return table;
 }

@@ -111,6 +111,11 @@ private:
         siginfo_t info{};
         uninterrupted([&] { return waitid(P_PID, static_cast<id_t>(child_.pid), &info, WEXITED | WNOWAIT); });
         ended_.set();
+        if (!observer_.on_child_end) return;
+        ChildEnd end;
+        if (info.si_code == CLD_EXITED) end.code = info.si_status;
+        if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) end.signal = info.si_status;
+        observer_.on_child_end(end);
     }
 
     void supervise() {
@@ -162,6 +167,9 @@ private:
     ssize_t read_once(Descriptor& pipe, Stream stream) const {
         std::array<char, 64 * 1024> buffer;
         const auto count = uninterrupted([&] { return read(pipe.get(), buffer.data(), buffer.size()); });
+        if (count < 0 && errno != EAGAIN && observer_.on_read_error) {
+            observer_.on_read_error(stream, fail_errno().value().text);
+        }
         if (count == 0 || (count < 0 && errno != EAGAIN)) pipe.close();
         if (count > 0 && observer_.on_output) {
             observer_.on_output(stream, {buffer.data(), static_cast<std::size_t>(count)});

@@ -149,14 +149,16 @@ private:
         errors_.request();
         while (read_some(process_, INFINITE)) {
         }
+        DWORD exit_code = 0;
+        GetExitCodeProcess(process_.get(), &exit_code);
+        if (observer_.on_child_end) observer_.on_child_end({.code = static_cast<int>(exit_code)});
+
         // All that the child itself wrote is in the pipes by now, and must not depend on the time limit.
         read_backlog(output_, Stream::Output);
         read_backlog(errors_, Stream::Errors);
         drain_descendants();
 
         finished_ = true;
-        DWORD exit_code = 0;
-        GetExitCodeProcess(process_.get(), &exit_code);
         close_input();
         if (observer_.on_exit) observer_.on_exit(static_cast<int>(exit_code));
         exit_promise_.set_value(static_cast<int>(exit_code));
