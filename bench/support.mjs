@@ -36,3 +36,26 @@ export async function millisecondsPerListing(command, count, field) {
   }
   return (performance.now() - start) / calls;
 }
+
+/**
+ * Runs in the page: clicks `trigger`, and times until `list` has drawn its rows for a list of `count` items and the
+ * window has painted them.
+ */
+export async function millisecondsToShow(trigger, list, count) {
+  const frame = () => new Promise((painted) => requestAnimationFrame(painted));
+  const start = performance.now();
+  document.querySelector(trigger).click();
+  while (!document.querySelector(`${list} > [aria-setsize="${count}"]`)) await frame();
+  await frame();
+  await frame();
+  return performance.now() - start;
+}
+
+/** Times showing a list of 10,000 items against one of 1,000, on one page; `fill(count)` lays out the items. */
+export function showingInTurns(app, { fill, trigger, list }) {
+  const showing = (count) => async () => {
+    await fill(count);
+    return app.evaluate(millisecondsToShow, trigger, list, count);
+  };
+  return inTurns(7, showing(10_000), showing(1000));
+}

@@ -46,7 +46,7 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     # What is loaded or started while the programs run cannot be seen in their files.
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates, libarchive13, libcurl4, xdg-utils")
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-inter, fonts-noto-color-emoji, gnome-keyring")
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-droid-fallback, fonts-inter, fonts-noto-color-emoji, gnome-keyring")
 endif()
 
 include(CPack)

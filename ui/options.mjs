@@ -9,5 +9,7 @@ export const bundlerOptions = {
   define: {
     BUILD_CLOUD_URL: JSON.stringify(process.env.TIDEWELL_CLOUD_URL || "https://nimbra.example"),
     BUILD_SITE_URL: JSON.stringify(process.env.TIDEWELL_SITE_URL || "https://velmora.example"),
+    // The list virtualizer leaves out its checks for developers only when told so.
+    "process.env.NODE_ENV": JSON.stringify("production"),
   },
 };

@@ -15,7 +15,7 @@ class Billing {
 public:
     using Opener = std::function<Result<void>(std::string_view address)>;
 
-    explicit Billing(Opener open = platform::open_externally) : open_(std::move(open)) {}
+    explicit Billing(Opener open) : open_(std::move(open)) {}
 
     /// As the service gives them. Needs no sign-in.
     static Result<json::Value> list_plans();

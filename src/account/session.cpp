@@ -225,12 +225,19 @@ void Session::validate_nimbra_key_at_startup(std::stop_token stop) {
     // "Stay signed in" is a promise to sign in again without the user, and the commonest need for it is a key that
     // expired while Tidewell was closed.
     const auto renewed = relogin_with_cached_creds(std::move(stop));
-    if (!renewed) {
-        log_line("validate_nimbra_key_at_startup: silent_relogin failed ({}); the user must sign in", renewed.error());
-    } else if (*renewed) {
+    if (renewed && *renewed) {
         key_invalid_ = false;
         log_line("validate_nimbra_key_at_startup: signed in again with the cached credentials");
+        return;
     }
+    if (!renewed) {
+        log_line("validate_nimbra_key_at_startup: silent_relogin failed ({}); the user must sign in", renewed.error());
+    }
+    // Only now, since a user who is signed back in has not been signed out.
+    print_error(
+        "[tidewell] ⚠️  Your NIMBRA session has expired. Signing you out so you can sign in again and refresh it. "
+        "Chat and account-synced features will not work until you do.");
+    print_error("[tidewell]    (Bundled modules and the Marketplace still work offline.)");
 }
 
 bool Session::check_stored_key(std::stop_token stop) {
@@ -255,10 +262,6 @@ bool Session::check_stored_key(std::stop_token stop) {
     }
     log_line("validate_nimbra_key_at_startup: NIMBRA key is EXPIRED or REVOKED (401/403)");
     key_invalid_ = true;
-    print_error(
-        "[tidewell] ⚠️  Your NIMBRA session has expired. Signing you out so you can sign in again and refresh it. "
-        "Chat and account-synced features will not work until you do.");
-    print_error("[tidewell]    (Bundled modules and the Marketplace still work offline.)");
     purge_dead_nimbra_key();
     return true;
 }

@@ -9,7 +9,10 @@ namespace {
 
 constexpr auto kTasksPath = "/v1/agent-tasks";
 constexpr auto kRunsPath = "/v1/agent-runs";
-constexpr auto kNoteReadTimeout = std::chrono::seconds(20);
+
+/// The whole exchange of a call with limits of its own for connecting and for each read, so that a cloud that trickles
+/// cannot keep a run open for ever.
+constexpr auto kWholeExchange = std::chrono::minutes(5);
 
 /// How long an exit may be held up.
 constexpr auto kLastWordTimeout = std::chrono::milliseconds(500);
@@ -24,12 +27,20 @@ std::string task_path(std::int64_t task_id) {
     return fmt::format("{}/{}", kTasksPath, task_id);
 }
 
+cloud::Request limited(cloud::Request request, std::chrono::seconds connect, std::chrono::seconds read) {
+    request.timeout = kWholeExchange;
+    request.connect_timeout = connect;
+    request.read_timeout = read;
+    return request;
+}
+
 cloud::Request post_to_runs(std::string_view rest, std::string body) {
     return {.method = "POST", .path = fmt::format("{}/{}", kRunsPath, rest), .body = std::move(body)};
 }
 
 cloud::Request completion(std::int64_t run_id, const CompleteRunBody& body) {
-    return post_to_runs(fmt::format("{}/complete", run_id), json::compact(body));
+    using std::chrono::seconds;
+    return limited(post_to_runs(fmt::format("{}/complete", run_id), json::compact(body)), seconds(15), seconds(30));
 }
 
 std::string note_path(std::string_view note_id, std::string_view subkey) {
@@ -121,7 +132,8 @@ Result<std::optional<json::Value>> AgentClient::workspace_read(std::string_view 
                                                                std::string_view subkey) const {
     using Stored = std::optional<json::Value>;
     const auto failed = fmt::format("reading workspace {} failed", subkey);
-    auto response = fetch(*this, {.path = note_path(note_id, subkey), .timeout = kNoteReadTimeout});
+    using std::chrono::seconds;
+    auto response = fetch(*this, limited({.path = note_path(note_id, subkey)}, seconds(30), seconds(20)));
     if (!response && response.error().status() == 404) return Stored();
     TW_CHECK(context(response, failed));
     TW_TRY(const auto answer, context(json::parse_json_value(response->body), failed));
@@ -132,8 +144,11 @@ Result<std::optional<json::Value>> AgentClient::workspace_read(std::string_view 
 Result<void> AgentClient::workspace_write(std::string_view note_id,
                                           std::string_view subkey,
                                           const json::Value& value) const {
-    const auto response =
-        service.send({.method = "PUT", .path = note_path(note_id, subkey), .body = json::compact(value), .stop = stop});
+    using std::chrono::seconds;
+    auto request = limited(
+        {.method = "PUT", .path = note_path(note_id, subkey), .body = json::compact(value)}, seconds(30), seconds(30));
+    request.stop = stop;
+    const auto response = service.send(request);
     if (!response) return fail("workspace write {} failed: {}", subkey, response.error().text);
     if (response->is_success()) return {};
     return fail("workspace write {} failed (HTTP {}): {}", subkey, response->status, utf8::lossy(response->body));

@@ -66,10 +66,13 @@ struct AppState {
     updater::Updater updater{updater::default_settings(), exiting.get_token()};
     account::Subscription subscription;
     account::Session session;
-    account::Billing billing;
-    workspace_sync::WorkspaceClient workspace_client{cloud::signed_in_client};
-    pairing::PairingCommands phones{
-        platform::app_data_dir().map(pairing::PairingFiles::in), cloud::signed_in_client, exiting.get_token()};
+    account::Billing billing{[failures = window.open_failures()](std::string_view address) {
+        return platform::open_externally(address, failures);
+    }};
+    workspace_sync::WorkspaceClient workspace_client{cloud::signed_in_client_from_environment};
+    pairing::PairingCommands phones{platform::app_data_dir().map(pairing::PairingFiles::in),
+                                    cloud::signed_in_client_from_environment,
+                                    exiting.get_token()};
     pairing::PairingService pairing_service{phones};
     secrets::Vault vault;
     secrets::ProviderKeys provider_keys;

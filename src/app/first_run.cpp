@@ -1,10 +1,10 @@
 #include "app/first_run.h"
 
 #include "app/app_state.h"
-#include "base/text.h"
 #include "cloud/endpoint.h"
 #include "gateway/stored_key.h"
 #include "platform/process.h"
+#include "platform/windows_syntax.h"
 
 namespace tw::app {
 namespace {
@@ -18,26 +18,10 @@ std::string query_registry(const std::string& name) {
     return result ? result->output.bytes : "";
 }
 
-bool reg_query_value(const std::string& name) {
-    return contains(query_registry(name), "0x1");
-}
-
-/// The value stands in a line of the form "    name    REG_SZ    value".
-std::string reg_query_text(const std::string& name) {
-    const auto output = replace_all(query_registry(name), "\t", " ");
-    for (const auto line : split_lines(output)) {
-        if (!contains(line, name) || !contains(line, "REG_SZ")) continue;
-        auto words = split(line, ' ');
-        std::erase(words, "");
-        return std::string(words.size() > 2 ? words[2] : "");
-    }
-    return "";
-}
-
 void describe_voice_stack(FirstRunReport& report) {
-    report.voice_stack_installed = reg_query_value("VoiceStackInstalled");
-    report.voice_stack_build = reg_query_text("VoiceStackBuild");
-    report.voice_clarity_opt_in = reg_query_value("VoiceClaritySystemWide");
+    report.voice_stack_installed = platform::reg_shows_one(query_registry("VoiceStackInstalled"));
+    report.voice_stack_build = platform::reg_text_value(query_registry("VoiceStackBuild"), "VoiceStackBuild");
+    report.voice_clarity_opt_in = platform::reg_shows_one(query_registry("VoiceClaritySystemWide"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/permissions.h"
+#include "base/json.h"
 #include "base/record.h"
 #include "net/url.h"
 #include "platform/log.h"
@@ -26,23 +27,30 @@ bool is_dashboard_url(std::string_view url) {
     return parsed && parsed->origin() == web_ui_origin();
 }
 
+/// A link has no caller to answer, so a failure to open it at once is told to the page like one that comes later.
+void tell_page(const std::string& url, const Error& error, const platform::OpenFailed& on_failure) {
+    if (on_failure) on_failure(Error{fmt::format("Could not open {}: {}", url, error.text)});
+}
+
 /// An address to write to, such as the support address on the pricing page, goes to the mail program.
-void open_mail_link(const std::string& url) {
+void open_mail_link(const std::string& url, const platform::OpenFailed& on_failure) {
     constexpr std::string_view kScheme = "mailto:";
     const auto printable = std::ranges::all_of(url, [](unsigned char c) { return c > ' ' && c != 0x7F; });
     if (!url.starts_with(kScheme) || url.size() == kScheme.size() || !printable) return;
-    if (const auto opened = platform::open_externally(url); !opened) {
+    if (const auto opened = platform::open_externally(url, on_failure); !opened) {
         log_line("could not open a mail link: {}", opened.error());
+        tell_page(url, opened.error(), on_failure);
     }
 }
 
 /// Any page can ask for this, so only web and mail addresses are passed on: the opener would as readily run a local
 /// file.
-void open_in_browser(const std::string& url) {
+void open_in_browser(const std::string& url, const platform::OpenFailed& on_failure) {
     const auto parsed = net::parse_url(url);
-    if (!parsed || (parsed->scheme != "https" && parsed->scheme != "http")) return open_mail_link(url);
-    if (const auto opened = platform::open_externally(url); !opened) {
+    if (!parsed || (parsed->scheme != "https" && parsed->scheme != "http")) return open_mail_link(url, on_failure);
+    if (const auto opened = platform::open_externally(url, on_failure); !opened) {
         log_line("could not open {} in the browser: {}", parsed->origin(), opened.error());
+        tell_page(url, opened.error(), on_failure);
     }
 }
 
@@ -60,10 +68,11 @@ bool stays_in_window(std::string_view from, std::string_view to) {
 Result<void> MainWindow::create(shell::WindowOptions options, const WindowFactory& open) {
     options.on_page_load = [this](const std::string& url) { on_page_load(url); };
     options.on_drop = [this](const auto& files) { on_drop(files); };
-    options.on_new_window = open_in_browser;
-    options.on_navigation = [](const std::string& from, const std::string& to) {
+    const auto failures = open_failures();
+    options.on_new_window = [failures](const std::string& url) { open_in_browser(url, failures); };
+    options.on_navigation = [failures](const std::string& from, const std::string& to) {
         if (stays_in_window(from, to)) return true;
-        open_in_browser(to);
+        open_in_browser(to, failures);
         return false;
     };
     options.on_warning = [](std::string_view line) {
@@ -75,6 +84,18 @@ Result<void> MainWindow::create(shell::WindowOptions options, const WindowFactor
     slot_.lock()->window = std::move(window);
     capture_current_url();
     return {};
+}
+
+MainWindow::~MainWindow() {
+    // Waits for a report that is being sent.
+    self_->exchange(nullptr);
+}
+
+platform::OpenFailed MainWindow::open_failures() const {
+    return [self = self_](const Error& error) {
+        const auto window = self->lock();
+        if (*window != nullptr) (*window)->emit("tw:open-failed", json::compact(json::Value{{"message", error.text}}));
+    };
 }
 
 void MainWindow::run() {

@@ -7,6 +7,7 @@
 
 #include "base/guarded.h"
 #include "base/result.h"
+#include "platform/opener.h"
 #include "shell/window.h"
 
 namespace tw::app {
@@ -22,6 +23,10 @@ bool stays_in_window(std::string_view from, std::string_view to);
 /// created and after it has been closed.
 class MainWindow {
 public:
+    MainWindow() = default;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+    ~MainWindow();
     /// Opens the window on the calling thread. `options.on_call` is the caller's to set.
     Result<void> create(shell::WindowOptions options, const WindowFactory& open);
 
@@ -47,6 +52,10 @@ public:
     /// Sends an event only while a document of `origin` is showing.
     void emit_to(std::string_view origin, const std::string& event, const std::string& payload_json);
 
+    /// Shows the page a failure of the system's opener that comes after the call, as the event `tw:open-failed`. Safe
+    /// to call at any time, also once this object has gone.
+    [[nodiscard]] platform::OpenFailed open_failures() const;
+
 private:
     struct Slot {
         std::unique_ptr<shell::Window> window;
@@ -61,6 +70,8 @@ private:
 
     Guarded<Slot> slot_;
     Guarded<std::optional<std::string>> dashboard_url_;
+    /// This object for as long as it lives, for reports that come from threads it does not know of.
+    std::shared_ptr<Guarded<MainWindow*>> self_ = std::make_shared<Guarded<MainWindow*>>(this);
 };
 
 }  // namespace tw::app

@@ -26,19 +26,21 @@ std::string message_of(const std::exception_ptr& exception) {
 
 [[noreturn]] void panic_hook() {
     // An exception does not know where it was thrown.
-    log_panic(std::current_exception(), std::source_location::current());
+    log_panic(std::current_exception(), std::nullopt);
     std::abort();
 }
 
 }  // namespace
 
-std::string log_panic(const std::exception_ptr& exception, std::source_location where) {
+void log_panic_line(std::string_view message, std::optional<std::source_location> where) {
+    const auto place = where ? fmt::format("{}:{}:{}", where->file_name(), where->line(), where->column())
+                             : std::string("an unknown location");
+    platform::log_line("PANIC at {}: {} (backtrace disabled in release builds)", place, message);
+}
+
+std::string log_panic(const std::exception_ptr& exception, std::optional<std::source_location> where) {
     auto message = message_of(exception);
-    platform::log_line("PANIC at {}:{}:{}: {} (backtrace disabled in release builds)",
-                       where.file_name(),
-                       where.line(),
-                       where.column(),
-                       message);
+    log_panic_line(message, where);
     return message;
 }
 

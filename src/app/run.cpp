@@ -6,6 +6,7 @@
 #include "app/commands/commands.h"
 #include "app/dispatcher.h"
 #include "app/exit.h"
+#include "app/panic.h"
 #include "app/startup.h"
 #include "platform/folders.h"
 #include "platform/log.h"
@@ -26,8 +27,7 @@ Result<void> serve(AppState& state, const WindowRequest& window) {
 }
 
 void report_failed_start(const Error& error) {
-    platform::log_line("error while building the application: {}", error);
-    platform::print_error("[tidewell] error while building the application: {}", error);
+    log_panic_line(fmt::format("error while building the application: {}", error), std::source_location::current());
 }
 
 void start_again(const Result<Path>& program, const std::vector<std::string>& args) {

@@ -56,6 +56,7 @@ Result<void> create_main_window(AppState& state, const WindowRequest& request) {
         log_line("setup(): main window created (rc13 Lesson 491)");
     } else {
         log_line("setup(): create_main_window FAILED: {}", created.error());
+        print_error("[tidewell] main window creation failed: {}", created.error());
         // Where there is no terminal, this is all that the user would see.
         platform::show_error_message(product::kName, created.error().text);
     }

@@ -1,6 +1,7 @@
 #include "base/encoding.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "base/text.h"
@@ -11,22 +12,40 @@ namespace {
 constexpr std::string_view kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr std::string_view kBase64Url = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-Result<std::string> decode_unpadded(std::string_view text, std::string_view alphabet) {
-    std::string bytes;
+constexpr std::uint8_t kNoSymbol = 0xFF;
+
+/// The value of each byte in `alphabet`, kNoSymbol for the others: vaults and images run to megabytes of Base64.
+constexpr std::array<std::uint8_t, 256> symbol_values(std::string_view alphabet) {
+    std::array<std::uint8_t, 256> values{};
+    values.fill(kNoSymbol);
+    for (std::size_t value = 0; value < alphabet.size(); ++value) {
+        values[static_cast<unsigned char>(alphabet[value])] = static_cast<std::uint8_t>(value);
+    }
+    return values;
+}
+
+constexpr auto kBase64Values = symbol_values(kBase64);
+constexpr auto kBase64UrlValues = symbol_values(kBase64Url);
+
+Result<std::string> decode_unpadded(std::string_view text, const std::array<std::uint8_t, 256>& values) {
+    // Written in place, which appending a byte at a time would spend most of its time on.
+    std::string bytes(text.size() * 3 / 4, '\0');
+    std::size_t written = 0;
     std::uint32_t bits = 0;
     int bit_count = 0;
     for (std::size_t offset = 0; offset < text.size(); ++offset) {
-        const auto value = alphabet.find(text[offset]);
-        if (value == std::string_view::npos) return fail("invalid Base64 symbol at offset {}", offset);
-        bits = (bits << 6) | static_cast<std::uint32_t>(value);
+        const auto value = values[static_cast<unsigned char>(text[offset])];
+        if (value == kNoSymbol) return fail("invalid Base64 symbol at offset {}", offset);
+        bits = (bits << 6) | value;
         bit_count += 6;
         if (bit_count >= 8) {
             bit_count -= 8;
-            bytes += static_cast<char>(bits >> bit_count);
+            bytes[written++] = static_cast<char>(bits >> bit_count);
             bits &= (1U << bit_count) - 1;
         }
     }
     if (bit_count == 6 || bits != 0) return fail("invalid last Base64 symbol");
+    bytes.resize(written);
     return bytes;
 }
 
@@ -71,13 +90,13 @@ std::string base64_encode(std::string_view bytes) {
 
 Result<std::string> base64_decode(std::string_view text) {
     const auto symbols = trim_end(text, "=");
-    TW_TRY(auto bytes, decode_unpadded(symbols, kBase64));
+    TW_TRY(auto bytes, decode_unpadded(symbols, kBase64Values));
     if (text.size() % 4 != 0 || text.size() - symbols.size() > 2) return fail("invalid Base64 padding");
     return bytes;
 }
 
 Result<std::string> base64url_decode(std::string_view text) {
-    return decode_unpadded(trim_end(text, "="), kBase64Url);
+    return decode_unpadded(trim_end(text, "="), kBase64UrlValues);
 }
 
 std::string percent_encode(std::string_view text) {

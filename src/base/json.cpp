@@ -47,10 +47,6 @@ private:
         return fmt::format("invalid length {}, expected fewer elements in array", array_size_);
     }
 
-    [[nodiscard]] std::size_t short_length(std::size_t /*missing_at*/, std::size_t present) const override {
-        return present;
-    }
-
     const Value* current_;
     std::size_t array_size_ = 0;
 };

@@ -47,6 +47,14 @@ std::string Reader::text(std::string_view expected) {
     refuse_type(found, expected);
 }
 
+std::string Reader::text_or_integer(std::string_view expected) {
+    auto found = scalar_expecting(expected);
+    if (auto* value = std::get_if<std::string>(&found)) return std::move(*value);
+    if (const auto* value = std::get_if<std::uint64_t>(&found)) return std::to_string(*value);
+    if (const auto* value = std::get_if<std::int64_t>(&found)) return std::to_string(*value);
+    refuse_type(found, expected);
+}
+
 double Reader::floating() {
     const auto found = scalar_expecting("f64");
     if (const auto* value = std::get_if<double>(&found)) return *value;
@@ -143,7 +151,7 @@ void Reader::record_from_array(std::string_view name,
     for (std::size_t missing = count; missing < fields.size(); ++missing) {
         if (!fields[missing].required_in_array) continue;
         refuse(fmt::format("invalid length {}, expected struct {} with {} element{}",
-                           short_length(missing, count),
+                           missing,
                            name,
                            fields.size(),
                            fields.size() == 1 ? "" : "s"));

@@ -51,6 +51,7 @@ public:
     void expect(Kind kind, std::string_view expected);
     bool boolean();
     std::string text(std::string_view expected = "a string");
+    std::string text_or_integer(std::string_view expected);  ///< An integer as its decimal digits.
     double floating();
     std::int64_t signed_integer(int bits);
     std::uint64_t unsigned_integer(int bits);
@@ -71,10 +72,6 @@ protected:
 
     /// Why the next element, one more than a record has fields, is refused.
     [[nodiscard]] virtual std::string extra_element_reason() const = 0;
-
-    /// The length that is named when a record's array ends before a required field: the place of that field in text,
-    /// the number of elements in a parsed value.
-    [[nodiscard]] virtual std::size_t short_length(std::size_t missing_at, std::size_t present) const = 0;
 
 private:
     Scalar scalar_expecting(std::string_view expected);

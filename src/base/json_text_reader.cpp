@@ -99,10 +99,6 @@ private:
 
     [[nodiscard]] std::string extra_element_reason() const override { return "trailing characters"; }
 
-    [[nodiscard]] std::size_t short_length(std::size_t missing_at, std::size_t /*present*/) const override {
-        return missing_at;
-    }
-
     [[noreturn]] void refuse_next(const std::string& reason) {
         point_at_next();
         refuse(reason);

@@ -1,5 +1,6 @@
 #include "base/utf8.h"
 
+#include <fmt/core.h>
 #include <utf8proc.h>
 
 #include <array>
@@ -36,6 +37,18 @@ std::size_t ascii_prefix(std::string_view text) {
         ++size;
     }
     return size;
+}
+
+void append_escaped(std::string& out, char32_t code_point) {
+    constexpr std::u32string_view kSpecial(U"\\\"\t\n\r\0", 6);
+    constexpr std::string_view kLetters = "\\\"tnr0";
+    if (const auto index = kSpecial.find(code_point); index != std::u32string_view::npos) {
+        out += {'\\', kLetters[index]};
+    } else if (is_printable_alone(code_point)) {
+        append(out, code_point);
+    } else {
+        out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(code_point));
+    }
 }
 
 }  // namespace
@@ -144,6 +157,16 @@ std::string to_lower(std::string_view text) {
         text.remove_prefix(character.size);
     }
     return lower;
+}
+
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    while (!text.empty()) {
+        const auto character = decode(text);
+        append_escaped(out, character.code_point);
+        text.remove_prefix(character.size);
+    }
+    return out + '"';
 }
 
 }  // namespace tw::utf8

@@ -50,4 +50,8 @@ int columns(char32_t code_point);
 /// Every letter in lower case, in any script.
 std::string to_lower(std::string_view text);
 
+/// Hostile text as a message shows it: in double quotes, with nothing in it that cannot be seen. Backslashes and
+/// double quotes get a backslash; what is not printable, and a combining mark, becomes \n or \u{301}.
+std::string quoted(std::string_view text);
+
 }  // namespace tw::utf8

@@ -18,6 +18,8 @@ struct Request {
     std::string path;  ///< From the service root, such as "/v1/tasks". Outside text in it must be percent-encoded.
     std::optional<std::string> body;  ///< JSON.
     Duration timeout = std::chrono::seconds(30);
+    std::optional<Duration> connect_timeout;  ///< As in `net::HttpRequest`.
+    std::optional<Duration> read_timeout;     ///< As in `net::HttpRequest`.
     std::stop_token stop;
     net::Headers headers;  ///< Beside those for the token and for JSON.
     std::uint64_t max_body_size = net::HttpRequest{}.max_body_size;
@@ -27,6 +29,14 @@ struct Request {
 struct Client {
     std::string base_url;  ///< The service root or the API base.
     std::string token;     ///< Empty for the requests that need none.
+
+    /// For a peer that is given the address as the user wrote it: a path is joined to it unchanged, where it otherwise
+    /// loses blanks, "/" and "/v1" first.
+    bool keeps_base_as_given = false;
+
+    /// For a peer that expects only the headers that it names: `Authorization` goes also with an empty token, and no
+    /// `Accept` is sent.
+    bool sends_named_headers_only = false;
 
     [[nodiscard]] std::string url_of(std::string_view path) const;
 
@@ -40,6 +50,9 @@ struct Client {
 /// The client of whoever is signed in now, or "not logged in". Ask again for each operation: a client that is kept
 /// would outlive a sign-out.
 Result<Client> signed_in_client();
+
+/// As `signed_in_client`, at `base_url_from_environment_or_root`.
+Result<Client> signed_in_client_from_environment();
 
 Client anonymous_client();
 

@@ -45,6 +45,10 @@ std::string resolve_nimbra_base_url() {
     return read_system_vavorodo_base_url().value_or(std::nullopt).value_or(std::string(product::kCloudRoot));
 }
 
+std::string base_url_from_environment_or_root() {
+    return base_url_from_environment().value_or(std::string(product::kCloudRoot));
+}
+
 Result<std::string> read_nimbra_key() {
     if (const auto key = platform::non_blank_env(kKeyVariable)) return std::string(trim(*key));
     if (auto key = read_provider_setting(platform::chat_json_path(), "apiKey").value_or(std::nullopt)) return *key;

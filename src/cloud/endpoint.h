@@ -23,6 +23,10 @@ Result<std::optional<std::string>> read_system_vavorodo_base_url();
 /// The first of the two above, else the built-in root. It may be in either form.
 std::string resolve_nimbra_base_url();
 
+/// The first of the variables, else the built-in root: for the workspace sync and the desktop registry, which do not
+/// follow the user's gateway configuration.
+std::string base_url_from_environment_or_root();
+
 /// From the environment, else from "chat.json"; trimmed. Every failure is "not logged in".
 Result<std::string> read_nimbra_key();
 

@@ -11,6 +11,9 @@ namespace {
 
 constexpr auto kRejectionGate = std::chrono::seconds(30);
 
+/// The start of the line by which the gateway's plugin reports a rejected key.
+constexpr std::string_view kTw401Marker = "[TW-401] ";
+
 std::string_view without_line_end(std::string_view line) {
     return trim_end(line, "\r\n");
 }
@@ -25,15 +28,12 @@ void mirror(std::string_view tag, std::string_view bytes) {
 
 }  // namespace
 
-void log_tw401_marker(std::string_view line, std::string_view prefix) {
-    constexpr std::string_view kMarker = "[TW-401] ";
-    line = without_line_end(line);
-    if (!line.starts_with(kMarker) || !line.ends_with('}')) return;
+void log_tw401_marker(std::string_view payload, std::string_view prefix) {
     platform::print_error(
         "{} TW-401 marker received from Nimbra plugin (payload: {}); NOT triggering silent_relogin (Lesson 1146) — "
         "user must re-login manually",
         prefix,
-        utf8::first_characters(line.substr(kMarker.size()), 200));
+        utf8::first_characters(payload, 200));
 }
 
 OutputWatch::OutputWatch(OnRejectedKey on_rejected_key, Clock clock)
@@ -57,7 +57,12 @@ void OutputWatch::scan_output(std::string_view line) {
 }
 
 void OutputWatch::scan_errors(std::string_view line) {
-    if (utf8::is_valid(line)) log_tw401_marker(line, "[tidewell][launcher]");
+    // The plugin writes its marker with a JSON object; a line that breaks off before its end is not one.
+    const auto text = without_line_end(line);
+    if (utf8::is_valid(text) && text.size() > kTw401Marker.size() && text.starts_with(kTw401Marker) &&
+        text.ends_with('}')) {
+        log_tw401_marker(text.substr(kTw401Marker.size()), "[tidewell][launcher]");
+    }
     if (line.starts_with(kLauncherPrefix)) {
         last_launcher_message_ = trim(utf8::lossy(line.substr(kLauncherPrefix.size())));
     }

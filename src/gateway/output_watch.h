@@ -11,9 +11,9 @@
 
 namespace tw::gateway {
 
-/// When `line` is the plugin's marker for a rejected key ("[TW-401] {...}", with or without its line end), says so on
-/// standard error behind `prefix`. The marker never starts a sign-in.
-void log_tw401_marker(std::string_view line, std::string_view prefix);
+/// Says on standard error, behind `prefix`, that the plugin reported a rejected key with `payload`, the text after
+/// the marker. The marker never starts a sign-in.
+void log_tw401_marker(std::string_view payload, std::string_view prefix);
 
 /// Follows the output of one launcher and its gateway: copies it to standard error and the log, and looks for the
 /// line that reports a rejected key. For one thread at a time.

@@ -33,7 +33,9 @@ public:
         };
         platform::ProcessObserver observer{
             .on_output = [this](platform::Stream stream, std::string_view bytes) { watch_.feed(stream, bytes); },
-            .on_exit = [this](int code) { report_exit(code); },
+            .on_read_error = [](platform::Stream /*stream*/, const std::string& reason) { report_error(reason); },
+            .on_child_end = &report_end,
+            .on_exit = [this](int code) { note_exit(code); },
             // The gateway goes on writing to these pipes for as long as it lives.
             .drain_limit = std::chrono::years(100),
         };
@@ -59,9 +61,22 @@ public:
     [[nodiscard]] std::optional<std::string> end_reason() const { return end_reason_.copy(); }
 
 private:
-    void report_exit(int code) {
-        log_line("launcher.terminated code=Some({}) signal=None", code);
-        print_error("[launcher.terminated] code=Some({}) signal=None", code);
+    static void report_error(const std::string& reason) {
+        log_line("launcher.error: {}", reason);
+        print_error("[launcher.error] {}", reason);
+    }
+
+    /// As soon as the launcher itself has ended, though its gateway may go on for long.
+    static void report_end(const platform::ChildEnd& end) {
+        const auto shown = [](std::optional<int> value) {
+            return value ? fmt::format("Some({})", *value) : std::string("None");
+        };
+        log_line("launcher.terminated code={} signal={}", shown(end.code), shown(end.signal));
+        print_error("[launcher.terminated] code={} signal={}", shown(end.code), shown(end.signal));
+    }
+
+    /// Once the gateway too has gone.
+    void note_exit(int code) {
         const bool explained = code != 0 && !killed_ && !watch_.last_launcher_message().empty();
         end_reason_.exchange(explained ? watch_.last_launcher_message()
                                        : fmt::format("the launcher ended with code {}", code));

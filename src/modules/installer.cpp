@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/utf8.h"
 #include "crypto/random.h"
 #include "modules/checksums.h"
 #include "modules/error.h"
@@ -70,27 +71,20 @@ Result<void> flatten(const Path& wrapper) {
     const auto top = wrapper.parent_path();
     const auto emptied = top / to_path(platform::unique_name("__flattened__"));
     TW_CHECK(context(platform::rename_path(wrapper, emptied),
-                     fmt::format(R"(flatten wrapper "{}")", display(wrapper.filename()))));
+                     "flatten wrapper " + utf8::quoted(display(wrapper.filename()))));
     TW_TRY(const auto entries, context(platform::list_folder(emptied), "read flattened sentinel"));
     for (const auto& entry : entries) {
         const auto lifted = top / entry.filename();
-        TW_CHECK(context(platform::rename_path(entry, lifted),
-                         fmt::format(R"(flatten move "{}" -> "{}")", display(entry), display(lifted))));
+        TW_CHECK(
+            context(platform::rename_path(entry, lifted),
+                    fmt::format("flatten move {} -> {}", utf8::quoted(display(entry)), utf8::quoted(display(lifted)))));
     }
     std::ignore = platform::remove_tree(emptied);
     return {};
 }
 
-Result<void> download(const std::string& url, const Path& file, const std::stop_token& stop) {
-    const auto response = net::send({
-        .url = url,
-        .timeout = std::chrono::hours(1),
-        .stop = stop,
-        .max_body_size = std::numeric_limits<std::uint32_t>::max(),
-        .max_redirects = 10,
-        .secure_only = true,
-        .on_body = [&](std::string_view piece, auto /*total*/) { return platform::append_file(file, piece); },
-    });
+/// What a response means for the download.
+Result<void> check_response(const net::HttpResult& response, const std::string& url) {
     if (!response) {
         const bool had_begun = response.error().kind == net::HttpError::Kind::Body;
         return fail("{} {}: {}", had_begun ? "read body from" : "fetch", url, response.error().cause);
@@ -103,11 +97,30 @@ Result<void> download(const std::string& url, const Path& file, const std::stop_
     return {};
 }
 
+Result<void> download(const std::string& url, const Path& file, const std::stop_token& stop) {
+    // A file that cannot be written is this machine's failure, not the download's.
+    Result<void> written;
+    const auto response = net::send({
+        .url = url,
+        .timeout = std::chrono::hours(1),
+        .stop = stop,
+        .max_body_size = std::numeric_limits<std::uint32_t>::max(),
+        .max_redirects = 10,
+        .secure_only = true,
+        .on_body =
+            [&](std::string_view piece, auto /*total*/) {
+                written = platform::append_file(file, piece);
+                return written;
+            },
+    });
+    if (!written) return as_io_error(written);
+    return as_download_error(check_response(response, url));
+}
+
 Result<std::string> fetch_archive(const std::string& url, const Path& file, const std::stop_token& stop) {
     TW_CHECK(as_io_error(platform::append_file(file, "")));
     platform::print_error("[modules] install_from_url: downloading {} -> {}", url, display(file));
-    auto bytes =
-        as_download_error(download(url, file, stop)).and_then([&] { return as_io_error(platform::read_file(file)); });
+    auto bytes = download(url, file, stop).and_then([&] { return as_io_error(platform::read_file(file)); });
     std::ignore = platform::remove_file(file);
     return bytes;
 }
@@ -118,7 +131,7 @@ Result<ModuleInstallResult> Installer::install_module_from_dir(const Path& sourc
     if (!platform::is_folder(source)) return manifest_invalid("source dir does not exist: {}", display(source));
     TW_TRY(const auto id, read_module_manifest(source).map(&ModuleManifest::id));
     TW_CHECK(check_id(id));
-    TW_TRY(const auto prepared, as_io_error(create_preparation_folder(modules_, id)));
+    TW_TRY(const auto prepared, as_io_error(platform::TemporaryFolder::create_at(preparation_folder(modules_, id))));
     TW_CHECK(as_io_error(copy_module(source, prepared.path())));
     // The copy is what counts: it lacks the source's links.
     TW_TRY(auto manifest, read_acceptable_manifest(prepared.path(), id));
@@ -138,9 +151,10 @@ Result<ModuleInstallResult> Installer::install_from_url(const std::string& id,
 
 Result<ModuleInstallResult> Installer::install_from_bytes(const std::string& id, std::string_view bytes) {
     TW_CHECK(check_id(id));
+    const auto extract = preparation_folder(modules_, id);
     TW_TRY(const auto prepared,
            as_download_error(
-               context(create_preparation_folder(modules_, id), "create extract dir in " + display(modules_))));
+               context(platform::TemporaryFolder::create_at(extract), "create extract dir " + display(extract))));
     const auto& top = prepared.path();
     TW_CHECK(as_download_error(context(unpack_tar_gz(bytes, top), "extract tarball into " + display(top))));
     const auto root = find_manifest_root(top);

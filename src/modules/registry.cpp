@@ -1,5 +1,6 @@
 #include "modules/registry.h"
 
+#include "base/function_ref.h"
 #include "modules/paths.h"
 #include "modules/swap.h"
 #include "platform/files.h"
@@ -10,18 +11,18 @@ namespace {
 
 using platform::print_error;
 
-Result<std::vector<ModuleEntry>> scan(const Path& folder, std::string_view log_prefix) {
+/// Gives `take` each module of `folder` in listing order, and logs the invalid ones where they come.
+Result<void> scan(const Path& folder, std::string_view log_prefix, FunctionRef<void(ModuleEntry)> take) {
     TW_TRY(const auto paths, platform::list_folder(folder));
-    std::vector<ModuleEntry> found;
     for (const auto& path : paths) {
         if (!platform::is_folder(path) || is_work_folder(to_text(path.filename()))) continue;
         if (auto manifest = read_module_manifest(path)) {
-            found.push_back({path, std::move(*manifest)});
+            take({path, std::move(*manifest)});
         } else {
             print_error("[modules] {}skipping invalid module at {}: {}", log_prefix, display(path), manifest.error());
         }
     }
-    return found;
+    return {};
 }
 
 std::string describe(const ModuleEntry& entry) {
@@ -81,36 +82,33 @@ std::vector<InstalledModuleInfo> ModuleRegistry::list() const {
 }
 
 void open_module_registry(ModuleRegistry& registry, const Path& folder) {
-    const auto found = scan(folder, "");
-    if (!found) {
-        print_error("[modules] no modules dir at {} ({})", display(folder), found.error());
-        return;
-    }
-    for (const auto& entry : *found) {
+    const auto scanned = scan(folder, "", [&](ModuleEntry entry) {
         print_error("[modules] discovered: {}", describe(entry));
-        registry.insert(entry);
-    }
+        registry.insert(std::move(entry));
+    });
+    if (!scanned) print_error("[modules] no modules dir at {} ({})", display(folder), scanned.error());
 }
 
 void discover_bundled_modules(ModuleRegistry& registry, const Path& folder) {
-    const auto found = scan(folder, "bundled: ");
-    if (!found) {
-        print_error("[modules] no bundled modules dir at {} ({})", display(folder), found.error());
-        return;
-    }
     std::size_t added = 0;
-    for (const auto& entry : *found) {
+    std::size_t kept = 0;
+    const auto scanned = scan(folder, "bundled: ", [&](ModuleEntry entry) {
         if (registry.get(entry.manifest.id)) {
             print_error("[modules] bundled: id={} already user-installed — keeping user copy", entry.manifest.id);
-            continue;
+            ++kept;
+            return;
         }
         print_error("[modules] bundled discovered: {}", describe(entry));
-        registry.insert(entry);
+        registry.insert(std::move(entry));
         ++added;
+    });
+    if (!scanned) {
+        print_error("[modules] no bundled modules dir at {} ({})", display(folder), scanned.error());
+        return;
     }
     print_error("[modules] bundled discovery: +{} new, {} already user-installed (total now {})",
                 added,
-                found->size() - added,
+                kept,
                 registry.count());
 }
 

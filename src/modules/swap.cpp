@@ -1,6 +1,7 @@
 #include "modules/swap.h"
 
 #include "base/text.h"
+#include "crypto/random.h"
 #include "modules/manifest.h"
 #include "modules/paths.h"
 #include "platform/entry_info.h"
@@ -62,8 +63,8 @@ Path staging_folder(const Path& modules) {
     return modules / to_path(kStagingName);
 }
 
-Result<platform::TemporaryFolder> create_preparation_folder(const Path& modules, std::string_view id) {
-    return platform::TemporaryFolder::create_in(modules, fmt::format("{}{}", id, kPreparationMark));
+Path preparation_folder(const Path& modules, std::string_view id) {
+    return modules / to_path(fmt::format("{}{}{}", id, kPreparationMark, crypto::random_uuid().text()));
 }
 
 Result<Path> swap_in(const Path& modules, std::string_view id, const Path& prepared) {

@@ -18,7 +18,8 @@ bool is_work_folder(std::string_view name);
 
 Path staging_folder(const Path& modules);
 
-Result<platform::TemporaryFolder> create_preparation_folder(const Path& modules, std::string_view id);
+/// A new "<id>.tmp-<uuid>" in `modules`, in which a module is made ready.
+Path preparation_folder(const Path& modules, std::string_view id);
 
 /// Makes `prepared` the folder of module `id`, and returns that. After a failure the earlier version is in place.
 Result<Path> swap_in(const Path& modules, std::string_view id, const Path& prepared);

@@ -23,7 +23,9 @@ struct HttpRequest {
 
     /// For the whole exchange, redirects included.
     Duration timeout = std::chrono::seconds(30);
-    std::stop_token stop;  ///< Abandons the request at once.
+    std::optional<Duration> connect_timeout;  ///< For each connection, within `timeout`.
+    std::optional<Duration> read_timeout;  ///< Ends an exchange in which nothing arrives for this long; whole seconds.
+    std::stop_token stop;                  ///< Abandons the request at once.
     std::uint64_t max_body_size = 64 * 1024 * 1024;
 
     /// With 0, a redirect is the response. `Authorization` never follows one to another origin.

@@ -53,6 +53,10 @@ public:
     }
 
 private:
+    static long milliseconds(Duration limit) {
+        return static_cast<long>(std::clamp<Duration::rep>(limit.count(), 1, INT32_MAX));
+    }
+
     template <class T>
     void set(CURLoption option, T value) {
         curl_.easy_setopt(easy_, option, value);
@@ -69,7 +73,14 @@ private:
         set(CURLOPT_URL, request_.url.c_str());
         set(CURLOPT_PROTOCOLS_STR, "http,https");
         set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-        set(CURLOPT_TIMEOUT_MS, static_cast<long>(std::clamp<Duration::rep>(request_.timeout.count(), 1, INT32_MAX)));
+        set(CURLOPT_TIMEOUT_MS, milliseconds(request_.timeout));
+        if (const auto limit = request_.connect_timeout) set(CURLOPT_CONNECTTIMEOUT_MS, milliseconds(*limit));
+        if (const auto limit = request_.read_timeout) {
+            // Less than a byte a second for that long.
+            set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+            set(CURLOPT_LOW_SPEED_TIME,
+                std::max(1L, static_cast<long>(std::chrono::ceil<std::chrono::seconds>(*limit).count())));
+        }
         set(CURLOPT_NOSIGNAL, 1L);
         set(CURLOPT_QUICK_EXIT, 1L);  // Or a stop would wait for a name lookup.
         set(CURLOPT_ERRORBUFFER, error_text_.data());

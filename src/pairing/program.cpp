@@ -77,7 +77,7 @@ int serve(const PairOptions& options) {
     const auto watch = platform::TerminationWatch::start([&] { ending.request_stop(); });
 
     const auto files = choose_files(options);
-    PairingCommands commands(files, cloud::signed_in_client, ending.get_token());
+    PairingCommands commands(files, cloud::signed_in_client_from_environment, ending.get_token());
     const auto identity =
         options.ephemeral ? generate_identity() : register_identity(commands, files, ending.get_token());
     if (!identity) return give_up(kBadIdentity, identity.error().text);

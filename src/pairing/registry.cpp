@@ -4,6 +4,7 @@
 
 #include "base/json.h"
 #include "base/utf8.h"
+#include "cloud/endpoint.h"
 
 namespace tw::pairing {
 namespace {
@@ -130,7 +131,8 @@ PairingResult<std::string> DesktopRegistryClient::send(std::string method,
                                                        std::optional<std::string> body) const {
     // While nobody is signed in, it is the registry that refuses.
     const auto signed_in = client_();
-    const auto client = signed_in ? *signed_in : cloud::anonymous_client();
+    auto client = signed_in ? *signed_in : cloud::Client{cloud::base_url_from_environment_or_root(), ""};
+    client.sends_named_headers_only = true;
     const auto request_line = fmt::format("{} {}", method, client.url_of(path));
     const auto answer = client.fetch({.method = std::move(method),
                                       .path = std::move(path),

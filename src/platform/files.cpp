@@ -38,6 +38,18 @@ Result<std::vector<Path>> list_folder(const Path& folder) {
     return entries;
 }
 
+Result<std::vector<FolderEntry>> list_folder_entries(const Path& folder) {
+    std::vector<FolderEntry> entries;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        // Both read the type that the listing gave, where it gave one.
+        std::error_code unknown;
+        entries.push_back({entry->path(), !entry->is_symlink(unknown) && entry->is_directory(unknown)});
+    }
+    TW_CHECK(to_result(error));
+    return entries;
+}
+
 Path absolute_path(const Path& path) {
     std::error_code error;
     const auto absolute = fs::absolute(path, error);
@@ -72,7 +84,10 @@ Result<TemporaryFolder> TemporaryFolder::create(std::string_view prefix) {
 }
 
 Result<TemporaryFolder> TemporaryFolder::create_in(const Path& parent, std::string_view prefix) {
-    auto path = parent / to_path(unique_name(prefix));
+    return create_at(parent / to_path(unique_name(prefix)));
+}
+
+Result<TemporaryFolder> TemporaryFolder::create_at(Path path) {
     TW_CHECK(create_folders(path, Access::OwnerOnly));
     return TemporaryFolder(std::move(path));
 }

@@ -55,6 +55,14 @@ Result<void> remove_tree(const Path& folder);
 /// The entries' paths, in the system's order.
 Result<std::vector<Path>> list_folder(const Path& folder);
 
+struct FolderEntry {
+    Path path;
+    bool is_folder = false;  ///< As the listing tells it, which mostly spares a look at the entry: never for a link.
+};
+
+/// As `list_folder`, with whether each entry is a folder.
+Result<std::vector<FolderEntry>> list_folder_entries(const Path& folder);
+
 /// `path` as seen from the working directory.
 Path absolute_path(const Path& path);
 
@@ -75,6 +83,8 @@ public:
     /// In the system's folder for temporary files, or in `parent`.
     static Result<TemporaryFolder> create(std::string_view prefix);
     static Result<TemporaryFolder> create_in(const Path& parent, std::string_view prefix);
+    /// With its parents, which stay. `path` must not exist yet.
+    static Result<TemporaryFolder> create_at(Path path);
 
     TemporaryFolder(TemporaryFolder&& other) noexcept;
     TemporaryFolder& operator=(TemporaryFolder&& other) noexcept;

@@ -6,23 +6,6 @@
 #include "platform/system.h"
 
 namespace tw::platform {
-namespace {
-
-std::optional<Path> resources_above(const Path& executable) {
-    for (Path folder = executable.parent_path();; folder = folder.parent_path()) {
-        if (is_file(folder / "resources" / to_path(kGatewayScript))) return folder / "resources";
-        if (folder == folder.parent_path()) break;
-    }
-    // Without the gateway's files there are still icons and the plugin to find, and a place to name for those files.
-    const auto folder = executable.parent_path();
-    for (const auto& candidate : {folder / "resources", folder.parent_path() / "resources"}) {
-        if (is_folder(candidate)) return candidate;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 std::optional<Path> folder_from_env(std::string_view variable) {
     const auto value = non_blank_env(variable);
     if (!value) return std::nullopt;
@@ -58,10 +41,17 @@ Path tasks_dir() {
     return app_data_dir().value_or(gateway_state_dir()) / "tasks";
 }
 
+std::optional<Path> resources_beside(const Path& executable) {
+    for (Path folder = executable.parent_path();; folder = folder.parent_path()) {
+        if (is_file(folder / "resources" / to_path(kGatewayScript))) return folder / "resources";
+        if (folder == folder.parent_path()) return std::nullopt;
+    }
+}
+
 Path resolve_resources_dir() {
     if (const auto given = get_env(kResourcesVariable)) return to_path(*given);
     const auto executable = current_executable();
-    return (executable ? resources_above(*executable) : std::nullopt).value_or("resources");
+    return (executable ? resources_beside(*executable) : std::nullopt).value_or("resources");
 }
 
 }  // namespace tw::platform

@@ -41,7 +41,11 @@ Result<Path> app_data_dir();
 /// "tasks" in the application data folder, or in the gateway's state folder when there is none.
 Path tasks_dir();
 
-/// What ships beside the programs. The folder need not exist.
+/// What ships beside the programs: the folder that the variable names, else what `resources_beside` finds for this
+/// program, else "resources" in the working folder. The folder need not exist.
 Path resolve_resources_dir();
+
+/// The first `resources` folder that holds the gateway's script, in the folder of `executable` or above it.
+std::optional<Path> resources_beside(const Path& executable);
 
 }  // namespace tw::platform

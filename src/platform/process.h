@@ -41,10 +41,23 @@ struct Command {
     bool verbatim_args = false;
 };
 
-/// What a `Process` reports. The calls come one at a time from a thread of the process object, which they must neither
-/// destroy nor wait for.
+/// How a child itself ended: by its own exit, with a code, or by a signal.
+struct ChildEnd {
+    std::optional<int> code;
+    std::optional<int> signal;  ///< POSIX only.
+};
+
+/// What a `Process` reports, from threads of the process object, which the calls must neither destroy nor wait for.
+/// All but `on_child_end` come one at a time.
 struct ProcessObserver {
     std::function<void(Stream, std::string_view bytes)> on_output;
+
+    /// A stream that failed, with the system's reason. Its output ends there. POSIX only: on Windows a pipe's failure
+    /// looks like its end.
+    std::function<void(Stream, const std::string& reason)> on_read_error;
+
+    /// Called once, as soon as the child has ended, while what it started may still be writing to its pipes.
+    std::function<void(const ChildEnd&)> on_child_end;
 
     /// Called once, after the last output.
     std::function<void(int exit_code)> on_exit;
@@ -102,8 +115,9 @@ struct RunResult {
 /// Runs `command` to its end. Only a failure to start it is an error.
 Result<RunResult> run(Command command, const RunOptions& options = {});
 
-/// Starts a child that outlives this process and leaves no zombie. Streams set to `Pipe` go nowhere.
-Result<ProcessId> start_detached(const Command& command);
+/// Starts a child that outlives this process and leaves no zombie. Streams set to `Pipe` go nowhere. `on_exit`, when
+/// given, is told the child's exit code on a thread of its own, unless this process ends first.
+Result<ProcessId> start_detached(const Command& command, std::function<void(int exit_code)> on_exit = {});
 
 /// The first program called `name` on `PATH`; on Windows ".exe" is added to a name without an ending.
 std::optional<Path> find_on_path(std::string_view name);

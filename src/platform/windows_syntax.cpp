@@ -62,4 +62,18 @@ bool is_windows_absolute(std::string_view path) {
     return names_drive || names_host;
 }
 
+bool reg_shows_one(std::string_view output) {
+    return contains(output, "0x1");
+}
+
+std::string reg_text_value(std::string_view output, std::string_view name) {
+    for (const auto line : split_lines(output)) {
+        if (!contains(line, name) || !contains(line, "REG_SZ")) continue;
+        auto words = split(replace_all(line, "\t", " "), ' ');
+        std::erase(words, "");
+        return std::string(words.size() > 2 ? words[2] : "");
+    }
+    return "";
+}
+
 }  // namespace tw::platform

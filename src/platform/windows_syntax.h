@@ -6,7 +6,8 @@
 
 #include "base/result.h"
 
-/// How Windows writes command lines and paths. Plain text rules, so that they are tested on every system.
+/// How Windows writes command lines, paths and registry values. Plain text rules, so that they are tested on every
+/// system.
 namespace tw::platform {
 
 /// The one text from which a Windows program recovers exactly `args`; with `verbatim`, they are only joined by spaces.
@@ -20,5 +21,12 @@ std::string without_verbatim_prefix(std::string_view path);
 
 /// Whether `path` names its drive or its host. `C:a` and `\a` do not: they depend on the working directory.
 bool is_windows_absolute(std::string_view path);
+
+/// Whether what `reg query` printed shows a DWORD of 1. Any value written with "0x1" counts, such as 0x10.
+bool reg_shows_one(std::string_view output);
+
+/// The first word of the text value `name` in what `reg query` printed, from its line "    name    REG_SZ    value";
+/// empty when there is none.
+std::string reg_text_value(std::string_view output, std::string_view name);
 
 }  // namespace tw::platform

@@ -34,7 +34,7 @@ void show_run(App& app, const Result<RunResponse>& run, Duration elapsed) {
     if (run) {
         app.output = unwrap_code_fence(plain_text(run->outputs));
         app.run_duration_ms = run->duration_ms;
-        app.status = fmt::format("{} ran in {} ms (id {})", run->tool, run->duration_ms, run->run_id);
+        app.status = fmt::format("{} ran in {} ms (id {})", run->tool, run->duration_ms, run->run_id.text);
     } else {
         app.output = "Error: " + run.error().text;
         app.run_duration_ms = elapsed.count();

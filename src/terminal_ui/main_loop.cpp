@@ -15,10 +15,7 @@ constexpr Duration kBusyWait{50};
 class MainLoop {
 public:
     MainLoop(Terminal& terminal, const TuiSession& session, std::stop_source quit)
-        : terminal_(terminal),
-          client_{session.nimbra_base, session.token},
-          quit_(std::move(quit)),
-          app_{.email = session.email} {}
+        : terminal_(terminal), client_(service_of(session)), quit_(std::move(quit)), app_{.email = session.email} {}
 
     Result<void> run() {
         load_installed_modules(app_, await([&] { return fetch_installed_modules(client_, quit_.get_token()); }));

@@ -45,12 +45,28 @@ struct InstalledTool {
                                                json::field("form_schema", &InstalledTool::form_schema).or_default());
 };
 
+/// The cloud's name for one run, which it writes as a string or as an integer.
+struct RunId {
+    std::string text;
+};
+
+}  // namespace tw::terminal_ui
+
+template <>
+struct tw::json::Codec<tw::terminal_ui::RunId> {
+    static void read(Reader& reader, terminal_ui::RunId& out) {
+        out.text = reader.text_or_integer("a string or an integer");
+    }
+};
+
+namespace tw::terminal_ui {
+
 struct RunResponse {
-    json::Value outputs;
+    json::Value outputs;  ///< Any value: a string is shown as its text, anything else as JSON.
     std::int64_t duration_ms = 0;
     std::string module_id;
     std::string tool;
-    std::string run_id;
+    RunId run_id;
 
     static constexpr auto kJson = json::record("RunResponse",
                                                json::field("outputs", &RunResponse::outputs),

@@ -16,6 +16,13 @@ Result<json::Value> fetch_json(const cloud::Client& client, const cloud::Request
 
 }  // namespace
 
+cloud::Client service_of(const TuiSession& session) {
+    return {.base_url = session.nimbra_base,
+            .token = session.token,
+            .keeps_base_as_given = true,
+            .sends_named_headers_only = true};
+}
+
 Result<std::vector<InstalledModule>> fetch_installed_modules(const cloud::Client& client, std::stop_token stop) {
     const cloud::Request request{.path = "/v1/modules/installed", .timeout = kListTimeout, .stop = std::move(stop)};
     TW_TRY(const auto answer, fetch_json(client, request));

@@ -1,6 +1,7 @@
 #include "tools/patch_tool.h"
 
 #include "base/text.h"
+#include "base/utf8.h"
 #include "platform/files.h"
 #include "tools/escape.h"
 #include "tools/path_guard.h"
@@ -111,7 +112,7 @@ private:
     }
 
     Result<void> take_body_line(std::string_view line) {
-        if (line.find_first_of(" -+") != 0) return fail("apply_patch: malformed line: {}", escaped_text(line));
+        if (line.find_first_of(" -+") != 0) return fail("apply_patch: malformed line: {}", utf8::quoted(line));
         if (state_ == State::HunkStart) hunks_.emplace_back();
         state_ = State::HunkBody;
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <span>
+#include <tuple>
 #include <utility>
 
 #include "base/encoding.h"
@@ -90,18 +91,33 @@ std::vector<std::string> list_allowed_roots() {
     return roots;
 }
 
-Result<DirListing> list_dir(std::string_view path) {
+Result<DirListing> list_dir(std::string_view path,
+                            std::optional<std::uint64_t> offset,
+                            std::optional<std::uint64_t> limit) {
     TW_TRY(const auto folder, vetted_path(path));
     DirListing listing{.path = to_text(folder)};
-    TW_TRY(const auto children, context(platform::list_folder(folder), "cannot read " + listing.path));
+    TW_TRY(const auto children, context(platform::list_folder_entries(folder), "cannot read " + listing.path));
 
-    std::multimap<std::pair<bool, std::string>, DirEntry> ordered;
+    struct Ordered {
+        bool other = false;  ///< Not a folder.
+        std::string name;    ///< In lower case.
+        const Path* path = nullptr;
+        std::size_t seen = 0;  ///< Where the system listed it, which orders the same names.
+    };
+    std::vector<Ordered> ordered;
+    ordered.reserve(children.size());
     for (const auto& child : children) {
-        const auto entry = entry_for(child);
-        ordered.emplace(std::pair(entry.kind != EntryKind::Dir, utf8::to_lower(entry.name)), entry);
+        ordered.push_back(
+            {!child.is_folder, utf8::to_lower(to_text(child.path.filename())), &child.path, ordered.size()});
     }
-    for (auto& [order, entry] : ordered)
-        listing.entries.push_back(std::move(entry));
+    std::ranges::sort(ordered, {}, [](const Ordered& entry) { return std::tie(entry.other, entry.name, entry.seen); });
+
+    listing.total = ordered.size();
+    listing.offset = std::min(offset.value_or(0), listing.total);
+    const auto count = std::min(limit.value_or(listing.total), listing.total - listing.offset);
+    for (const auto& entry : std::span(ordered).subspan(listing.offset, count)) {
+        listing.entries.push_back(entry_for(*entry.path));
+    }
     return listing;
 }
 
@@ -120,10 +136,10 @@ Result<ImageReadResult> read_image(std::string_view path) {
     return ImageReadResult{file.name, std::string(mime), file.size, base64_encode(bytes)};
 }
 
-Result<void> open_file_externally(std::string_view path) {
+Result<void> open_file_externally(std::string_view path, const platform::OpenFailed& on_failure) {
     TW_TRY(const auto file, vetted_file(path));
     platform::print_error("[tidewell] tw_ui_open_externally: {}", file.name);
-    return context(platform::open_externally(file.name), "cannot open " + file.name);
+    return context(platform::open_externally(file.name, on_failure), "cannot open " + file.name);
 }
 
 }  // namespace tw::workspace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/record.h"
+#include "platform/opener.h"
 
 /// What the Files page may see. Every path passes the path guard first, and nothing on disk is changed.
 namespace tw::workspace {
@@ -30,12 +31,18 @@ struct DirEntry {
                                                json::field("size", &DirEntry::size));
 };
 
+/// A part of a folder's entries, or all of them.
 struct DirListing {
     std::string path;
     std::vector<DirEntry> entries;
+    std::uint64_t offset = 0;  ///< Of the first of `entries` among all.
+    std::uint64_t total = 0;   ///< Entries in the folder.
 
-    static constexpr auto kJson = json::record(
-        "DirListing", json::field("path", &DirListing::path), json::field("entries", &DirListing::entries));
+    static constexpr auto kJson = json::record("DirListing",
+                                               json::field("path", &DirListing::path),
+                                               json::field("entries", &DirListing::entries),
+                                               json::field("offset", &DirListing::offset),
+                                               json::field("total", &DirListing::total));
 };
 
 struct FileReadResult {
@@ -66,8 +73,11 @@ struct ImageReadResult {
 
 std::vector<std::string> list_allowed_roots();
 
-/// Folders first, then by name without regard to case.
-Result<DirListing> list_dir(std::string_view path);
+/// Folders first, then by name without regard to case: the `limit` entries from `offset` on, or all. Only those are
+/// looked at one by one, so that a part of a large folder costs little more than its names.
+Result<DirListing> list_dir(std::string_view path,
+                            std::optional<std::uint64_t> offset = {},
+                            std::optional<std::uint64_t> limit = {});
 
 /// Reads no more than `max_bytes` (1 MiB unless given) of a regular file. Bytes that are not UTF-8 become U+FFFD.
 Result<FileReadResult> read_preview(std::string_view path, std::optional<std::uint64_t> max_bytes);
@@ -76,6 +86,6 @@ Result<FileReadResult> read_preview(std::string_view path, std::optional<std::ui
 Result<ImageReadResult> read_image(std::string_view path);
 
 /// Opens a regular file in the user's program for it.
-Result<void> open_file_externally(std::string_view path);
+Result<void> open_file_externally(std::string_view path, const platform::OpenFailed& on_failure = {});
 
 }  // namespace tw::workspace

@@ -92,14 +92,10 @@ Result<void> write_memory_file(std::string_view path, std::string_view content) 
     return context(platform::replace_file(file, content), "write " + to_text(file));
 }
 
-Result<void> open_data_folder() {
+Result<void> open_data_folder(const platform::OpenFailed& on_failure) {
     TW_TRY(const auto root, workspace_root());
     if (!platform::path_exists(root)) return fail("workspace does not exist yet: {}", to_text(root));
-
-    const std::string opener = platform::kSystem == platform::System::Windows ? "explorer.exe" : "xdg-open";
-    const platform::Command command{.program = to_path(opener), .args = {to_text(platform::absolute_path(root))}};
-    TW_CHECK(context(platform::start_detached(command), "spawn " + opener));
-    return {};
+    return platform::open_externally(to_text(platform::absolute_path(root)), on_failure);
 }
 
 }  // namespace tw::workspace

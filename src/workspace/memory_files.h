@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/record.h"
+#include "platform/opener.h"
 #include "platform/path.h"
 
 /// The gateway's workspace, and the Markdown files in it that are its agent's memory.
@@ -44,6 +45,6 @@ Result<std::string> read_memory_file(std::string_view path);
 Result<void> write_memory_file(std::string_view path, std::string_view content);
 
 /// Shows the workspace in the file manager.
-Result<void> open_data_folder();
+Result<void> open_data_folder(const platform::OpenFailed& on_failure = {});
 
 }  // namespace tw::workspace

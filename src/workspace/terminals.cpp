@@ -1,5 +1,6 @@
 #include "workspace/terminals.h"
 
+#include "base/text.h"
 #include "base/time.h"
 #include "workspace/shells.h"
 
@@ -66,10 +67,11 @@ private:
     [[nodiscard]] bool is_alive() const { return !state_.lock()->exit_code; }
 
     void on_line(ChunkStream stream, std::string line) {
-        if (stream != ChunkStream::Stderr || !line.starts_with(kMarkerPrefix)) {
+        const auto text = trim_end(line, "\r\n");
+        if (stream != ChunkStream::Stderr || !text.starts_with(kMarkerPrefix)) {
             state_.lock()->output.append(stream, std::move(line));
         } else if (shell_ == kTuiShell) {
-            on_marker_(line, fmt::format("[tidewell][tw-terminal {}]", id_));
+            on_marker_(text.substr(kMarkerPrefix.size()), fmt::format("[tidewell][tw-terminal {}]", id_));
         }
     }
 

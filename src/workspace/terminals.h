@@ -44,8 +44,8 @@ struct TerminalSessionInfo {
 /// kept, with its output, until it is killed.
 class Terminals {
 public:
-    /// Given each "[TW-401] …" line of the gateway's text interface, and a prefix that names the session.
-    using OnMarker = std::function<void(std::string_view line, std::string_view prefix)>;
+    /// Given what follows "[TW-401] " in a line of the gateway's text interface, and a prefix that names the session.
+    using OnMarker = std::function<void(std::string_view payload, std::string_view prefix)>;
 
     Terminals(Path resources, OnMarker on_marker);
 

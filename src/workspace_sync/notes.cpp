@@ -1,5 +1,7 @@
 #include "workspace_sync/notes.h"
 
+#include <tuple>
+
 #include "base/time.h"
 #include "platform/log.h"
 
@@ -61,17 +63,6 @@ Value acknowledgement(const NoteApiResponse& note) {
     };
 }
 
-/// `step` names the write in the log.
-bool write(const WorkspaceApi& api,
-           std::string_view note_id,
-           std::string_view subkey,
-           const Value& value,
-           std::string_view step) {
-    const auto written = api.post_note_subkey(note_id, subkey, value);
-    if (!written) print_error("[workspace-sync] {} failed for {}: {}", step, note_id, written.error().text);
-    return written.has_value();
-}
-
 }  // namespace
 
 bool handle_workspace_event(const WorkspaceApi& api, const WorkspaceEvent& event) {
@@ -86,13 +77,18 @@ bool handle_workspace_event(const WorkspaceApi& api, const WorkspaceEvent& event
 
     const auto required_for = member_of(*note, "request", "needs_approval_for");
     if (required_for.is_array() && !required_for.empty() && member_of(*note, "approval", "approved") != Value(true)) {
-        write(api, id, "status", waiting_status(required_for), "approval request");
+        // The next approval event asks again.
+        std::ignore = api.post_note_subkey(id, "status", waiting_status(required_for));
         return false;
     }
-    if (!write(api, id, "status", claim_status(), "claim")) return false;
-    if (!write(api, id, "result", acknowledgement(*note), "result")) return false;
+    if (const auto claimed = api.post_note_subkey(id, "status", claim_status()); !claimed) {
+        print_error("[workspace-sync] claim failed for {}: {}", id, claimed.error().text);
+        return false;
+    }
+    // A done status without a result would tell the phone of an answer that it cannot read.
+    if (!api.post_note_subkey(id, "result", acknowledgement(*note))) return false;
     // With its result written the note is answered, whatever becomes of this.
-    write(api, id, "status", done_status(), "done status");
+    std::ignore = api.post_note_subkey(id, "status", done_status());
     return true;
 }
 

@@ -134,6 +134,29 @@ TEST_F(SessionTest, ARejectedKeyIsRenewedFromTheCachedCredentialsButOnlyAtTheirE
                 StartsWith("failed to load cached credentials: cached credentials were issued for "));
 }
 
+TEST_F(SessionTest, AKeyRejectedAtStartUpIsRenewedQuietlyOrElseTheUserIsToldToSignIn) {
+    const std::string expired = "[tidewell] ⚠️  Your NIMBRA session has expired.";
+    server.on(kAccountQuery, 401, "{}");
+    for (const bool remember : {true, false}) {
+        sign_in(remember);
+        grant("second-token");
+        testing::internal::CaptureStderr();
+        session.validate_nimbra_key_at_startup({});
+        const auto printed = testing::internal::GetCapturedStderr();
+
+        if (remember) {
+            EXPECT_THAT(printed, Not(HasSubstr(expired)));
+            EXPECT_EQ(get_env(cloud::kKeyVariable), "second-token");
+            EXPECT_FALSE(key_invalid);
+        } else {
+            EXPECT_THAT(printed, HasSubstr(expired));
+            EXPECT_EQ(get_env(cloud::kKeyVariable), std::nullopt);
+            EXPECT_TRUE(key_invalid);
+        }
+        grant("first-token");
+    }
+}
+
 TEST_F(SessionTest, ASilentSignInInFlightCannotUndoASignOut) {
     sign_in();
     std::latch asked(1);

@@ -23,7 +23,7 @@ TEST(PanicDeathTest, AnExceptionThatEscapesAnyThreadIsLoggedInsteadOfPrinted) {
         testing::KilledBySignal(SIGABRT),
         "^$");
     EXPECT_THAT(home.log(),
-                ContainsRegex(R"(^\[[0-9]+\] PANIC at [^ ]+:[0-9]+:[0-9]+: lost in a thread \(backtrace disabled)"));
+                ContainsRegex(R"(^\[[0-9]+\] PANIC at an unknown location: lost in a thread \(backtrace disabled)"));
 }
 
 }  // namespace

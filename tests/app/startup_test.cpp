@@ -4,6 +4,7 @@
 #include <future>
 #include <sstream>
 
+#include "app/run.h"
 #include "app/test_app.h"
 #include "cloud/endpoint.h"
 #include "platform/environment.h"
@@ -138,6 +139,28 @@ TEST_F(StartupTest, AConfigurationThatCannotBeWrittenEndsStartUpBeforeTheWindowO
     testing::internal::GetCapturedStderr();
     EXPECT_THAT(test::error_of(started), HasSubstr("chat.json: "));
     EXPECT_THAT(app.window.lock()->url, IsEmpty());
+}
+
+TEST_F(StartupTest, AWindowThatCannotBeCreatedEndsTheRunWithAPanicLineThatNamesWhere) {
+    const auto no_window = [](const shell::WindowOptions&) -> Result<std::unique_ptr<shell::Window>> {
+        return fail("no display");
+    };
+    testing::internal::CaptureStderr();
+    const int code = run({}, no_window);
+    const auto printed = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(code, EXIT_FAILURE);
+    EXPECT_THAT(
+        printed,
+        HasSubstr("\n[tidewell] main window creation failed: open_window failed for main window: no display\n"));
+    EXPECT_THAT(printed, testing::Not(HasSubstr("error while building")));
+    const auto log = app.home.log();
+    const auto panic = log.substr(std::min(log.find("] PANIC at "), log.size()));
+    EXPECT_THAT(panic, testing::HasSubstr("run.cpp:")) << log;
+    EXPECT_THAT(panic,
+                testing::HasSubstr(": error while building the application: main window creation failed: open_window "
+                                   "failed for main window: no display (backtrace"))
+        << log;
 }
 
 }  // namespace

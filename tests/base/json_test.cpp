@@ -100,6 +100,13 @@ TEST(Record, AnArrayMustReachEveryFieldThatItNeeds) {
               "invalid length 1, expected struct Entry with 3 elements at line 1 column 5");
 }
 
+struct Late {
+    std::optional<std::string> early;
+    std::string late;
+
+    static constexpr auto kJson = record("Late", field("early", &Late::early), field("late", &Late::late));
+};
+
 TEST(Record, ErrorsInAParsedValueHaveNoPosition) {
     for (const auto& [text, expected] : Cases{
              {R"({"name":true})", "invalid type: boolean `true`, expected a string"},
@@ -107,6 +114,10 @@ TEST(Record, ErrorsInAParsedValueHaveNoPosition) {
          }) {
         EXPECT_EQ(error_of(from_value<Order>(must(parse_json_value(text)))), expected);
     }
+    // The length named is the place of the first field that is missing, in a value as in text.
+    EXPECT_EQ(error_of(from_value<Late>(must(parse_json_value("[]")))),
+              "invalid length 1, expected struct Late with 2 elements");
+    EXPECT_EQ(error_of(parse<Late>("[]")), "invalid length 1, expected struct Late with 2 elements at line 1 column 2");
 }
 
 TEST(JsonText, MalformedTextIsRefusedAtTheOffendingByte) {

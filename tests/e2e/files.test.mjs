@@ -57,3 +57,22 @@ test("files are browsed, previewed, opened and handed to the chat", async (t) =>
   await app.waitForText("is outside the allowed paths", STATUS);
   assert.deepEqual(app.consoleErrors(), []);
 });
+
+test("a file or folder that the system cannot open says so, once its opener has ended", async (t) => {
+  const app = await launch(t, {
+    signedIn: true,
+    prepare(sandbox) {
+      prepare(sandbox);
+      sandbox.fakeProgram("xdg-open", "exit 3");
+    },
+  });
+  await app.open("files");
+  await app.clickText(ODD_NAME, "#files-list");
+  await app.click("#preview-open");
+  const file = join(app.sandbox.home, "Documents", ODD_NAME);
+  await app.waitForText(
+    `Could not open ${file}: no program to open it was found (xdg-open exit code 3)`,
+    "#tw-toast-container .tw-toast-error",
+  );
+  assert.deepEqual(app.consoleErrors(), []);
+});

@@ -108,3 +108,15 @@ test("a transcript goes to the input, else to the clipboard, else on screen", as
   });
   await speak(long + long, `🎙 Transcript: ${long}${long}`);
 });
+
+test("a link of the chat page that the system cannot open says so on the page", async (t) => {
+  const app = await launch(t, { prepare: (sandbox) => sandbox.fakeProgram("xdg-open", "exit 4") });
+  // Clear of the pill in the corner.
+  const link = '<p style="margin: 120px"><a href="https://velmora.example/help" target="_blank">Help</a></p>';
+  await app.goto(await servePage(t, { port: GATEWAY_PORT, html: link }));
+  await app.clickText("Help");
+  await app.waitForText(
+    "Could not open https://velmora.example/help: the program for it failed (xdg-open exit code 4)",
+    TOAST,
+  );
+});

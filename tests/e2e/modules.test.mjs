@@ -1,7 +1,7 @@
 // Modules in the real window: the cloud's marketplace and its tools, and modules that run on this machine.
 
 import assert from "node:assert/strict";
-import { readdirSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { writeModule } from "../../standins/modules/package.mjs";
@@ -11,7 +11,13 @@ const LISTING = "/v1/marketplace/modules";
 const RUN = "/v1/modules/:id/run";
 const RESULT = ".tw-modal-result";
 
-const card = (id) => `article[data-module-id=${id}]`;
+// The marketplace names its cards by `data-id`, the other pages by `data-module-id`.
+const card = (id) => `article:is([data-module-id="${id}"], [data-id="${id}"])`;
+const HELPED = new Set(
+  ["help-local.json", "help-cloud.json"].flatMap((file) =>
+    Object.keys(JSON.parse(readFileSync(new URL(`../../ui/src/components/modules/${file}`, import.meta.url)))),
+  ),
+);
 const unfold = (app, id) => app.click(`${card(id)} .tw-tool-card-head`);
 const run = (app) => app.click(".tw-modal button[type=submit]");
 /** A click aimed at a modal that is still sliding in can miss. */
@@ -105,21 +111,29 @@ test("the marketplace shows the shipped catalog when the cloud refuses or lacks 
   await app.waitForText("Marketplace load failed", "#tw-mkt-results");
 });
 
-test("each card on the modules page that offers help opens it", async (t) => {
+test("every card on the modules page has a Help button, coming-soon ones too, which opens what help there is", async (t) => {
   const app = await launch(t, { signedIn: true });
   await app.open("modules");
-  const helped = await app.evaluate(() =>
-    [...document.querySelectorAll(".modules-card")]
-      .filter((card) => card.querySelector(".modules-help-btn"))
-      .map((card) => card.dataset.moduleId),
+  const cards = await app.evaluate(() =>
+    [...document.querySelectorAll(".modules-card")].map((card) => ({
+      id: card.dataset.moduleId,
+      status: card.dataset.status,
+      help: card.querySelector(".modules-help-btn:enabled")?.textContent,
+    })),
   );
-  assert.ok(helped.length > 0);
-  for (const id of helped) {
+  assert.ok(cards.every(({ help }) => help === "❔ Help"));
+  assert.ok(cards.some(({ status }) => status === "coming_soon"));
+  for (const { id } of cards) {
     await app.click(`${card(id)} .modules-help-btn`);
-    await app.waitFor(".mhelp-panel");
-    await app.press("Escape");
-    await app.waitGone(".mhelp-panel");
+    if (HELPED.has(id)) {
+      await app.waitFor(".mhelp-panel");
+      await app.press("Escape");
+      await app.waitGone(".mhelp-panel");
+    } else {
+      assert.equal(await app.evaluate(() => document.querySelector(".mhelp-panel")), null);
+    }
   }
+  assert.ok(cards.some(({ id }) => HELPED.has(id)) && cards.some(({ id }) => !HELPED.has(id)));
   assert.deepEqual(app.consoleErrors(), []);
 });
 

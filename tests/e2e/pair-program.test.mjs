@@ -54,13 +54,28 @@ test("each way of not starting has its exit code, and leaves nothing behind", as
     [["--bind", "lan"], 2, /--bind lan is not yet implemented/],
     [["--bind", "tailnet"], 2, /--bind tailnet is not yet implemented/],
     [["--identity-file", "broken.json"], 3, /identity error: EOF/],
+    [[], 3, /^\[tidewell-pair\] could not determine user data dir \(XDG_DATA_HOME unset\?\)$/m, { HOME: undefined }],
   ];
-  for (const [args, code, message] of cases) {
-    const { status, stderr } = await sandbox.run(PAIR, args);
+  for (const [args, code, message, env] of cases) {
+    const { status, stderr } = await sandbox.run(PAIR, args, { env });
     assert.equal(status, code, stderr);
     assert.match(stderr, message);
   }
   assert.deepEqual([readdirSync(sandbox.home), sandbox.cloud.requests], [["broken.json"], []]);
+});
+
+test("a registration that the cloud refuses is reported, and the server starts all the same", async (t) => {
+  const sandbox = await Sandbox.create(t);
+  const server = sandbox.start(PAIR, ["--print-info", "--identity-file", "key.json"]);
+  const info = JSON.parse(await server.firstLine());
+  await server.until(() => /register_desktop_self failed/.test(server.stderr), "the report");
+  assert.match(
+    server.stderr,
+    /^\[tidewell-pair\] register_desktop_self failed: .+ \(is NIMBRA_API_KEY set\? did you log in via the GUI\?\)$/m,
+  );
+  assert.equal((await fetch(`http://127.0.0.1:${info.port}/pair/health`)).status, 200);
+  server.kill("SIGINT");
+  assert.equal(await server.exited(), 0);
 });
 
 test("Ctrl+C while the cloud is slow to register ends the start, and starts no server", async (t) => {

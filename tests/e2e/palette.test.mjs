@@ -22,6 +22,7 @@ const ITEMS = [
   "Docs From Code",
   "Local Terminal",
   "Tidewell · TUI",
+  "Add-On Modules",
   "Tidewell · Chat",
   "Refresh tier",
   "Open TW data folder",

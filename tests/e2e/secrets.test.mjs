@@ -94,7 +94,8 @@ test("a provider key and its address reach the gateway, survive a restart, and l
   await app.type(`${OLLAMA} .pk-base-url`, "http://localhost.example.net\n");
   await app.waitForText("❌ base_url must start with https://", OLLAMA);
   await app.type(`${OLLAMA} .pk-base-url`, "http://localhost:11434/v1\n");
-  await app.waitForText(/✓ Set.*✅ Saved as OLLAMA_API_KEY \(11 chars\)/s, OLLAMA);
+  await app.waitForText("✓ Set", OLLAMA);
+  await app.waitGone(`${OLLAMA} .pk-status:not(:empty)`);
   assert.deepEqual(await app.texts(`${OLLAMA} input`), ["", "http://localhost:11434/v1"]);
 
   const saved = ["OLLAMA_API_KEY=hunter2-key", "OLLAMA_API_KEY_BASE_URL=http://localhost:11434/v1"];

@@ -122,10 +122,10 @@ test("a free user is offered the upgrade, and keeps the calendar", async (t) => 
   await app.open("agent-tasks");
   await app.waitForText("Scheduled agents are available on Pro and above.", ".tw-agent-upgrade");
   await app.open("calendar");
-  await app.waitForText("Scheduled agents are available on Pro and above.", ".tw-cal-agenttask-box");
+  await app.waitForText("Scheduled agents are unavailable right now.", ".tw-cal-agenttask-box");
   await app.waitForText("No events on this day.");
   await app.clickText("+ New event");
-  await app.waitForText("Scheduled agents are available on Pro and above.", ".tw-cal-agent-block");
+  await app.waitForText("Scheduled agents are unavailable right now.", ".tw-cal-agent-block");
   await app.press("Escape");
   await app.open("tasks");
   await app.waitForText("Tasks is a Pro feature");

@@ -1,5 +1,6 @@
 #include "gateway/launcher.h"
 
+#include "base/product.h"
 #include "gateway/config_fixture.h"
 
 namespace tw::gateway {
@@ -31,6 +32,27 @@ TEST(Launcher, ReadsArgumentsInOrder) {
     };
     for (const auto& [arguments, expected] : cases)
         EXPECT_EQ(outcome_of(arguments), expected);
+}
+
+TEST(Launcher, ABadCommandLineGetsTheBannerTheReasonAndTheUsageAndExitsWithOne) {
+    const std::string banner = "[tidewell-launcher] tidewell-launcher v" + std::string(product::kVersion) + " (build ";
+    const std::string usage = "tidewell-launcher — boots VavoRodo gateway from bundled resources.\n\nUsage:\n";
+    const std::pair<Arguments, std::string> cases[] = {
+        {{}, "[tidewell-launcher] --gateway-port <N> is required"},
+        {{"--port", "8080", "--help"}, "[tidewell-launcher] unknown arg: --port"},
+        {{"--gateway-port", "80"},
+         "[tidewell-launcher] --gateway-port value is not a valid integer in the range 1024-65535"},
+        {{"--help"}, ""},
+    };
+    for (const auto& [arguments, reason] : cases) {
+        testing::internal::CaptureStderr();
+        const int code = run_launcher(arguments);
+        const auto printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, reason.empty() ? 0 : 1) << printed;
+        EXPECT_THAT(printed, StartsWith(banner));
+        EXPECT_THAT(printed, HasSubstr(" UTC)\n" + reason + (reason.empty() ? "" : "\n") + usage));
+        EXPECT_THAT(printed, testing::EndsWith("  N  gateway exit code propagated\n\n"));
+    }
 }
 
 TEST(Launcher, PrefersTheNearestResources) {

@@ -73,6 +73,9 @@ TEST_F(SupervisorTest, StillHearsTheGatewayAfterItsLauncherIsKilled) {
     must(supervisor.spawn_launcher_and_wait());
     EXPECT_TRUE(supervisor.kill_launcher());
     EXPECT_FALSE(supervisor.has_launcher());
+    // At once, while the gateway still holds the launcher's output.
+    EXPECT_TRUE(eventually([&] { return contains(home.log(), "launcher.terminated code=None signal=Some(9)\n"); }))
+        << home.log();
 
     std::ignore = ask("assets/");
     EXPECT_TRUE(eventually([&] { return heard.load(); }));

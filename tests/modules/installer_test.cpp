@@ -1,3 +1,6 @@
+#include <sstream>
+
+#include "base/uuid.h"
 #include "crypto/hash.h"
 #include "modules/checksums.h"
 #include "modules/fixture.h"
@@ -165,6 +168,26 @@ TEST_F(InstallerTest, TheUsersCopyOfAModuleHidesTheShippedOne) {
     EXPECT_THAT(after_restart(home.path()), ElementsAre("tides 3", "weather 1"));
 }
 
+TEST_F(InstallerTest, ModulesAreReportedInTheOrderOfTheirFolder) {
+    for (const auto* id : {"one", "two", "three", "four", "five", "six"}) {
+        const bool broken = std::string_view(id).size() == 4;
+        home.write(fmt::format("modules/{}/installer.json", id), broken ? "{" : manifest_text("1", id));
+    }
+    std::string expected;
+    for (const auto& folder : must(platform::list_folder(modules))) {
+        expected += to_text(folder.filename()).size() == 4 ? "skipping " : "discovered ";
+    }
+
+    testing::internal::CaptureStderr();
+    open_module_registry(registry, modules);
+    std::istringstream lines(testing::internal::GetCapturedStderr());
+    std::string reported;
+    for (std::string line; std::getline(lines, line);) {
+        reported += line.starts_with("[modules] skipping") ? "skipping " : "discovered ";
+    }
+    EXPECT_EQ(reported, expected);
+}
+
 TEST_F(InstallerTest, AnUnsafeIdTouchesNothing) {
     for (const auto& id :
          {std::string(), std::string("Weather"), std::string(".."), std::string("a/b"), std::string(65, 'a')}) {
@@ -228,6 +251,28 @@ TEST_F(InstallerTest, AFailedDownloadSaysWhyAndLeavesNoFile) {
     must(installer.install_from_url("weather", server.url() + "/moved"));
     EXPECT_THAT(names_in(modules), ElementsAre(".tmp", "weather"));
     EXPECT_THAT(names_in(modules / ".tmp"), ElementsAre());
+}
+
+TEST_F(InstallerTest, AFailureOnThisMachineNamesThePlaceAndSaysWhatKindItIs) {
+    // The archive is taken away under the download's feet.
+    test::FakeServer server;
+    server.on("GET /module", [&](const auto&) {
+        const auto archive_file = must(platform::list_folder(staging_folder(modules))).at(0);
+        must(platform::remove_file(archive_file));
+        must(platform::create_folders(archive_file / "in the way"));
+        return net::HttpResponse{200, tar_gz({{"installer.json", manifest_text("1")}})};
+    });
+    EXPECT_THAT(error_of(installer.install_from_url("weather", server.url() + "/module")), StartsWith("io error: "));
+
+    must(platform::remove_tree(modules));
+    home.write("modules", "");
+    const auto error = error_of(installer.install_from_bytes("weather", tar_gz({{"installer.json", "{}"}})));
+    const auto named = "module download failed: create extract dir " + to_text(modules / "weather.tmp-");
+    ASSERT_THAT(error, StartsWith(named));
+    const auto uuid = error.substr(named.size(), 36);
+    EXPECT_TRUE(Uuid::parse(uuid)) << error;
+    EXPECT_EQ(uuid.at(14), '4') << error;
+    EXPECT_EQ(error.substr(named.size() + 36, 2), ": ") << error;
 }
 
 }  // namespace

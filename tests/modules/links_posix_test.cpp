@@ -78,5 +78,13 @@ TEST_F(InstallerTest, LinksInASourceFolderAreLeftBehind) {
     EXPECT_EQ(installed_version(), "1");
 }
 
+// Elsewhere a folder may replace a file.
+TEST_F(InstallerTest, AnEntryThatCannotBeLiftedIsNamedQuoted) {
+    const auto archive = tar_gz({{"pkg/installer.json", manifest_text("1")}, {"pkg/d\"x/in", ""}, {"d\"x", ""}});
+    EXPECT_THAT(error_of(installer.install_from_bytes("weather", archive)),
+                testing::AllOf(StartsWith(R"(module download failed: flatten move ")"),
+                               HasSubstr(R"(/d\"x" -> ")" + to_text(modules))));
+}
+
 }  // namespace
 }  // namespace tw::modules

@@ -86,6 +86,13 @@ TEST(HttpClient, AStopAbandonsAStalledRequest) {
     EXPECT_EQ(result.error().kind, HttpError::Kind::Stopped);
 }
 
+TEST(HttpClient, AnAnswerThatDoesNotComeEndsAtTheReadLimitWhateverTheWholeLimit) {
+    FakeServer server;
+    server.stall("GET /poll");
+    const auto result = send({.url = server.url() + "/poll", .timeout = 1h, .read_timeout = 1s});
+    EXPECT_EQ(result.error().kind, HttpError::Kind::Timeout);
+}
+
 TEST(HttpServer, ABusyPortIsRefused) {
     const FakeServer first;
     EXPECT_FALSE(HttpServer::start({.port = first.port()}, {}));

@@ -43,7 +43,10 @@ TEST_F(Commands, RegisterWithTheKeyOfTheMoment) {
             must(load_identity(files.identity)).value().fingerprint,
             registration.desktop_pubkey_b64));
     EXPECT_EQ(net::find_header(sent[0].headers, "Authorization"), "Bearer newer");
-    EXPECT_EQ(net::find_header(sent[1].headers, "Authorization"), std::nullopt);
+    // Without a key too, and with no header of our own that the registry does not ask for. The blank after "Bearer"
+    // is lost on the way, as HTTP allows.
+    EXPECT_EQ(net::find_header(sent[1].headers, "Authorization"), "Bearer");
+    EXPECT_EQ(net::find_header(sent[1].headers, "Accept"), "*/*");
 }
 
 TEST_F(Commands, NeverReplaceADamagedIdentity) {

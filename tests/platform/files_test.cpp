@@ -46,5 +46,17 @@ TEST(Folders, TheStateFolderIsAbsoluteWhateverTheEnvironmentSays) {
     EXPECT_EQ(resolve_resources_dir(), "no such folder");
 }
 
+TEST(Folders, TheResourcesAreTheFirstFolderAboveTheProgramThatHoldsTheGatewayScript) {
+    const test::TempHome home;
+    const auto program = home / "app/bin/Tidewell";
+    must(create_folders(home / "app/bin/resources"));
+    EXPECT_EQ(resources_beside(program), std::nullopt);
+
+    must(create_folders(home / "app/bin/resources" / to_path(kGatewayScript)));
+    must(create_folders(home / "app/resources"));
+    must(replace_file(home / "app/resources" / to_path(kGatewayScript), ""));
+    EXPECT_EQ(resources_beside(program), home / "app/resources");
+}
+
 }  // namespace
 }  // namespace tw::platform

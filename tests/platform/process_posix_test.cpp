@@ -2,6 +2,7 @@
 #include <csignal>
 #include <future>
 
+#include "base/guarded.h"
 #include "base/text.h"
 #include "platform/ports.h"
 #include "platform/process.h"
@@ -73,6 +74,24 @@ TEST(PosixProcess, AGrandchildHoldingThePipesDoesNotHoldUpTheEnd) {
     must(kill_process_tree(printed_id(result.output.bytes)));
 }
 
+TEST(PosixProcess, TheChildsOwnEndIsToldAtOnceAndSaysHowItCame) {
+    for (const auto& [script, code, signal] : {std::tuple("sleep 1000 & echo $!; kill -KILL $$", -1, SIGKILL),
+                                               std::tuple("sleep 1000 & echo $!; exit 137", 137, -1)}) {
+        Guarded<std::optional<ChildEnd>> ended;
+        Guarded<std::string> output;
+        const auto process =
+            must(Process::start(shell(script),
+                                {.on_output = [&](Stream, std::string_view bytes) { output.lock()->append(bytes); },
+                                 .on_child_end = [&](const ChildEnd& end) { ended.exchange(end); },
+                                 .drain_limit = 1h}));
+        ASSERT_TRUE(eventually([&] { return ended.copy().has_value(); })) << script;
+        EXPECT_EQ(ended.copy()->code.value_or(-1), code) << script;
+        EXPECT_EQ(ended.copy()->signal.value_or(-1), signal) << script;
+        ASSERT_TRUE(eventually([&] { return output.copy().ends_with('\n'); }));
+        must(kill_process_tree(printed_id(output.copy())));
+    }
+}
+
 TEST(PosixProcess, AKillReleasesABlockedWrite) {
     const auto process = must(Process::start({.program = "sleep", .args = {"1000"}, .input = Stdio::Pipe}));
     auto written = std::async(std::launch::async, [&] { return process->write(std::string(1'000'000, 'x')); });
@@ -93,8 +112,13 @@ TEST(PosixProcess, AStartTimeIsKnownOnlyWhileTheProcessLives) {
     EXPECT_EQ(process_start_time(process->id()), std::nullopt);
 }
 
-TEST(PosixProcess, ADetachedChildLeavesNoZombie) {
-    const auto id = must(start_detached({.program = "true"}));
+TEST(PosixProcess, ADetachedChildLeavesNoZombieAndTellsItsEnd) {
+    std::promise<int> ended;
+    const auto id = must(start_detached({.program = "sh", .args = {"-c", "exit 3"}},
+                                        [&](int exit_code) { ended.set_value(exit_code); }));
+    auto exit_code = ended.get_future();
+    ASSERT_EQ(exit_code.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(exit_code.get(), 3);
     EXPECT_TRUE(eventually([&] { return !path_exists(fmt::format("/proc/{}", id)); }));
 }
 

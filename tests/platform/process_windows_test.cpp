@@ -112,6 +112,14 @@ TEST(WindowsProcess, ADetachedChildIsListedByItsFileName) {
     EXPECT_EQ(entry->file_name, "tw_test_child.exe");
 }
 
+TEST(WindowsProcess, ADetachedChildTellsItsEnd) {
+    std::promise<int> ended;
+    must(start_detached(child({"echo-twice"}), [&](int exit_code) { ended.set_value(exit_code); }));
+    auto exit_code = ended.get_future();
+    ASSERT_EQ(exit_code.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(exit_code.get(), 7);
+}
+
 TEST(WindowsProcess, ABareNameIsFoundOnThePathAndNeverInTheWorkingDirectory) {
     const auto said = must(run({.program = "cmd", .args = {"/S", "/C", R"("echo "a b"")"}, .verbatim_args = true}));
     EXPECT_EQ(said.output.bytes, "\"a b\"\r\n");

@@ -46,5 +46,23 @@ TEST(WindowsPath, LosesItsVerbatimPrefixOnlyWhereItStaysTheSamePlace) {
     EXPECT_EQ(without_verbatim_prefix(R"(\\?\Volume{1}\a)"), R"(\\?\Volume{1}\a)");
 }
 
+TEST(Registry, AFlagIsSetWhenRegShowsOneAndATextIsItsFirstWord) {
+    const auto query = [](std::string_view name, std::string_view type, std::string_view value) {
+        return fmt::format(
+            "\r\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Tidewell\r\n    {}    {}    {}\r\n\r\n", name, type, value);
+    };
+    const std::string missing = "ERROR: The system was unable to find the specified registry key or value.\r\n";
+    EXPECT_TRUE(reg_shows_one(query("VoiceStackInstalled", "REG_DWORD", "0x1")));
+    EXPECT_TRUE(reg_shows_one(query("VoiceStackInstalled", "REG_DWORD", "0x10")));
+    EXPECT_FALSE(reg_shows_one(query("VoiceStackInstalled", "REG_DWORD", "0x0")));
+    EXPECT_FALSE(reg_shows_one(missing));
+
+    EXPECT_EQ(reg_text_value(query("VoiceStackBuild", "REG_SZ", "26100.1\tpreview build"), "VoiceStackBuild"),
+              "26100.1");
+    EXPECT_EQ(reg_text_value(query("VoiceStackBuild", "REG_SZ", ""), "VoiceStackBuild"), "");
+    EXPECT_EQ(reg_text_value(query("VoiceStackBuild", "REG_DWORD", "0x1"), "VoiceStackBuild"), "");
+    EXPECT_EQ(reg_text_value(missing, "VoiceStackBuild"), "");
+}
+
 }  // namespace
 }  // namespace tw::platform

@@ -71,6 +71,15 @@ TEST(Service, SaysWhyTheModulesDidNotLoad) {
               "installed modules: invalid type: null, expected a string");
 }
 
+TEST(Service, TakesTheAddressAsWrittenAndSendsTheTokenEvenWhenItIsEmpty) {
+    test::FakeServer server;
+    server.on("GET /v1//v1/modules/installed", 200, R"({"modules":[]})");
+    EXPECT_TRUE(must(fetch_installed_modules(service_of({.token = "", .nimbra_base = server.url() + "/v1/"}))).empty());
+    EXPECT_EQ(net::find_header(server.requests().at(0).headers, "Authorization"), "Bearer");
+    EXPECT_THAT(error_of(fetch_installed_modules(service_of({.token = "t", .nimbra_base = " " + server.url()}))),
+                testing::StartsWith("GET  " + server.url() + "/v1/modules/installed failed: "));
+}
+
 TEST(Service, SendsARunToTheModulesEncodedPath) {
     test::FakeServer server;
     const auto run = run_tool({server.url(), "secret"}, {"é /x", "go", value_of(R"({"b":1,"a":2})")});
@@ -86,8 +95,13 @@ TEST(Service, ShowsEveryFormOfARunsAnswer) {
         {R"("outputs":"```\nhi\n```","run_id":"7")", "hi", "go ran in -5 ms (id 7)"},
         {R"("outputs":{"b": [1], "a": null},"run_id":"r-7")", R"({"a":null,"b":[1]})", "go ran in -5 ms (id r-7)"},
         {R"("run_id":"7")", "Error: run response: missing field `outputs`", "Kit.go failed"},
-        {R"("outputs":"","run_id":7)",
-         "Error: run response: invalid type: integer `7`, expected a string",
+        {R"("outputs":[1,"a"],"run_id":-7)", R"([1,"a"])", "go ran in -5 ms (id -7)"},
+        {R"("outputs":null,"run_id":18446744073709551615)", "null", "go ran in -5 ms (id 18446744073709551615)"},
+        {R"("outputs":"","run_id":7.5)",
+         "Error: run response: invalid type: floating point `7.5`, expected a string or an integer",
+         "Kit.go failed"},
+        {R"("outputs":"","run_id":null)",
+         "Error: run response: invalid type: null, expected a string or an integer",
          "Kit.go failed"},
     };
     test::FakeServer server;

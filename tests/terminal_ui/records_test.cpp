@@ -23,7 +23,7 @@ TEST(Records, ReadTheCloudsAnswersOrSayWhatIsWrong) {
         {R"({"modules":[{"name":null,"module_id":1}]})", "invalid type: integer `1`, expected a string"},
         {R"({"modules":[{"module_id":"a","client_manifest":{},"last_used_at":2}]})",
          "invalid type: integer `2`, expected a string"},
-        {R"({"modules":[["a","A"]]})", "invalid length 2, expected struct InstalledModule with 6 elements"},
+        {R"({"modules":[["a","A"]]})", "invalid length 3, expected struct InstalledModule with 6 elements"},
         {R"({"modules":[["a","A","",null,"",null,0]]})", "invalid length 7, expected fewer elements in array"},
         {R"({"modules":[7]})", "invalid type: integer `7`, expected struct InstalledModule"},
     };

@@ -1,5 +1,6 @@
 #include "tools/path_rules.h"
 
+#include "base/utf8.h"
 #include "support/results.h"
 #include "support/temp_home.h"
 #include "tools/escape.h"
@@ -97,7 +98,7 @@ TEST(PathGuard, AllowsWhatIsOrWillBeUnderARoot) {
 
 TEST(Escape, ShowsWhatCannotBeSeen) {
     EXPECT_EQ(escaped_path(to_path("é \\\"'\t\n\x1b\u0301\u200b")), R"("é \\\"\'\t\n\u{1b}\u{301}\u{200b}")");
-    EXPECT_EQ(escaped_text({"'\0", 2}), R"("'\0")");
+    EXPECT_EQ(utf8::quoted({"'\0", 2}), R"("'\0")");
 }
 
 }  // namespace

@@ -26,6 +26,24 @@ TEST(FileBrowser, ListsFoldersFirstAndNamesWithoutRegardToCase) {
     EXPECT_THAT(error_of(list_dir(to_text(home / "Desktop"))), StartsWith("cannot read "));
 }
 
+TEST(FileBrowser, APartOfAFolderIsTakenFromTheWholeOrder) {
+    const test::TempHome home;
+    for (const std::string name : {"d.txt", "b/x", "a.txt", "c.txt", "e/x"}) {
+        home.write("Documents/" + name, "");
+    }
+    const auto names = [&](std::optional<std::uint64_t> offset, std::optional<std::uint64_t> limit) {
+        const auto listing = must(list_dir(to_text(home / "Documents"), offset, limit));
+        std::vector<std::string> shown{fmt::format("{} of {}", listing.offset, listing.total)};
+        for (const auto& entry : listing.entries)
+            shown.push_back(entry.name);
+        return shown;
+    };
+    EXPECT_THAT(names(1, 2), testing::ElementsAre("1 of 5", "e", "a.txt"));
+    EXPECT_THAT(names(4, 10), testing::ElementsAre("4 of 5", "d.txt"));
+    EXPECT_THAT(names(9, 1), testing::ElementsAre("5 of 5"));
+    EXPECT_THAT(names({}, 0), testing::ElementsAre("0 of 5"));
+}
+
 TEST(FileBrowser, APreviewIsCutAtItsLimit) {
     const test::TempHome home;
     const auto file = to_text(home.write("Documents/a.txt", "aé"));

@@ -77,7 +77,7 @@ TEST_F(TerminalsTest, TheTextInterfaceGetsItsSettingsAndItsMarkerIsNeverShown) {
     const auto script = home_.write("tidewell-gateway.mjs", "");
     home_.write("node",
                 "#!/bin/sh\necho \"$* $VAVORODO_NO_PLUGINS $VAVORODO_CONFIG_PATH $VAVORODO_STATE_DIR\"\n"
-                "printf '[TW-401] {}\\nplain\\n' >&2",
+                "printf '[TW-401] {}\\nplain\\n[TW-401] cut\\r\\n' >&2",
                 platform::Access::Executable);
     const auto id = must(terminals_.start("tw-terminal"));
     const auto poll = await_end(id);
@@ -88,7 +88,8 @@ TEST_F(TerminalsTest, TheTextInterfaceGetsItsSettingsAndItsMarkerIsNeverShown) {
                           to_text(platform::chat_json_path()),
                           to_text(platform::gateway_state_dir())));
     EXPECT_EQ(text_of(poll, ChunkStream::Stderr), "plain\n");
-    EXPECT_THAT(markers_, testing::ElementsAre("[tidewell][tw-terminal " + id + "] [TW-401] {}\n"));
+    const auto prefix = "[tidewell][tw-terminal " + id + "] ";
+    EXPECT_THAT(markers_, testing::ElementsAre(prefix + "{}", prefix + "cut"));
 }
 
 TEST_F(TerminalsTest, AFailedStartRegistersNothing) {

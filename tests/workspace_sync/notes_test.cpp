@@ -75,11 +75,18 @@ TEST_F(Notes, TheAnswerQuotesTheRequestAndNamesTheDevice) {
     EXPECT_THAT(result.body, testing::EndsWith(R"j("kind":"message","summary":"Acknowledged: Milk (message)"})j"));
 }
 
-TEST_F(Notes, AFailedWriteEndsTheWork) {
+TEST_F(Notes, AFailedWriteEndsTheWorkAndOnlyAFailedClaimSaysSo) {
     cloud.on("POST " + kNote + "/result", 500, "");
+    testing::internal::CaptureStderr();
     EXPECT_EQ(handle("request", "{}"), "in_progress result -");
-    cloud.on("POST " + kNote + "/status", 409, "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    cloud.on("POST " + kNote + "/status", 409, "taken");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(handle("request", R"({"request":{"needs_approval_for":["files"]}})"), "needs_approval -");
     EXPECT_EQ(handle("request", "{}"), "in_progress -");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[workspace-sync] claim failed for a/b?: Nimbra request failed: HTTP 409: taken\n");
 }
 
 TEST_F(Notes, AnIdCannotNameAnotherResource) {

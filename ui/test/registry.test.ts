@@ -56,3 +56,13 @@ test("a page that throws or moves on while it mounts is cleaned up", () => {
   unmountCurrent();
   assert.deepEqual(steps, ["mount calendar", "leave calendar", "mount files", "leave files"]);
 });
+
+test("a page without an id or a mount is refused, and nothing is stored", () => {
+  const { open } = setUp();
+  const refused = [
+    [{ id: "", mount: ignore }, "page_registry.register: id must be a non-empty string"],
+    [{ id: "notebook" }, "page_registry.register('notebook'): def.mount must be a function"],
+  ] as const;
+  for (const [page, message] of refused) assert.throws(() => register(page as unknown as Page), { message });
+  assert.equal(open("notebook"), false);
+});

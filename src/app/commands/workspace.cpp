@@ -11,18 +11,21 @@ namespace tw::app {
 using workspace::Terminals;
 using workspace::Voice;
 
-CommandTable file_commands() {
+CommandTable file_commands(AppState& state) {
+    const auto failures = state.window.open_failures();
     CommandTable table;
     table.add("tw_list_memory_files", keys(), workspace::list_memory_files);
     table.add("tw_read_memory_file", keys("path"), workspace::read_memory_file);
     table.add("tw_write_memory_file", keys("path", "content"), workspace::write_memory_file);
-    table.add("tw_open_data_folder", keys(), workspace::open_data_folder);
+    table.add("tw_open_data_folder", keys(), [failures] { return workspace::open_data_folder(failures); });
 
     table.add("tw_ui_list_allowed_roots", keys(), workspace::list_allowed_roots);
-    table.add("tw_ui_list_dir", keys("path"), workspace::list_dir);
+    table.add("tw_ui_list_dir", keys("path", "offset", "limit"), workspace::list_dir);
     table.add("tw_ui_read_file", keys("path", "maxBytes"), workspace::read_preview);
     table.add("tw_ui_read_image", keys("path"), workspace::read_image);
-    table.add("tw_ui_open_externally", keys("path"), workspace::open_file_externally);
+    table.add("tw_ui_open_externally", keys("path"), [failures](const std::string& path) {
+        return workspace::open_file_externally(path, failures);
+    });
     return table;
 }
 
@@ -59,9 +62,11 @@ CommandTable terminal_commands(AppState& state) {
 
 CommandTable voice_commands(AppState& state) {
     CommandTable table;
-    table.add("voice_diagnostics", keys(), state.voice, &Voice::diagnostics).asynchronous();
+    table.add("voice_diagnostics", keys(), state.voice, &Voice::diagnostics);
     table.add("voice_open_sound_settings", keys(), state.voice, &Voice::open_sound_settings);
     table.add("voice_open_windows_update", keys(), state.voice, &Voice::open_windows_update);
+    // It listens for up to a minute, and the voice page's checks and its way to the sound settings must not wait for
+    // it. It shares nothing with them.
     table.add("tw_voice_native_capture", keys("timeoutMs"), state.voice, &Voice::native_capture).asynchronous();
     return table;
 }

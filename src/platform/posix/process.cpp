@@ -105,6 +105,11 @@ private:
         siginfo_t info{};
         uninterrupted([&] { return waitid(P_PID, static_cast<id_t>(child_.pid), &info, WEXITED | WNOWAIT); });
         ended_.set();
+        if (!observer_.on_child_end) return;
+        ChildEnd end;
+        if (info.si_code == CLD_EXITED) end.code = info.si_status;
+        if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) end.signal = info.si_status;
+        observer_.on_child_end(end);
     }
 
     void supervise() {
@@ -156,6 +161,9 @@ private:
     ssize_t read_once(Descriptor& pipe, Stream stream) const {
         std::array<char, 64 * 1024> buffer;
         const auto count = uninterrupted([&] { return read(pipe.get(), buffer.data(), buffer.size()); });
+        if (count < 0 && errno != EAGAIN && observer_.on_read_error) {
+            observer_.on_read_error(stream, fail_errno().value().text);
+        }
         if (count == 0 || (count < 0 && errno != EAGAIN)) pipe.close();
         if (count > 0 && observer_.on_output) {
             observer_.on_output(stream, {buffer.data(), static_cast<std::size_t>(count)});
@@ -198,10 +206,13 @@ Result<std::unique_ptr<Process>> Process::start(const Command& command, ProcessO
         std::move(child), command.kill_descendants, std::move(observer), std::move(ended), std::move(abandoned));
 }
 
-Result<ProcessId> start_detached(const Command& command) {
+Result<ProcessId> start_detached(const Command& command, std::function<void(int exit_code)> on_exit) {
     TW_TRY(const auto child, spawn(without_pipes(command), /*own_session=*/true));
     // Should this process end first, the system takes over the reaping.
-    std::thread(reap, child.pid).detach();
+    std::thread([pid = child.pid, on_exit = std::move(on_exit)] {
+        const int exit_code = reap(pid);
+        if (on_exit) on_exit(exit_code);
+    }).detach();
     return static_cast<ProcessId>(child.pid);
 }
 

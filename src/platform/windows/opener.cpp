@@ -9,7 +9,8 @@
 
 namespace tw::platform {
 
-Result<void> open_externally(std::string_view target) {
+// ShellExecuteExW tells at once whether the target could be opened, so nothing is left for a later report.
+Result<void> open_externally(std::string_view target, OpenFailed /*on_failure*/) {
     // A bare name would be looked for among the programs. A scheme is longer than a drive letter.
     const auto colon = target.find(':');
     const bool is_address = colon != std::string_view::npos && colon > 1;

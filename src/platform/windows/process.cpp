@@ -149,14 +149,16 @@ private:
         errors_.request();
         while (read_some(process_, INFINITE)) {
         }
+        DWORD exit_code = 0;
+        GetExitCodeProcess(process_.get(), &exit_code);
+        if (observer_.on_child_end) observer_.on_child_end({.code = static_cast<int>(exit_code)});
+
         // All that the child itself wrote is in the pipes by now, and must not depend on the time limit.
         read_backlog(output_, Stream::Output);
         read_backlog(errors_, Stream::Errors);
         drain_descendants();
 
         finished_ = true;
-        DWORD exit_code = 0;
-        GetExitCodeProcess(process_.get(), &exit_code);
         close_input();
         if (observer_.on_exit) observer_.on_exit(static_cast<int>(exit_code));
         exit_promise_.set_value(static_cast<int>(exit_code));
@@ -225,9 +227,18 @@ Result<std::unique_ptr<Process>> Process::start(const Command& command, ProcessO
     return std::make_unique<WindowsProcess>(std::move(child), std::move(events), std::move(observer));
 }
 
-Result<ProcessId> start_detached(const Command& command) {
-    TW_TRY(const auto child, spawn(without_pipes(command), /*detached=*/true));
-    return GetProcessId(child.process.get());
+Result<ProcessId> start_detached(const Command& command, std::function<void(int exit_code)> on_exit) {
+    TW_TRY(auto child, spawn(without_pipes(command), /*detached=*/true));
+    const ProcessId id = GetProcessId(child.process.get());
+    if (on_exit) {
+        std::thread([process = std::move(child.process), on_exit = std::move(on_exit)] {
+            WaitForSingleObject(process.get(), INFINITE);
+            DWORD exit_code = 0;
+            GetExitCodeProcess(process.get(), &exit_code);
+            on_exit(static_cast<int>(exit_code));
+        }).detach();
+    }
+    return id;
 }
 
 }  // namespace tw::platform

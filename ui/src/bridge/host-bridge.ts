@@ -4,6 +4,7 @@
 import { ensureBackPill } from "./host/back-pill";
 import { bridgeInvoke } from "./host/invoke";
 import { invokeModule, isModuleInstalled, watchModules } from "./host/modules";
+import { showToast } from "./host/toast";
 import { ensureVoiceButton, markVoiceState } from "./host/voice-button";
 import type { HostBridge } from "./types";
 
@@ -37,5 +38,11 @@ if (bridge.hosted) {
   if (isChatPage()) {
     document.addEventListener("DOMContentLoaded", showChatControls, { once: true });
     setInterval(showChatControls, RESTORE_PERIOD_MS);
+    // A link of the chat that went to the browser may fail to open only later; the web UI says so by itself.
+    window.__TIDEWELL__?.event
+      ?.listen<{ message?: string } | null>("tw:open-failed", ({ payload }) => {
+        if (payload?.message) showToast(payload.message, "error");
+      })
+      .catch(() => {});
   }
 }

@@ -1,6 +1,26 @@
 // Small templates. Their look is in theme/controls.css, whose classes also serve hand-written markup.
 
-import { html, nothing } from "lit-html";
+import { html, noChange, nothing } from "lit-html";
+import { Directive, directive, type ElementPart } from "lit-html/directive.js";
+
+type DataAttributeValues = Record<string, string | undefined>;
+
+class DataAttributeDirective extends Directive {
+  render(_values: DataAttributeValues) {
+    return noChange;
+  }
+
+  override update(part: ElementPart, [values]: [DataAttributeValues]) {
+    for (const [name, value] of Object.entries(values)) {
+      if (value === undefined) part.element.removeAttribute(`data-${name}`);
+      else part.element.setAttribute(`data-${name}`, value);
+    }
+    return noChange;
+  }
+}
+
+/** Sets `data-` attributes on the element that it is written in: `<div ${dataAttributes({ "module-id": id })}>`. */
+export const dataAttributes = directive(DataAttributeDirective);
 
 export interface ButtonOptions {
   kind?: "primary" | "secondary" | "danger" | "link";
@@ -10,11 +30,14 @@ export interface ButtonOptions {
   disabled?: boolean;
   /** While this is a text, the button shows it and is disabled: `busy: state.saving && "Saving…"`. */
   busy?: string | false;
+  /** `data-` attributes, by their names without that prefix. */
+  data?: DataAttributeValues;
 }
 
 export function button(label: unknown, onClick: () => unknown, options: ButtonOptions = {}) {
-  const { kind = "secondary", id, className = "", title, disabled, busy } = options;
+  const { kind = "secondary", id, className = "", title, disabled, busy, data = {} } = options;
   return html`<button
+    ${dataAttributes(data)}
     type="button"
     id=${id ?? nothing}
     class="${kind}-button ${className}"
@@ -30,12 +53,15 @@ export interface IconButtonOptions {
   className?: string;
   /** The tooltip, where it differs from the label. */
   title?: string;
+  /** `data-` attributes, by their names without that prefix. */
+  data?: DataAttributeValues;
 }
 
 /** A square button. `label` names it for tooltips and screen readers. */
 export function iconButton(icon: unknown, label: string, onClick: () => unknown, options: IconButtonOptions = {}) {
-  const { id, className = "", title = label } = options;
+  const { id, className = "", title = label, data = {} } = options;
   return html`<button
+    ${dataAttributes(data)}
     type="button"
     id=${id ?? nothing}
     class="icon-link ${className}"
@@ -46,9 +72,9 @@ export function iconButton(icon: unknown, label: string, onClick: () => unknown,
 }
 
 /** A control under its label. */
-export function field(label: unknown, control: unknown, hint?: unknown) {
+export function field(label: unknown, control: unknown, hint?: unknown, className = "") {
   return html`
-    <label class="field">
+    <label class="field ${className}">
       <span>${label}</span>
       ${control}
       ${hint ? html`<span class="field-hint">${hint}</span>` : nothing}
@@ -60,11 +86,16 @@ export function badge(text: unknown, tone: "neutral" | "ok" | "warn" | "error" |
   return html`<span class="badge badge-${tone}">${text}</span>`;
 }
 
-/** `name` prefixes two further classes, `name` and `name-fill`. */
-export function progressBar(percent: number, label: string, name = "progress", fillId?: string) {
+/** `name` is a further class of the bar, and `fill` the fill's class (`name-fill` unless given) and id. */
+export function progressBar(
+  percent: number,
+  label: string,
+  name = "progress",
+  fill: { id?: string; className?: string } = {},
+) {
   return html`
     <div class="meter ${name}" role="progressbar" aria-label=${label} aria-valuenow=${percent}>
-      <div id=${fillId ?? nothing} class="meter-fill ${name}-fill" style="width: ${percent}%"></div>
+      <div id=${fill.id ?? nothing} class="meter-fill ${fill.className ?? `${name}-fill`}" style="width: ${percent}%"></div>
     </div>
   `;
 }

@@ -51,6 +51,9 @@ const USUAL_WORDING: HelpWording = {
   chat: { ...TERMINAL, heading: "💬 Slash commands in Nimbra Chat" },
 };
 
+// Marks what closes the help.
+const CLOSES = { close: "1" };
+
 let current: Modal | undefined;
 
 export function closeHelp(): void {
@@ -65,6 +68,7 @@ export function openHelp(owner: Scope, help: HelpMeta & HelpEntry, wording: Part
     className: "mhelp-panel modal-wide",
     overlayClassName: "mhelp-overlay",
     closeOnBackdrop: true,
+    backdrop: { className: "mhelp-backdrop", data: CLOSES },
     content: ({ close }) => html`
       <header class="mhelp-header">
         <span class="mhelp-icon" aria-hidden="true">${help.icon}</span>
@@ -72,12 +76,12 @@ export function openHelp(owner: Scope, help: HelpMeta & HelpEntry, wording: Part
           <h1 class="mhelp-title">${help.name}</h1>
           <p class="mhelp-subtitle">${help.whatItDoes}</p>
         </div>
-        ${iconButton("✕", "Close help", close, { className: "mhelp-close modal-close" })}
+        ${iconButton("✕", "Close help", close, { className: "mhelp-close modal-close", data: CLOSES })}
       </header>
       <div class="mhelp-body" tabindex="0">${sections(help, { ...USUAL_WORDING, ...wording })}</div>
       <footer class="mhelp-footer">
-        <span class="mhelp-meta grow muted small">v${help.version}${help.publisher && ` · ${help.publisher}`}</span>
-        ${button("Got it", close, { kind: "primary", className: "mhelp-ok" })}
+        <span class="mhelp-meta grow muted small">v${help.version} · ${help.publisher}</span>
+        ${button("Got it", close, { kind: "primary", className: "mhelp-ok", data: CLOSES })}
       </footer>
     `,
   });

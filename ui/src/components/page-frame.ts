@@ -1,4 +1,5 @@
 import { html, nothing } from "lit-html";
+import { dataAttributes } from "./controls";
 import "./page-frame.css";
 
 export interface BackButton {
@@ -11,6 +12,8 @@ export interface BackButton {
   title?: string;
   id?: string;
   className?: string;
+  /** `data-` attributes, by their names without that prefix. */
+  data?: Record<string, string>;
 }
 
 export interface PageFrame {
@@ -27,24 +30,26 @@ export interface PageFrame {
   className?: string;
   /** For screen readers. */
   label?: string;
+  /** Further classes of the header's parts, for a page whose own names they carry. */
+  classes?: { header?: string; heading?: string; title?: string; subtitle?: string; actions?: string };
 }
 
 /** A column that holds the header and then `body`, whose top-level elements are evenly spaced. */
 export function pageFrame(frame: PageFrame, body: unknown) {
-  const { title, subtitle, back, actions, width = "medium", fill, id, className = "", label } = frame;
+  const { title, subtitle, back, actions, width = "medium", fill, id, className = "", label, classes = {} } = frame;
   return html`
     <section
       id=${id ?? nothing}
       class="page page-${width} ${fill ? "page-fill" : ""} ${className}"
       aria-label=${label ?? nothing}
     >
-      <header class="page-header">
+      <header class="page-header ${classes.header ?? ""}">
         ${backButton(back)}
-        <div class="page-heading">
-          <h1 class="page-title">${title}</h1>
-          ${subtitle ? html`<span class="page-subtitle">${subtitle}</span>` : nothing}
+        <div class="page-heading ${classes.heading ?? ""}">
+          <h1 class="page-title ${classes.title ?? ""}">${title}</h1>
+          ${subtitle ? html`<span class="page-subtitle ${classes.subtitle ?? ""}">${subtitle}</span>` : nothing}
         </div>
-        ${actions ? html`<div class="page-actions">${actions}</div>` : nothing}
+        ${actions ? html`<div class="page-actions ${classes.actions ?? ""}">${actions}</div>` : nothing}
       </header>
       ${body}
     </section>
@@ -54,6 +59,7 @@ export function pageFrame(frame: PageFrame, body: unknown) {
 function backButton(back: BackButton) {
   const { onClick, text = "←", label = "Back to dashboard", title = "Back to dashboard", id, className = "" } = back;
   return html`<button
+    ${dataAttributes(back.data ?? {})}
     type="button"
     id=${id ?? nothing}
     class="back-btn ${className}"

@@ -28,16 +28,20 @@ export function emptyState({ title, icon, detail, action, className = "" }: Empt
 }
 
 /** Hidden while there is no text. */
-export function errorBox(text: string | undefined, id?: string) {
-  return html`<div id=${id ?? nothing} class="error" role="alert" ?hidden=${!text}>${text}</div>`;
+export function errorBox(text: string | undefined, id?: string, className = "") {
+  return html`<div id=${id ?? nothing} class="error ${className}" role="alert" ?hidden=${!text}>${text}</div>`;
 }
 
-/** Draws loaded data, or else the `loading` text, or an error box that reads "`failed`: cause". */
+/**
+ * Draws loaded data, or else the `loading` text, or an error box that reads "`failed`: cause". The classes are those of
+ * the loading text and of the error box.
+ */
 export function whenLoaded<T>(
   data: Loadable<T>,
-  texts: { loading: string; failed: string },
+  texts: { loading: string; failed: string; className?: string; failedClassName?: string },
   content: (value: T) => unknown,
 ) {
-  if (data.status === "loading") return loadingState(texts.loading);
-  return data.status === "failed" ? errorBox(`${texts.failed}: ${errorText(data.error)}`) : content(data.value);
+  if (data.status === "loading") return loadingState(texts.loading, texts.className);
+  if (data.status === "ready") return content(data.value);
+  return errorBox(`${texts.failed}: ${errorText(data.error)}`, undefined, texts.failedClassName);
 }

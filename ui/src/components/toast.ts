@@ -5,7 +5,7 @@ export interface ToastOptions {
   kind?: "info" | "success" | "warn" | "error";
   /** In milliseconds: 7000 for an error and 4000 otherwise, unless given. */
   duration?: number;
-  /** Stays until the user dismisses it. */
+  /** Only `true` keeps it until the user dismisses it. */
   sticky?: boolean;
   actionLabel?: string;
   action?: () => unknown;
@@ -38,7 +38,7 @@ export function toast(message: string, options: ToastOptions = {}): number {
     element,
   );
   container().append(element);
-  if (!sticky) setTimeout(dismiss, duration);
+  if (sticky !== true) setTimeout(dismiss, duration);
   return id;
 }
 

@@ -1,12 +1,17 @@
+import { toast } from "../components/toast";
 import { errorText } from "./errors";
 import { initModuleRuntime, reapplyUiHooks } from "./modules";
 import { showFatal } from "./navigation";
 import type { PageParams } from "./page";
 import { beginSession, mountLogin } from "./session";
-import { invoke } from "./shell";
+import { invoke, listen } from "./shell";
 
 /** Leaves the splash for the fatal screen, the login page, a requested overlay or the dashboard. */
 export async function boot(): Promise<void> {
+  // Pages, folders and files are handed to the system's opener and left to it; only its end tells of a failure.
+  listen<{ message: string }>("tw:open-failed", ({ payload }) => toast(payload.message, { kind: "error" })).catch(
+    (error) => console.warn("[boot] cannot hear of failed opens:", error),
+  );
   let report: { needs_nimbra_login: boolean };
   try {
     // At once: each is a round trip to the window, and the first page waits for both.

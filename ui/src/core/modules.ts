@@ -66,7 +66,8 @@ export function markHookedElements(): void {
 export function reapplyUiHooks(): void {
   markHookedElements();
   window.dispatchEvent(new CustomEvent("tw:ui-hooks-applied"));
-  console.log(`[modules] ui-hooks reapplied (${installed.size} installed)`);
+  // No hooks are kept for uninstalled modules (an element marked before keeps its attribute), so their count is 0.
+  console.log(`[modules] ui-hooks reapplied (${installed.size} installed, 0 uninstalled caches)`);
 }
 
 export function callModule<T = unknown>(command: string, params: object = {}): Promise<T> {

@@ -9,8 +9,11 @@ const pages = new Map<PageId, Page>();
 let current: Scope | undefined;
 let signedIn = false;
 
-/** Replaces an earlier page of the same id. */
+/** Replaces an earlier page of the same id. Throws for a page without an id or a `mount`, which no type stops. */
 export function register(page: Page): void {
+  const { id, mount } = page as { id: unknown; mount: unknown };
+  if (typeof id !== "string" || id === "") throw new Error("page_registry.register: id must be a non-empty string");
+  if (typeof mount !== "function") throw new Error(`page_registry.register('${id}'): def.mount must be a function`);
   pages.set(page.id, page);
 }
 

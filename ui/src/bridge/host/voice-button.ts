@@ -8,7 +8,7 @@ const STATE_ATTRIBUTE = "data-module-voice-installed";
 const RECORDING = { seconds: 30, vad_enabled: true, silence_ms: 1500 };
 const BACKGROUND = "rgba(20, 20, 24, 0.92)";
 const STYLE = `
-  position: fixed; bottom: 18px; right: 18px; z-index: 2147483646; width: 44px; height: 44px; padding: 0;
+  position: fixed; bottom: 18px; right: 18px; z-index: 2147483646; width: 44px; height: 44px;
   border-radius: 50%; border: 1px solid rgba(255,255,255,0.18); background: ${BACKGROUND}; color: #f5f5f7;
   font-size: 20px; line-height: 1; cursor: pointer; box-shadow: 0 4px 14px rgba(0,0,0,0.45);
   backdrop-filter: blur(6px); -webkit-backdrop-filter: blur(6px); transition: transform .12s ease, background .12s ease`;

@@ -2,16 +2,8 @@
 
 import { html, nothing } from "lit-html";
 import { plural } from "../../core/format";
-import {
-  type CloudModule,
-  moduleDescription,
-  moduleIcon,
-  moduleId,
-  moduleName,
-  type Tool,
-  toolName,
-  toolsOf,
-} from "./records";
+import { dataAttributes } from "../controls";
+import { type CloudModule, moduleDescription, moduleIcon, moduleName, type Tool, toolName, toolsOf } from "./records";
 import "./card.css";
 
 export interface CardOptions {
@@ -22,16 +14,27 @@ export interface CardOptions {
   icon?: string;
   /** Beside the number of tools. */
   status?: unknown;
+  /** The card's `data-` attributes besides `data-expanded`. */
+  data: Record<string, string>;
+  /** The `data-action` of the head, which folds the card. */
+  toggleAction: string;
+  headClassName?: string;
 }
 
 export function moduleCard(
   module: CloudModule,
-  { expanded, toggle, className, icon, status }: CardOptions,
+  { expanded, toggle, className, icon, status, data, toggleAction, headClassName = "" }: CardOptions,
   body: unknown,
 ) {
   return html`
-    <article class="card tw-tool-card ${className}" data-module-id=${moduleId(module)} data-expanded=${expanded}>
-      <button type="button" class="tw-tool-card-head" aria-expanded=${expanded} @click=${toggle}>
+    <article class="card tw-tool-card ${className}" ${dataAttributes(data)} data-expanded=${expanded}>
+      <button
+        type="button"
+        class="tw-tool-card-head ${headClassName}"
+        data-action=${toggleAction}
+        aria-expanded=${expanded}
+        @click=${toggle}
+      >
         <span class="module-icon" aria-hidden="true">${moduleIcon(module, icon)}</span>
         <span class="tw-tool-titles">
           <span class="tw-tool-name">${moduleName(module)}</span>

@@ -4,7 +4,7 @@ import { html, nothing, render } from "lit-html";
 import type { Scope } from "../../core/scope";
 import { pushLayer } from "../layer";
 import { toast } from "../toast";
-import { helpFor, helpMetaOf, openModuleHelp } from "./help";
+import { helpMetaOf, openModuleHelp } from "./help";
 import { describeMenuItem, listMenuModules, type MenuItem } from "./menu-items";
 import { type CloudModule, moduleIcon, moduleId, moduleName } from "./records";
 import { openModuleModal } from "./run-modal";
@@ -105,18 +105,14 @@ function menuRow(item: MenuItem, { run, help }: MenuActions) {
         <span class="tw-modules-menu-sub muted small">${subtitle}</span>
         ${meta ? html`<span class="tw-modules-menu-meta muted">${meta}</span>` : nothing}
       </button>
-      ${
-        helpFor(moduleId(module))
-          ? html`<button
-              type="button"
-              class="tw-modules-menu-help icon-link"
-              data-help-module-id=${moduleId(module)}
-              aria-label="Help for ${moduleName(module)}"
-              title="Show usage help"
-              @click=${() => help(module)}
-            >?</button>`
-          : nothing
-      }
+      <button
+        type="button"
+        class="tw-modules-menu-help icon-link"
+        data-help-module-id=${moduleId(module)}
+        aria-label="Help for ${moduleName(module)}"
+        title="Show usage help"
+        @click=${() => help(module)}
+      >❔</button>
     </div>
   `;
 }

@@ -11,7 +11,7 @@ import { type Modal, modalHeader, openModal } from "../modal";
 import { toast } from "../toast";
 import { instructionsOf } from "./card";
 import { formField, type Variant } from "./fields";
-import { helpFor, helpMetaOf, openModuleHelp } from "./help";
+import { helpMetaOf, openModuleHelp } from "./help";
 import {
   type CloudModule,
   findTool,
@@ -28,6 +28,9 @@ import { readFormInputs, schemaToFields } from "./schema";
 import "./run-modal.css";
 
 const DEFAULT_SURFACE = "tidewell";
+/** What the backdrop and the buttons that close the modal carry. */
+const CLOSES = { action: "modal-close" };
+const CLOSE_BUTTON = { closeIcon: "×", closeData: CLOSES };
 
 /** A tool's form and the outcome of its latest run. */
 interface ToolForm {
@@ -58,7 +61,7 @@ export function openModuleModal(
   const several = tools.length > 1;
   const subject = several ? html`<span class="tw-modal-tool-picker-label muted">Choose a tool</span>` : toolName(tool);
   show(owner, "menu", module, (modal) => [
-    modalHeader(html`${moduleName(module)} · ${subject}`, modal.close),
+    modalHeader(html`${moduleName(module)} · ${subject}`, modal.close, CLOSE_BUTTON),
     several ? toolPicker(form, modal) : nothing,
     keyed(form.tool, toolBody(form, modal)),
   ]);
@@ -74,17 +77,21 @@ export function openDashboardRunModal(owner: Scope, module: CloudModule, options
   }
   const form: ToolForm = { module, variant: "dashboard", surface: DEFAULT_SURFACE, tool };
   const helpButton = (modal: Modal) =>
-    helpFor(moduleId(module)) &&
     html`<button
     type="button"
     class="tw-modal-help-btn button-small"
     data-action="module-help"
+    data-module-id=${moduleId(module)}
     aria-label="Help for ${name}"
     title="Show usage help"
     @click=${() => openModuleHelp(modal.scope, moduleId(module), helpMetaOf(module))}
-  >? Help</button>`;
+  >❔ Help</button>`;
   show(owner, "dashboard", module, (modal) => [
-    modalHeader(`${name} · ${toolName(tool)}`, modal.close, { actions: helpButton(modal) }),
+    modalHeader(`${name} · ${toolName(tool)}`, modal.close, {
+      ...CLOSE_BUTTON,
+      actions: helpButton(modal),
+      actionsClassName: "tw-modal-header-actions",
+    }),
     toolBody(form, modal),
   ]);
 }
@@ -97,6 +104,7 @@ function show(owner: Scope, variant: Variant, module: CloudModule, content: (mod
     overlayClassName: "tw-modal",
     closeOnBackdrop: true,
     closeOnEscape: false,
+    backdrop: { className: "tw-modal-backdrop", data: CLOSES },
     content,
   });
   open[variant] = modal;
@@ -141,7 +149,7 @@ function toolBody(form: ToolForm, modal: Modal) {
         ${fields.map((field) => formField(field, variant))}
         ${fields.length === 0 ? html`<p class="tw-modal-empty">${tool.description || "No inputs needed."}</p>` : nothing}
         <div class="modal-actions">
-          ${button("Cancel", modal.close)}<button type="submit" class="primary-button">Run</button>
+          ${button("Cancel", modal.close, { data: CLOSES })}<button type="submit" class="primary-button">Run</button>
         </div>
       </form>
       ${resultPanel(form.run, variant, modal.close)}
@@ -178,7 +186,7 @@ function noToolsView(module: CloudModule, { close }: Modal) {
     ${version ? html`<span class="tw-modules-menu-sub muted small">v${version}</span>` : nothing}
   `;
   return html`
-    ${modalHeader(title, close)}
+    ${modalHeader(title, close, CLOSE_BUTTON)}
     <div class="tw-modal-info stack">
       ${module.category ? html`<div class="row"><span class="muted">Category</span>${module.category}</div>` : nothing}
       <div>${moduleDescription(module) || "No description provided."}</div>
@@ -187,6 +195,6 @@ function noToolsView(module: CloudModule, { close }: Modal) {
         <strong>Run</strong> button to use it, or visit Settings → Modules to manage installed modules.
       </p>
     </div>
-    <div class="modal-actions">${button("OK", close, { kind: "primary" })}</div>
+    <div class="modal-actions">${button("OK", close, { kind: "primary", data: CLOSES })}</div>
   `;
 }

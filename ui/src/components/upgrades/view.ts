@@ -50,7 +50,7 @@ function buttons(state: UpgradeState["state"], restarting: boolean, { check, ins
 
 function progress({ state, percent = 0 }: UpgradeState) {
   return html`
-    ${progressBar(percent, "Download", "tw-updates-progress-bar", "tw-updates-progress-fill")}
+    ${progressBar(percent, "Download", "tw-updates-progress-bar", { id: "tw-updates-progress-fill" })}
     <span id="tw-updates-progress-text" class="muted small">${state === "installing" ? "Installing…" : `${percent}%`}</span>
   `;
 }

@@ -19,8 +19,12 @@ export interface ResultActions {
   closeArtifact(): void;
 }
 
-function panelHead(title: string, aside: unknown) {
-  return html`<div class="row"><h3 class="grow">${title}</h3><span class="muted small">${aside}</span></div>`;
+function panelHead(className: string, title: string, aside: unknown, asideClass = "tw-agent-sub") {
+  return html`
+    <div class="row ${className}">
+      <h3 class="tw-agent-storage-label grow">${title}</h3><span class="${asideClass} muted small">${aside}</span>
+    </div>
+  `;
 }
 
 export function resultsPanel(artifacts: Artifact[], shown: ArtifactDetail | undefined, actions: ResultActions) {
@@ -31,7 +35,7 @@ export function resultsPanel(artifacts: Artifact[], shown: ArtifactDetail | unde
   ];
   return html`
     <section class="tw-agent-pending card stack">
-      ${panelHead(`New results (${artifacts.length})`, "Ready to download from your Nimbra workspace.")}
+      ${panelHead("tw-agent-pending-head", `New results (${artifacts.length})`, "Ready to download from your Nimbra workspace.")}
       ${artifacts.map(entry)}
     </section>
   `;
@@ -42,13 +46,15 @@ function resultRow(artifact: Artifact, actions: ResultActions) {
   const facts = [time && formatDateTime(time), formatBytes(artifact.bytes)].filter(Boolean);
   return html`
     <div class="tw-agent-pending-row row">
-      <div class="grow">
+      <div class="tw-agent-pending-info grow">
         <strong class="tw-agent-pending-name">${artifact.task_name || `Run #${artifact.run_id}`}</strong>
         <div class="tw-agent-pending-meta muted small">${facts.join(" · ")}</div>
         ${artifact.summary && html`<div class="tw-agent-pending-summary">${artifact.summary}</div>`}
       </div>
-      ${button("View", () => actions.viewArtifact(artifact.run_id))}
-      ${button("Dismiss", () => actions.dismissArtifact(artifact.run_id))}
+      <div class="tw-agent-pending-actions row">
+        ${button("View", () => actions.viewArtifact(artifact.run_id), { className: "tw-agent-btn" })}
+        ${button("Dismiss", () => actions.dismissArtifact(artifact.run_id), { className: "tw-agent-btn ghost" })}
+      </div>
     </div>
   `;
 }
@@ -56,7 +62,7 @@ function resultRow(artifact: Artifact, actions: ResultActions) {
 function resultText({ content }: ArtifactDetail, { closeArtifact }: ResultActions) {
   return html`
     <div class="tw-agent-artifact">
-      ${panelHead("Result", button("Close", closeArtifact, { kind: "link" }))}
+      ${panelHead("tw-agent-artifact-head", "Result", button("Close", closeArtifact, { kind: "link", className: "tw-agent-btn ghost" }), "")}
       <pre class="tw-agent-artifact-body code-block" tabindex="0">${content || "(no output)"}</pre>
     </div>
   `;
@@ -71,15 +77,15 @@ function runnerNote({ running, installed }: RunnerStatus): string {
 export function schedulerPanel(status?: SchedulerStatus, runner?: RunnerStatus) {
   if (!status && !runner) return nothing;
   const head = status?.running
-    ? panelHead("🟢 Scheduler", `Checking every ${status.tick_seconds}s`)
-    : panelHead("🔴 Scheduler", "Not running");
+    ? panelHead("tw-agent-scheduler-head", "🟢 Scheduler", `Checking every ${status.tick_seconds}s`)
+    : panelHead("tw-agent-scheduler-head", "🔴 Scheduler", "Not running");
   const aside = (text?: string) => text && html`<div class="tw-agent-scheduler-note muted small">${text}</div>`;
   return html`
     <section class="tw-agent-scheduler card stack">
       ${head}
       ${runner && html`<div class="tw-agent-scheduler-note">${runnerNote(runner)}</div>`}
       ${aside(status?.note)} ${aside(status && schedulerSummary(status))}
-      ${status?.last_error && html`<div class="error">${status.last_error}</div>`}
+      ${status?.last_error && html`<div class="tw-agent-error inline error">${status.last_error}</div>`}
     </section>
   `;
 }
@@ -88,8 +94,10 @@ export function storageMeter({ used_bytes, total_quota_bytes, addon_bytes }: Sto
   const addOn = `Includes ${storageSize(addon_bytes)} of purchased add-on space.`;
   return html`
     <section class="tw-agent-storage card stack">
-      ${panelHead("Artifact storage", `${storageSize(used_bytes)} of ${storageSize(total_quota_bytes)} used`)}
-      ${progressBar(percentOf(used_bytes, total_quota_bytes), "Artifact storage", "tw-agent-storage-track")}
+      ${panelHead("tw-agent-storage-head", "Artifact storage", `${storageSize(used_bytes)} of ${storageSize(total_quota_bytes)} used`, "tw-agent-storage-val")}
+      ${progressBar(percentOf(used_bytes, total_quota_bytes), "Artifact storage", "tw-agent-storage-track", {
+        className: "tw-agent-storage-fill",
+      })}
       ${addon_bytes === 0 ? nothing : html`<div class="tw-agent-storage-extra muted small">${addOn}</div>`}
     </section>
   `;

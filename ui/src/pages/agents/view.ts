@@ -4,6 +4,7 @@ import { draftFields } from "../../components/draft-fields";
 import { type PageFrame, pageFrame } from "../../components/page-frame";
 import { emptyState, loadingState } from "../../components/states";
 import { upgradePanel } from "../../components/upgrade-panel";
+import { virtualList } from "../../components/virtual-list";
 import type { AgentTask } from "../../core/agent-task";
 import { formatDateTime } from "../../core/format";
 import { onSubmit } from "../../core/view";
@@ -56,12 +57,13 @@ export interface AgentsActions extends ResultActions {
 
 export function agentsView(state: AgentsState, actions: AgentsActions) {
   const toggleForm = state.draft
-    ? button("Cancel", actions.closeForm)
-    : button("New agent", actions.openForm, { kind: "primary" });
+    ? button("Cancel", actions.closeForm, { className: "tw-agent-primary" })
+    : button("New agent", actions.openForm, { kind: "primary", className: "tw-agent-primary" });
   const frame: PageFrame = {
     title: "Scheduled agents",
     subtitle: "Reusable agent definitions. Bind one to a Calendar event to run it on a schedule.",
     className: "agent-tasks-page",
+    classes: { header: "tw-agent-header", heading: "tw-agent-header-text", subtitle: "tw-agent-sub" },
     back: { onClick: actions.back },
     actions: !state.needsUpgrade && toggleForm,
   };
@@ -70,7 +72,7 @@ export function agentsView(state: AgentsState, actions: AgentsActions) {
     frame,
     state.needsUpgrade
       ? upgradePanel("Agents is a Pro feature", upgradeText, "tw-agent-upgrade")
-      : body(state, actions),
+      : html`<div class="tw-agent-body stack">${body(state, actions)}</div>`,
   );
 }
 
@@ -118,13 +120,19 @@ function definitionRow(task: AgentTask, busy: boolean, actions: AgentsActions) {
         ${task.description && html`<div class="tw-agent-sub muted small">${task.description}</div>`}
       </div>
       <div class="tw-agent-row-actions row">
-        ${button("Run now", () => actions.runNow(task), { title: "Run this agent now (in the background)", disabled: busy })}
-        ${button("Edit", () => actions.openForm(task))}
-        ${button("Delete", () => actions.remove(task), { kind: "danger" })}
+        ${button("Run now", () => actions.runNow(task), {
+          title: "Run this agent now (in the background)",
+          disabled: busy,
+          className: "tw-agent-btn",
+        })}
+        ${button("Edit", () => actions.openForm(task), { className: "tw-agent-btn" })}
+        ${button("Delete", () => actions.remove(task), { kind: "danger", className: "tw-agent-btn danger" })}
       </div>
     </div>
   `;
 }
+
+const agentField = (label: string, control: unknown) => field(label, control, undefined, "tw-agent-field");
 
 function definitionForm(draft: AgentDraft, busy: boolean, actions: AgentsActions) {
   const { input, textArea, select, checkbox } = draftFields(draft);
@@ -133,31 +141,45 @@ function definitionForm(draft: AgentDraft, busy: boolean, actions: AgentsActions
   return html`
     <form class="tw-agent-form card stack" @submit=${onSubmit(() => actions.save(draft))}>
       <h3>${isNew ? "New agent" : "Edit agent"}</h3>
-      ${field("Name", input("name", { id: "tw-agent-name", placeholder: "Morning briefing" }))}
-      ${field("Prompt", textArea("prompt", 5, { id: "tw-agent-prompt", placeholder: examplePrompt }))}
+      ${agentField("Name", input("name", { id: "tw-agent-name", placeholder: "Morning briefing" }))}
+      ${agentField("Prompt", textArea("prompt", 5, { id: "tw-agent-prompt", placeholder: examplePrompt }))}
       <div class="tw-agent-form-grid">
-        ${field("Description", input("description", { id: "tw-agent-description", placeholder: "Optional description" }))}
-        ${field("Model", input("model_id", { id: "tw-agent-model", placeholder: "Optional model id (blank = your default)" }))}
-        ${field("Tools", select("tool_execution", [...TOOL_CHOICES]))}
-        ${field("Result", select("notify", [...NOTIFY_CHOICES]))}
+        ${agentField("Description", input("description", { id: "tw-agent-description", placeholder: "Optional description" }))}
+        ${agentField("Model", input("model_id", { id: "tw-agent-model", placeholder: "Optional model id (blank = your default)" }))}
+        ${agentField("Tools", select("tool_execution", [...TOOL_CHOICES]))}
+        ${agentField("Result", select("notify", [...NOTIFY_CHOICES]))}
       </div>
       <div class="tw-agent-form-actions row">
-        ${checkbox("enabled", "Enabled", { className: "grow" })}
-        <button class="primary-button" ?disabled=${busy}>${isNew ? "Create agent" : "Save changes"}</button>
-        ${button("Cancel", actions.closeForm)}
+        ${checkbox("enabled", "Enabled", { className: "tw-agent-field inline grow" })}
+        <button class="primary-button tw-agent-primary" ?disabled=${busy}>${isNew ? "Create agent" : "Save changes"}</button>
+        ${button("Cancel", actions.closeForm, { className: "tw-agent-btn" })}
       </div>
     </form>
   `;
 }
 
+/** What a run without a summary takes, until it is measured. */
+const RUN_HEIGHT = 64;
+
 function runHistory(list: RunList | undefined, actions: AgentsActions) {
   if (list?.runs.length === 0) return emptyState({ title: "No runs yet.", className: "tw-agent-empty" });
-  return html`<div class="tw-agent-runs stack">${list?.runs.map((run) => runEntry(run, list, actions))}</div>`;
+  if (!list) return html`<div class="tw-agent-runs stack"></div>`;
+  return virtualList<AgentRun>({
+    items: list.runs,
+    key: (run) => run.id,
+    estimate: () => RUN_HEIGHT,
+    className: "tw-agent-runs stack",
+    label: "Runs",
+    row: (run) => runEntry(run, list, actions),
+  });
 }
 
 function runEntry(run: AgentRun, list: RunList, { dismissRun }: AgentsActions) {
   const { label, color } = runStatus(run, list);
-  const dismiss = button("Dismiss", () => dismissRun(run.id), { title: "Mark as seen", className: "button-small" });
+  const dismiss = button("Dismiss", () => dismissRun(run.id), {
+    title: "Mark as seen",
+    className: "tw-agent-btn small button-small",
+  });
   return html`
     <div class="tw-agent-run card">
       <div class="tw-agent-run-head row">

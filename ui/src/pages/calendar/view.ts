@@ -4,8 +4,9 @@ import { button, iconButton } from "../../components/controls";
 import { draftFields } from "../../components/draft-fields";
 import { type PageFrame, pageFrame } from "../../components/page-frame";
 import { emptyState, whenLoaded } from "../../components/states";
+import { virtualList } from "../../components/virtual-list";
 import { dayKey, dayStart } from "../../core/days";
-import { agentForm, agentNote, agentsUnavailable } from "./agent-form";
+import { type AgentFormNames, agentForm, agentNote, agentsUnavailable } from "./agent-form";
 import { choicesOf } from "./editor";
 import {
   agendaTitle,
@@ -23,6 +24,18 @@ import {
 import type { CalendarActions, CalendarState } from "./state";
 
 const MOST_DOTS = 3;
+// What stands in the place of the agenda's entries and of the free slots while there are none to show.
+const EMPTY = { className: "tw-cal-empty", failedClassName: "tw-cal-empty tw-cal-error" };
+
+const BOX_FORM: AgentFormNames = {
+  form: "tw-cal-agenttask-form",
+  actions: "tw-cal-agenttask-actions",
+  name: "tw-cal-agenttask-name",
+  prompt: "tw-cal-agenttask-prompt",
+  create: "tw-cal-agenttask-create",
+  createClass: "tw-primary",
+  agentsLink: "tw-cal-agenttask-open-agents",
+};
 
 export function calendarView(state: CalendarState, actions: CalendarActions) {
   const days = eventsByDay(state.events.status === "ready" ? state.events.value : []);
@@ -31,6 +44,7 @@ export function calendarView(state: CalendarState, actions: CalendarActions) {
     choicesOf("All calendars", state.calendars),
     {
       id: "tw-cal-filter-calendar",
+      className: "tw-cal-filter-select",
       label: "Calendar to show",
     },
   );
@@ -38,11 +52,12 @@ export function calendarView(state: CalendarState, actions: CalendarActions) {
     title: "📅 Calendar",
     className: "tw-cal-page",
     width: "wide",
-    back: { onClick: actions.back, text: "← Dashboard", id: "tw-cal-back" },
+    back: { onClick: actions.back, text: "← Dashboard", id: "tw-cal-back", className: "link-button" },
     actions: [
       state.calendars.length > 0 ? filter : nothing,
-      button("Today", actions.showToday, { id: "tw-cal-today" }),
+      button("Today", actions.showToday, { id: "tw-cal-today", className: "tw-cal-mini" }),
     ],
+    classes: { header: "tw-cal-toolbar", title: "tw-cal-toolbar-title", actions: "tw-cal-toolbar-right" },
   };
   return pageFrame(
     frame,
@@ -59,13 +74,15 @@ function monthGrid(state: CalendarState, days: Map<string, CalendarEvent[]>, act
   const label = state.month.toLocaleDateString("en-US", { month: "long", year: "numeric" });
   return html`
     <section class="tw-cal-grid-wrap card stack">
-      <div class="row">
-        ${iconButton("‹", "Previous month", () => actions.moveMonth(-1))}
+      <div class="tw-cal-grid-head row">
+        ${iconButton("‹", "Previous month", () => actions.moveMonth(-1), { className: "tw-cal-nav", data: { "cal-nav": "prev" } })}
         <h2 class="tw-cal-month-label grow" aria-live="polite">${label}</h2>
-        ${iconButton("›", "Next month", () => actions.moveMonth(1))}
+        ${iconButton("›", "Next month", () => actions.moveMonth(1), { className: "tw-cal-nav", data: { "cal-nav": "next" } })}
       </div>
       <div class="tw-cal-grid">
-        ${WEEKDAYS.map((name) => html`<div class="tw-cal-weekday muted small">${name}</div>`)}
+        <div class="tw-cal-weekdays">
+          ${WEEKDAYS.map((name) => html`<div class="tw-cal-weekday muted small">${name}</div>`)}
+        </div>
         ${gridDays(state.month).map((day) => dayCell(day, days.get(day) ?? [], state, actions))}
       </div>
     </section>
@@ -92,23 +109,33 @@ function dayCell(day: string, events: CalendarEvent[], state: CalendarState, { s
   `;
 }
 
+/** What an event with a time only takes, until it is measured. */
+const EVENT_HEIGHT = 58;
+
 function agenda(state: CalendarState, events: CalendarEvent[], actions: CalendarActions) {
   const none = html`No events on this day. Use <strong>+ New event</strong> to add one.`;
   const entries = () =>
     events.length === 0
       ? emptyState({ title: none, className: "tw-cal-empty" })
-      : inAgendaOrder(events).map((event) => eventEntry(event, eventColor(event, state.categories), actions));
+      : virtualList<CalendarEvent>({
+          items: inAgendaOrder(events),
+          key: (event) => event.id,
+          estimate: () => EVENT_HEIGHT,
+          className: "stack",
+          label: "Events",
+          row: (event) => eventEntry(event, eventColor(event, state.categories), actions),
+        });
   return html`
     <section class="tw-cal-agenda card stack">
-      <div class="row">
+      <div class="tw-cal-agenda-head row">
         <div class="grow">
           <h2 class="tw-cal-agenda-title">${agendaTitle(state.selectedDay)}</h2>
           <div class="tw-cal-agenda-sub muted small">${state.selectedDay}</div>
         </div>
-        ${button("+ New event", actions.edit, { kind: "primary", id: "tw-cal-new" })}
+        ${button("+ New event", actions.edit, { kind: "primary", id: "tw-cal-new", className: "tw-primary" })}
       </div>
       <div class="tw-cal-events stack">
-        ${whenLoaded(state.events, { loading: "Loading…", failed: "Could not load the calendar" }, entries)}
+        ${whenLoaded(state.events, { loading: "Loading…", failed: "Could not load the calendar", ...EMPTY }, entries)}
       </div>
     </section>
   `;
@@ -117,15 +144,22 @@ function agenda(state: CalendarState, events: CalendarEvent[], actions: Calendar
 function eventEntry(event: CalendarEvent, color: string, { edit, remove }: CalendarActions) {
   return html`
     <div class="tw-cal-event" data-event-id=${event.id} style="--cal-color: ${color}">
-      <div class="grow">
+      <div class="tw-cal-event-bar"></div>
+      <div class="tw-cal-event-main grow">
         <strong class="tw-cal-event-title">${event.title || "(untitled)"}</strong>
         <div class="tw-cal-event-time muted small">${timeLine(event)}</div>
         ${event.location && html`<div class="tw-cal-event-loc muted small">📍 ${event.location}</div>`}
         ${event.category_name && html`<div class="tw-cal-event-cat small">${event.category_name}</div>`}
         ${event.description && html`<div class="tw-cal-event-desc small">${event.description}</div>`}
       </div>
-      ${button("Edit", () => edit(event), { kind: "link" })}
-      ${button("Delete", () => remove(event.id), { kind: "link", className: "danger" })}
+      <div class="tw-cal-event-actions row">
+        ${button("Edit", () => edit(event), { kind: "link", className: "tw-cal-mini", data: { "cal-edit": String(event.id) } })}
+        ${button("Delete", () => remove(event.id), {
+          kind: "link",
+          className: "tw-cal-mini tw-cal-mini-danger danger",
+          data: { "cal-delete": String(event.id) },
+        })}
+      </div>
     </div>
   `;
 }
@@ -134,9 +168,10 @@ function agentBox({ agents, newAgent }: CalendarState, { showAgentHelp, createAg
   const form = [
     agentNote(
       "An automated agent task runs on a schedule you set on a Calendar event. Create it here, then bind it to an event.",
+      "tw-cal-agenttask-note",
     ),
     agentForm(newAgent, {
-      id: "tw-cal-agenttask",
+      names: BOX_FORM,
       nameCaption: "Task name",
       submitText: "Create task",
       submit: createAgent,
@@ -144,23 +179,26 @@ function agentBox({ agents, newAgent }: CalendarState, { showAgentHelp, createAg
   ];
   return html`
     <section class="tw-cal-agenttask-box card stack">
-      <div class="row">
-        <h2 class="grow">🤖 Create an Automated Agent Task</h2>
-        ${iconButton("?", "Help: how to use automated agent tasks", showAgentHelp, { id: "tw-cal-agent-help" })}
+      <div class="tw-cal-agenttask-head row">
+        <h2 class="tw-cal-agenttask-title grow">🤖 Create an Automated Agent Task</h2>
+        ${iconButton("❔", "Help: how to use automated agent tasks", showAgentHelp, {
+          id: "tw-cal-agent-help",
+          className: "tw-cal-help-btn",
+        })}
       </div>
-      ${agents.status === "failed" ? agentsUnavailable(agents.error) : form}
+      ${agents.status === "failed" ? agentsUnavailable("tw-cal-agenttask-note") : form}
     </section>
   `;
 }
 
 function freeTime({ freeSlots }: CalendarState, { findFreeSlots }: CalendarActions) {
-  const texts = { loading: "Looking for open time…", failed: "Free-slot search failed" };
+  const texts = { loading: "Looking for open time…", failed: "Free-slot search failed", ...EMPTY };
   const hint = `Looks for open ${SLOT_SEARCH.duration_minutes}-minute slots in the working hours of the month shown.`;
   return html`
     <section class="tw-cal-slots card stack">
-      <div class="row">
-        <h2 class="grow">Free time</h2>
-        ${button("Find free slots", findFreeSlots, { id: "tw-cal-find-slots" })}
+      <div class="tw-cal-slots-head row">
+        <h2 class="tw-cal-agenda-title grow">Free time</h2>
+        ${button("Find free slots", findFreeSlots, { id: "tw-cal-find-slots", className: "tw-cal-mini" })}
       </div>
       ${freeSlots ? whenLoaded(freeSlots, texts, slotList) : html`<p class="muted small">${hint}</p>`}
     </section>

@@ -8,6 +8,7 @@ import { type CloudModule, listIn, moduleId, type Tool, toolName, toolsOf } from
 import { openDashboardRunModal } from "../../components/modules/run-modal";
 import { errorBox, loadingState } from "../../components/states";
 import { toast } from "../../components/toast";
+import { virtualList } from "../../components/virtual-list";
 import { errorText } from "../../core/errors";
 import { load, optional } from "../../core/loadable";
 import { navigate } from "../../core/navigation";
@@ -53,33 +54,30 @@ export class ToolsSection {
     if (installed.length > 0) {
       return html`
         ${header("Your Tools", `${installed.length} installed`, "+ Add a tool")}
-        ${grid(
-          installed.map((module) => this.#installedCard(module)),
-          "Add a tool",
-          "Browse the marketplace",
-        )}
+        ${grid(installed, (module) => this.#installedCard(module), "Add a tool", "Browse the marketplace")}
       `;
     }
     return html`
       ${errorBox(failure)}
       ${header("Get started in 30 seconds", "", "+ Browse the marketplace")}
       <p class="tw-tools-blurb muted">Pick one of these popular tools. You can change it any time.</p>
-      ${grid(
-        featured.map((module) => this.#starterCard(module)),
-        "Browse all",
-        "See the full marketplace",
-      )}
+      ${grid(featured, (module) => this.#starterCard(module), "Browse all", "See the full marketplace")}
     `;
   }
 
   #installedCard(module: CloudModule) {
     const id = moduleId(module);
     const toolCount = toolsOf(module).length;
-    const useButton = (tool: Tool) => button("Use", () => this.#use(id, tool), { className: "tw-tool-use" });
+    const useButton = (tool: Tool) =>
+      button("Use", () => this.#use(id, tool), {
+        className: "tw-tool-use",
+        data: { action: "use-tool", "tool-name": toolName(tool) },
+      });
     const remove = button("Remove from your tools", () => this.#change("uninstall", id), {
       kind: "link",
       className: "tw-tool-uninstall danger",
       disabled: this.#changing.has(id),
+      data: { action: "uninstall" },
     });
     return moduleCard(
       module,
@@ -99,6 +97,7 @@ export class ToolsSection {
       kind: "primary",
       className: "tw-tool-install",
       busy: this.#changing.has(id) && "Installing…",
+      data: { action: "install-starter" },
     });
     const options = { className: "tw-tool-tile tw-starter-card", ...this.#folding(id, false) };
     return moduleCard(module, options, [toolRows(module), instructionsOf(module), install]);
@@ -109,7 +108,8 @@ export class ToolsSection {
       if (!this.#toggled.delete(id)) this.#toggled.add(id);
       this.redraw();
     };
-    return { expanded: this.#toggled.has(id) !== expandedAtFirst, toggle };
+    const expanded = this.#toggled.has(id) !== expandedAtFirst;
+    return { expanded, toggle, data: { "module-id": id }, toggleAction: "toggle-card" };
   }
 
   async #use(id: string, tool: Tool): Promise<void> {
@@ -144,15 +144,26 @@ function header(title: string, count: string, link: string) {
   `;
 }
 
-function grid(cards: unknown[], addTitle: string, addDetail: string) {
-  return html`
-    <div class="tw-tools-grid grid">
-      ${cards}
-      <button type="button" class="tile tw-tool-tile tw-tool-add" data-action="add-tool" @click=${openMarketplace}>
-        <span class="tw-tool-add-icon muted" aria-hidden="true">+</span>
-        <span class="tw-tool-name">${addTitle}</span>
-        <span class="muted small">${addDetail}</span>
-      </button>
-    </div>
+/** What a row of folded cards takes, until it is measured. */
+const CARD_HEIGHT = 168;
+
+/** The cards, and last the tile that leads to the marketplace. */
+function grid(modules: CloudModule[], card: (module: CloudModule) => unknown, addTitle: string, addDetail: string) {
+  const add = html`
+    <button type="button" class="tile tw-tool-tile tw-tool-add" data-action="add-tool" @click=${openMarketplace}>
+      <span class="tw-tool-add-icon muted" aria-hidden="true">＋</span>
+      <span class="tw-tool-name">${addTitle}</span>
+      <span class="muted small">${addDetail}</span>
+    </button>
   `;
+  return virtualList<CloudModule | undefined>({
+    items: [...modules, undefined],
+    key: (module, index) => (module ? moduleId(module) || index : "add"),
+    estimate: () => CARD_HEIGHT,
+    className: "tw-tools-grid grid",
+    label: "Tools",
+    grid: true,
+    place: (module, index) => (module ? { position: index + 1, size: modules.length } : undefined),
+    row: (module) => (module ? card(module) : add),
+  });
 }

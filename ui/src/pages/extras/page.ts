@@ -61,7 +61,7 @@ function card({ name, icon, blurb, tags }: Extra) {
       <p class="extras-blurb muted">${blurb}</p>
       <div class="extras-tags row">${tags.map((tag) => html`<span class="badge extras-tag">${tag}</span>`)}</div>
       <div class="extras-actions">
-        ${button("▶ Run in Terminal", () => runInTerminal(name), { className: "extras-run" })}
+        ${button("▶ Run in Terminal", () => runInTerminal(name), { className: "extras-run", data: { cmd: name } })}
       </div>
     </article>
   `;

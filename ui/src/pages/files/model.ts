@@ -7,10 +7,16 @@ export interface Entry {
   size: number;
 }
 
+/** The entries from `offset` on, of the folder's `total`. */
 export interface Listing {
   path: string;
   entries: Entry[];
+  offset: number;
+  total: number;
 }
+
+/** Entries asked for at once: many screens, and yet a small part of a large folder. */
+export const LISTING_PART = 500;
 
 export interface TextFile {
   content: string;

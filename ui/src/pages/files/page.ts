@@ -9,6 +9,7 @@ import { createView, find } from "../../core/view";
 import {
   type Content,
   type ImageFile,
+  LISTING_PART,
   type Listing,
   looksBinary,
   previewKind,
@@ -36,10 +37,19 @@ export const filesPage: Page = {
 };
 
 async function mount(container: HTMLElement, options: PageOptions, scope: Scope): Promise<void> {
-  const state: FilesState = { status: "", statusKind: "info" };
-  const actions: FilesActions = { back: options.onBackToDashboard, openFolder, preview, openExternally, addToChat };
+  const state: FilesState = { entries: [], status: "", statusKind: "info" };
+  const actions: FilesActions = {
+    back: options.onBackToDashboard,
+    openFolder,
+    preview,
+    showEntries,
+    openExternally,
+    addToChat,
+  };
   const redraw = createView(scope, container, () => filesView(state, actions));
   let busy = false;
+  /** The parts of the listed folder that have been asked for. */
+  const asked = new Set<number>();
 
   const roots = await load(scope.invoke<string[]>("tw_ui_list_allowed_roots"));
   if (roots.status === "failed") return report(`Error: ${errorText(roots.error)}`, "error");
@@ -58,12 +68,47 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
     busy = true;
     state.preview = undefined;
     report(`Loading ${path}…`);
-    state.listing = await load(scope.invoke<Listing>("tw_ui_list_dir", { path }));
+    state.listing = await load(scope.invoke<Listing>("tw_ui_list_dir", { path, offset: 0, limit: LISTING_PART }));
     state.folder = state.listing.status === "ready" ? state.listing.value.path : path;
+    state.entries = [];
+    asked.clear();
+    if (state.listing.status === "ready") {
+      state.entries = Array.from({ length: state.listing.value.total });
+      asked.add(0);
+      place(state.listing.value);
+    }
     busy = false;
     if (state.listing.status === "failed") report(`Error: ${errorText(state.listing.error)}`, "error");
     else report("");
     find(container, "#files-list").scrollTop = 0;
+  }
+
+  function place({ entries, offset }: Listing): void {
+    entries.forEach((entry, index) => {
+      state.entries[offset + index] = entry;
+    });
+  }
+
+  function showEntries(first: number, last: number): void {
+    for (let part = Math.floor(first / LISTING_PART); part <= Math.floor(last / LISTING_PART); part++) {
+      if (!asked.has(part)) void listPart(part);
+    }
+  }
+
+  async function listPart(part: number): Promise<void> {
+    const { folder, entries } = state;
+    asked.add(part);
+    try {
+      const offset = part * LISTING_PART;
+      const listing = await scope.invoke<Listing>("tw_ui_list_dir", { path: folder, offset, limit: LISTING_PART });
+      // Dropped when another folder, or the same one anew, has been listed meanwhile.
+      if (state.entries !== entries) return;
+      place(listing);
+      redraw();
+    } catch (error) {
+      asked.delete(part);
+      report(`Error: ${errorText(error)}`, "error");
+    }
   }
 
   async function preview(path: string): Promise<void> {

@@ -2,6 +2,7 @@ import { html, nothing } from "lit-html";
 import { button } from "../../components/controls";
 import { pageFrame } from "../../components/page-frame";
 import { errorBox } from "../../components/states";
+import { virtualList } from "../../components/virtual-list";
 import { errorText } from "../../core/errors";
 import { formatBytes } from "../../core/format";
 import type { Loaded } from "../../core/loadable";
@@ -14,6 +15,8 @@ export interface FilesState {
   roots?: string[];
   folder?: string;
   listing?: Loaded<Listing>;
+  /** The listed folder's entries, each part as soon as it has arrived. */
+  entries: (Entry | undefined)[];
   preview?: Preview;
   status: string;
   statusKind: "info" | "error";
@@ -23,8 +26,12 @@ export interface FilesActions extends PreviewActions {
   back(): void;
   openFolder(path: string): void;
   preview(path: string): void;
+  /** The entries from `first` to `last` are in view. */
+  showEntries(first: number, last: number): void;
 }
 
+/** What a row takes, until it is measured. */
+const ENTRY_HEIGHT = 35;
 const ENTRY_ICONS = { dir: "📁", file: "📄", other: "❔" };
 
 export function filesView(state: FilesState, actions: FilesActions) {
@@ -36,6 +43,7 @@ export function filesView(state: FilesState, actions: FilesActions) {
       width: "full",
       fill: true,
       className: "files-page",
+      classes: { header: "files-header" },
       back: { onClick: actions.back, id: "files-back", text: "← Dashboard" },
     },
     html`
@@ -63,21 +71,30 @@ function rootChips({ roots, folder }: FilesState, { openFolder }: FilesActions) 
   );
 }
 
-function listView({ listing, preview }: FilesState, actions: FilesActions) {
+function listView({ listing, entries, preview }: FilesState, actions: FilesActions) {
   if (!listing) return html`<p class="files-hint muted">Pick a folder above to start browsing.</p>`;
   if (listing.status === "failed") return errorBox(errorText(listing.error));
 
-  const { path, entries } = listing.value;
+  const { path } = listing.value;
   const parent = parentPath(path);
   const up = html`
     <div class="entry entry-up" data-path=${parent}>${entryButton("↩", "..", "", () => actions.openFolder(parent))}</div>
   `;
   return html`
     ${parent && parent !== path ? up : nothing}
-    ${entries.map((entry) => entryRow(entry, entry.path === preview?.path, actions))}
+    ${virtualList<Entry | undefined>({
+      items: entries,
+      key: (entry, index) => entry?.path ?? `#${index}`,
+      estimate: () => ENTRY_HEIGHT,
+      label: "Folder contents",
+      onRange: actions.showEntries,
+      row: (entry) => (entry ? entryRow(entry, entry.path === preview?.path, actions) : PENDING_ROW),
+    })}
     ${entries.length === 0 ? html`<p class="files-hint muted">(empty directory)</p>` : nothing}
   `;
 }
+
+const PENDING_ROW = html`<div class="entry" aria-busy="true"><span class="entry-open muted">…</span></div>`;
 
 function entryRow({ name, path, kind, size }: Entry, selected: boolean, actions: FilesActions) {
   const open = () => (kind === "dir" ? actions.openFolder(path) : actions.preview(path));

@@ -1,4 +1,5 @@
 import { errorText } from "../../core/errors";
+import { navigate } from "../../core/navigation";
 import type { Page, PageOptions } from "../../core/page";
 import { CLOUD_URL, SIGN_UP_URL, SITE_HOST } from "../../core/product";
 import type { Scope } from "../../core/scope";
@@ -6,7 +7,7 @@ import { createView, find } from "../../core/view";
 import { type Credentials, type LoginState, loginView } from "./view";
 import "./style.css";
 
-export const loginPage: Page = { id: "login", label: "Sign in", requiresAuth: false, navigable: false, mount };
+export const loginPage: Page = { id: "login", label: "Sign in", requiresAuth: false, mount };
 
 function mount(container: HTMLElement, options: PageOptions, scope: Scope): void {
   const state: LoginState = { endpoint: options.endpoint ?? CLOUD_URL, progress: "idle", error: "" };
@@ -21,7 +22,8 @@ function mount(container: HTMLElement, options: PageOptions, scope: Scope): void
       const result = await scope.invoke("nimbra_login", credentials);
       state.progress = "signed-in";
       redraw();
-      options.onSuccess?.(result);
+      // Reached by `navigate`, the page only moves on: the sign-in's other steps belong to `mountLogin`.
+      (options.onSuccess ?? (() => navigate("dashboard")))(result);
     } catch (error) {
       state.progress = "idle";
       state.error = errorText(error);

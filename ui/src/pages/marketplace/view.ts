@@ -4,6 +4,7 @@ import { instructionsOf, moduleCard, toolRows } from "../../components/modules/c
 import { moduleId } from "../../components/modules/records";
 import { pageFrame } from "../../components/page-frame";
 import { emptyState, errorBox, loadingState } from "../../components/states";
+import { virtualList } from "../../components/virtual-list";
 import { type Category, type ListingEntry, ratingText, SORT_ORDERS, type SortOrder } from "./model";
 
 export interface MarketplaceState {
@@ -38,9 +39,10 @@ export function marketplaceView(state: MarketplaceState, actions: MarketplaceAct
     {
       title: "Marketplace",
       subtitle: "Browse and install modules from the Nimbra catalog.",
-      back: { onClick: actions.back, text: "← Back", className: "tw-back-btn" },
+      back: { onClick: actions.back, text: "← Back", className: "tw-back-btn", data: { action: "back" } },
       width: "wide",
       className: "tw-mkt-page",
+      classes: { header: "tw-page-header" },
     },
     html`
       ${state.notice ? notice(state.notice, actions) : nothing}
@@ -59,7 +61,10 @@ function notice(text: string, { dismissNotice }: MarketplaceActions) {
   return html`
     <div id="tw-mkt-notice" class="tw-mkt-notice notice notice-warn row" role="status">
       <span class="grow">⚠️ ${text}</span>
-      ${iconButton("×", "Dismiss", dismissNotice, { className: "tw-mkt-notice-dismiss" })}
+      ${iconButton("×", "Dismiss", dismissNotice, {
+        className: "tw-mkt-notice-dismiss",
+        data: { action: "dismiss-notice" },
+      })}
     </div>
   `;
 }
@@ -71,6 +76,7 @@ function sidebar({ categories, category }: MarketplaceState, { setCategory }: Ma
       <button
         type="button"
         class="tw-mkt-cat ${active ? "active" : ""}"
+        data-action="set-category"
         data-cat=${id}
         aria-pressed=${active}
         @click=${() => setCategory(id || null)}
@@ -93,6 +99,7 @@ function toolbar({ sort }: MarketplaceState, { setSort }: MarketplaceActions) {
     ({ id, label }) => html`<button
       type="button"
       class="tw-mkt-sort chip ${id === sort ? "active" : ""}"
+      data-action="set-sort"
       data-sort=${id}
       aria-pressed=${id === sort}
       @click=${() => setSort(id)}
@@ -100,6 +107,9 @@ function toolbar({ sort }: MarketplaceState, { setSort }: MarketplaceActions) {
   );
   return html`<div class="tw-mkt-toolbar row"><span class="muted">Sort:</span>${chips}</div>`;
 }
+
+/** What a row of folded cards takes, until it is measured. */
+const CARD_HEIGHT = 190;
 
 function results(state: MarketplaceState, actions: MarketplaceActions) {
   if (!state.modules) return loadingState("Loading…", "tw-mkt-loading");
@@ -112,7 +122,15 @@ function results(state: MarketplaceState, actions: MarketplaceActions) {
       className: "tw-mkt-empty",
     });
   }
-  return html`<div class="tw-mkt-grid grid">${state.modules.map((module) => card(module, state, actions))}</div>`;
+  return virtualList<ListingEntry>({
+    items: state.modules,
+    key: (module, index) => moduleId(module) || index,
+    estimate: () => CARD_HEIGHT,
+    className: "tw-mkt-grid grid",
+    label: "Modules",
+    grid: true,
+    row: (module) => card(module, state, actions),
+  });
 }
 
 function card(module: ListingEntry, state: MarketplaceState, { toggle, setInstalled }: MarketplaceActions) {
@@ -126,11 +144,15 @@ function card(module: ListingEntry, state: MarketplaceState, { toggle, setInstal
     className: `tw-mkt-btn tw-mkt-btn-${installed ? "installed" : "install"}`,
     title: installed ? "Uninstall" : undefined,
     disabled: state.changing === id,
+    data: { action: installed ? "uninstall" : "install", id },
   });
   return moduleCard(
     module,
     {
-      className: "tw-mkt-card",
+      className: "modules-card modules-card-available tw-mkt-card",
+      data: { id },
+      toggleAction: "toggle-mkt-card",
+      headClassName: "modules-card-head",
       expanded: state.expanded.has(id),
       toggle: () => toggle(id),
       status: installed ? badge("Installed", "ok") : nothing,

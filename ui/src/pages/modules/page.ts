@@ -17,6 +17,17 @@ export const modulesPage: Page = {
   id: "modules",
   label: "Add-On Modules",
   icon: "🧩",
+  // This page is the only place that installs the voice module, so the palette leads to it too.
+  paletteItems: [
+    {
+      id: "page.modules",
+      label: "Add-On Modules",
+      category: "Page",
+      icon: "🧩",
+      keywords: ["install", "voice", "sidecar", "catalog"],
+      run: () => navigate("modules"),
+    },
+  ],
   mount,
 };
 

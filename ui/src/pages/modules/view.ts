@@ -1,6 +1,5 @@
 import { html, nothing } from "lit-html";
 import { badge, button } from "../../components/controls";
-import { helpFor } from "../../components/modules/help";
 import { pageFrame } from "../../components/page-frame";
 import { loadingState } from "../../components/states";
 import { isModuleInstalled } from "../../core/modules";
@@ -38,8 +37,10 @@ export function modulesView(state: ModulesState, actions: ModulesActions) {
       width: "wide",
       className: "page-modules",
       label: "Add-On Modules catalog",
+      classes: { header: "modules-page-header" },
     },
     html`
+      <p class="modules-intro" hidden></p>
       <div id="modules-grid" class="modules-grid grid">
         ${state.loaded ? CATALOG.map((entry) => card(entry, state, actions)) : loadingState("Loading modules…")}
       </div>
@@ -56,12 +57,17 @@ function card(entry: CatalogEntry, state: ModulesState, actions: ModulesActions)
   const modelReady = entry.id === VOICE_ID && status === "installed" ? state.modelReady : undefined;
   const busy = state.busy.get(entry.id);
   const mainButton = {
-    installed: () => button("Open", () => actions.open(entry), { className: "modules-cta modules-cta-open" }),
+    installed: () =>
+      button("Open", () => actions.open(entry), {
+        className: "modules-cta modules-cta-open",
+        data: { action: "open", "module-id": entry.id, "hook-location": entry.hookLocation ?? "settings" },
+      }),
     available: () =>
       button("Install", () => actions.install(entry), {
         kind: "primary",
         className: "modules-cta modules-cta-install",
         busy,
+        data: { action: "install", "module-id": entry.id },
       }),
     coming_soon: comingSoonButton,
   }[status];
@@ -84,7 +90,7 @@ function card(entry: CatalogEntry, state: ModulesState, actions: ModulesActions)
       <div class="modules-card-actions row">
         ${mainButton()}
         ${modelReady === false ? downloadButton(busy, actions) : nothing}
-        ${helpFor(entry.id) ? helpButton(entry, actions) : nothing}
+        ${helpButton(entry, actions)}
       </div>
     </article>
   `;
@@ -98,10 +104,12 @@ function helpButton(entry: CatalogEntry, actions: ModulesActions) {
   return html`<button
     type="button"
     class="modules-help-btn link-button"
+    data-action="help"
+    data-module-id=${entry.id}
     aria-label="Help for ${entry.name}"
     title="Show usage help (Terminal, Chat, ${OS_NAME} UI)"
     @click=${() => actions.help(entry)}
-  >? Help</button>`;
+  >❔ Help</button>`;
 }
 
 function modelPill(ready: boolean) {
@@ -117,6 +125,7 @@ function downloadButton(busy: string | undefined, { downloadModel }: ModulesActi
     className: "modules-cta modules-cta-secondary modules-cta-download-model",
     title: "Download the whisper model (~141 MB) so voice transcription works.",
     busy,
+    data: { action: "download-model", "module-id": "voice" },
   });
 }
 

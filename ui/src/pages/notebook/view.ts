@@ -1,8 +1,8 @@
 import { html } from "lit-html";
 import { live } from "lit-html/directives/live.js";
-import { repeat } from "lit-html/directives/repeat.js";
 import { button } from "../../components/controls";
 import { pageFrame } from "../../components/page-frame";
+import { virtualList } from "../../components/virtual-list";
 import { onValue } from "../../core/view";
 import { lastUpdatedFirst, NOTE_LIMIT, type Note, previewOf, timeText } from "./model";
 
@@ -51,6 +51,9 @@ export function notebookView(state: NotebookState, actions: NotebookActions) {
   );
 }
 
+/** What a row takes, until it is measured. */
+const NOTE_HEIGHT = 67;
+
 function noteList({ notes, selected }: NotebookState, { choose }: NotebookActions) {
   if (notes.length === 0) {
     return html`<p class="nb-hint muted">No notes yet. Click <strong>New note</strong> to start.</p>`;
@@ -68,7 +71,13 @@ function noteList({ notes, selected }: NotebookState, { choose }: NotebookAction
       <span class="note-time muted small">${timeText(note.updatedAt)}</span>
     </button>
   `;
-  return repeat(lastUpdatedFirst(notes), (note) => note, row);
+  return virtualList<Note>({
+    items: lastUpdatedFirst(notes),
+    key: (note) => note.id,
+    estimate: () => NOTE_HEIGHT,
+    label: "Notes",
+    row,
+  });
 }
 
 function editor(note: Note, state: NotebookState, actions: NotebookActions) {

@@ -29,7 +29,8 @@ export function pricingView(state: PricingState, actions: PricingActions) {
     label: "Plans and pricing",
     className: "pricing-page",
     width: "wide",
-    back: { onClick: actions.back, id: "pricing-back", label: "Back" },
+    back: { onClick: actions.back, id: "pricing-back", label: "Back", className: "icon-link" },
+    classes: { header: "pricing-header", title: "pricing-title" },
     actions: html`<span class="badge badge-ok pricing-badge" title=${source}>Live from Nimbra</span>`,
   };
   return pageFrame(

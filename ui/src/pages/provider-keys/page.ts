@@ -49,7 +49,10 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
     redraw();
   }
 
-  /** Runs a command that changes the provider's key; `change` gives the text of its success. */
+  /**
+   * Runs a command that changes the provider's key; `change` gives the text of its success, which shows until the list
+   * has reloaded. A failure stays.
+   */
   async function apply(provider: Provider, busy: string, change: () => Promise<string>): Promise<void> {
     report(provider, busy);
     try {
@@ -59,8 +62,11 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
       report(provider, `✅ ${done}`, "ok");
     } catch (error) {
       report(provider, `❌ ${errorText(error)}`, "failed");
+      return;
     }
     await refresh();
+    state.statuses.delete(provider.id);
+    redraw();
   }
 
   async function save(provider: Provider, fields: FormData): Promise<void> {

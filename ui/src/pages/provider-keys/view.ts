@@ -62,7 +62,8 @@ export function providerKeysView(state: ProviderKeysState, actions: ProviderKeys
   const frame: PageFrame = {
     title: "🔑 Provider Keys",
     className: "provider-keys-page",
-    back: { onClick: actions.back, id: "pk-back-btn", label: "Back" },
+    back: { onClick: actions.back, id: "pk-back-btn", label: "Back", className: "icon-link" },
+    classes: { header: "provider-keys-header" },
     actions: html`<span class="badge badge-ok" title=${ENCRYPTION}>🔒 Encrypted at rest</span>`,
   };
   const cards = whenLoaded(state.keys, { loading: "Loading…", failed: "Failed to load provider keys" }, (keys) => {
@@ -121,7 +122,8 @@ function keyField(provider: Provider, revealed: boolean, { toggleReveal }: Provi
       ${iconButton("👁", "Show / hide key", () => toggleReveal(provider), { className: "pk-toggle-visibility" })}
     </span>
   `;
-  return field("API key", box, html`${keyHint(provider)} ${externalLink(`https://${provider.keyPage}`, "Get one →")}`);
+  const hint = html`${keyHint(provider)} ${externalLink(`https://${provider.keyPage}`, "Get one →")}`;
+  return field("API key", box, hint, "pk-field");
 }
 
 function keyHint({ label, keyPage, prefix, namesPrefix, local }: Provider) {
@@ -136,5 +138,5 @@ function keyHint({ label, keyPage, prefix, namesPrefix, local }: Provider) {
 function baseUrlField(stored: string) {
   const box = html`<input class="pk-base-url" name="base-url" value=${stored} autocomplete="off" spellcheck="false"
     placeholder="https://ollama.com/v1  (or http://localhost:11434/v1)" />`;
-  return field("Base URL (optional — leave blank for default)", box);
+  return field("Base URL (optional — leave blank for default)", box, undefined, "pk-field pk-field-base-url");
 }

@@ -2,6 +2,7 @@ import { html, nothing } from "lit-html";
 import { button, field } from "../../components/controls";
 import { type PageFrame, pageFrame, section } from "../../components/page-frame";
 import { emptyState, errorBox, loadingState } from "../../components/states";
+import { virtualList } from "../../components/virtual-list";
 import { errorText } from "../../core/errors";
 import type { Loadable } from "../../core/loadable";
 import { onSubmit } from "../../core/view";
@@ -23,6 +24,8 @@ interface SecretsActions {
   clearSession(): void;
 }
 
+/** What a row takes, until it is measured. */
+const ROW_HEIGHT = 60;
 const ENCRYPTION =
   "rc53.8 — AES-256-GCM at rest. Master key in OS keychain. Legacy plaintext vaults auto-migrate on first save.";
 
@@ -31,7 +34,14 @@ export function secretsView(state: SecretsState, actions: SecretsActions) {
     title: "🔑 Secrets",
     className: "secrets-page",
     width: "narrow",
-    back: { onClick: actions.back, id: "back-btn", label: "Back" },
+    back: {
+      onClick: actions.back,
+      id: "back-btn",
+      label: "Back",
+      className: "icon-link",
+      data: { action: "secrets-back" },
+    },
+    classes: { header: "secrets-header" },
     actions: html`<span class="badge badge-ok" title=${ENCRYPTION}>🔒 Encrypted at rest</span>`,
   };
   return pageFrame(
@@ -155,9 +165,16 @@ function listSection(state: SecretsState, actions: SecretsActions) {
 
 function list({ vault, inMemory }: SecretsState, { remove }: SecretsActions) {
   if (vault.status === "loading") return loadingState();
-  const rows = mergeSecrets(vault.status === "ready" ? vault.value : [], inMemory).map((one) => row(one, remove));
+  const secrets = mergeSecrets(vault.status === "ready" ? vault.value : [], inMemory);
+  const rows = virtualList<Secret>({
+    items: secrets,
+    key: ({ name }) => name,
+    estimate: () => ROW_HEIGHT,
+    label: "Stored secrets",
+    row: (one) => row(one, remove),
+  });
   if (vault.status === "failed") return [errorBox(`Failed to load: ${errorText(vault.error)}`), rows];
-  return rows.length > 0 ? rows : emptyState({ title: "No secrets stored yet. Add one above." });
+  return secrets.length > 0 ? rows : emptyState({ title: "No secrets stored yet. Add one above." });
 }
 
 function row({ name, lifetime, kind, value_len, created_at }: Secret, remove: (name: string) => void) {

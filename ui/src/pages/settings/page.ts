@@ -41,8 +41,9 @@ function settingsView({ onBackToDashboard, onNeedsLogin }: PageOptions) {
     {
       title: "Settings",
       width: "narrow",
-      className: "settings-page",
-      back: { onClick: onBackToDashboard, id: "settings-back", text: "← Back to Dashboard" },
+      className: "settings-page dashboard",
+      classes: { header: "dashboard-header", title: "logo" },
+      back: { onClick: onBackToDashboard, id: "settings-back", text: "← Back to Dashboard", className: "back-link" },
     },
     html`
       ${SECTIONS.map(sectionView)}

@@ -18,6 +18,9 @@ export interface TasksModel {
   last_sync: string | null;
 }
 
+/** A line of the list: a day's heading, or a task and its place among all tasks. */
+export type TaskLine = { date: string } | { task: Task; position: number };
+
 export type TaskDraft = Pick<Task, "name" | "description" | "priority" | "date">;
 
 export const NO_TASKS: TasksModel = {
@@ -44,4 +47,15 @@ export function dateHeading(date: string): string {
   if (date === dayKey()) return `Today · ${date}`;
   const day = dayStart(date);
   return Number.isNaN(day.getTime()) ? date : `${day.toLocaleDateString(undefined, { weekday: "long" })} · ${date}`;
+}
+
+/** The days in calendar order, each heading followed by its tasks. */
+export function taskLines(byDate: Record<string, Task[]>): TaskLine[] {
+  const lines: TaskLine[] = [];
+  let position = 0;
+  for (const date of Object.keys(byDate).sort()) {
+    lines.push({ date });
+    for (const task of byDate[date] ?? []) lines.push({ task, position: ++position });
+  }
+  return lines;
 }

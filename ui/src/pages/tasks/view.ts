@@ -1,15 +1,24 @@
 import { html, nothing } from "lit-html";
 import { guard } from "lit-html/directives/guard.js";
 import { live } from "lit-html/directives/live.js";
-import { repeat } from "lit-html/directives/repeat.js";
 import { button, iconButton } from "../../components/controls";
 import { type Choice, draftFields } from "../../components/draft-fields";
 import { type PageFrame, pageFrame } from "../../components/page-frame";
 import { emptyState, loadingState } from "../../components/states";
 import { upgradePanel } from "../../components/upgrade-panel";
+import { virtualList } from "../../components/virtual-list";
 import { formatDateTime } from "../../core/format";
 import { onSubmit } from "../../core/view";
-import { dateHeading, NO_TASKS, PRIORITIES, type Task, type TaskDraft, type TasksModel } from "./model";
+import {
+  dateHeading,
+  NO_TASKS,
+  PRIORITIES,
+  type Task,
+  type TaskDraft,
+  type TaskLine,
+  type TasksModel,
+  taskLines,
+} from "./model";
 
 export interface TasksState {
   model: TasksModel;
@@ -39,6 +48,12 @@ export interface TasksActions {
 const UPGRADE_TEXT =
   "Persistent tasks let you (and your Nimbra agent) keep track of recurring work, follow-ups, and ideas across sessions. Free users can read this page but not save or sync tasks.";
 const EMPTY_TEXT = "No tasks yet. Add one above — it'll be saved locally and pushed to Nimbra on next sync.";
+// What a heading and a row without details take, until they are measured.
+const DATE_HEIGHT = 34;
+const ROW_HEIGHT = 62;
+// The page's own names for its buttons, beside the kit's.
+const PRIMARY = "tw-tasks-btn tw-tasks-btn-primary";
+const SECONDARY = "tw-tasks-btn tw-tasks-btn-secondary";
 const PRIORITY_CHOICES = [...PRIORITIES].map(([value, { label }]): Choice => [value, label]);
 
 export function tasksView(state: TasksState, actions: TasksActions) {
@@ -47,10 +62,17 @@ export function tasksView(state: TasksState, actions: TasksActions) {
   const known = state.model !== NO_TASKS;
   const frame: PageFrame = {
     title: html`✅ Tasks
-      <span class="tier-badge tw-tasks-tier-badge" data-tier=${tier} title="Your Nimbra tier: ${tier}"
+      <span class="tier-badge tw-tasks-tier-badge tier-${tier}" data-tier=${tier} title="Your Nimbra tier: ${tier}"
         ?hidden=${!known}>${tier}</span>`,
     subtitle: known ? syncInfo(state) : undefined,
     className: "tasks-page",
+    classes: {
+      header: "tw-tasks-header",
+      heading: "tw-tasks-header-title",
+      title: "tw-tasks-title",
+      subtitle: "tw-tasks-header-meta",
+      actions: "tw-tasks-header-actions",
+    },
     back: {
       onClick: actions.back,
       text: "← Dashboard",
@@ -66,7 +88,8 @@ export function tasksView(state: TasksState, actions: TasksActions) {
 function syncInfo({ model, autoSyncing, autoSyncError }: TasksState) {
   const text = model.last_sync ? `Last sync: ${formatDateTime(model.last_sync)}` : "Never synced";
   const syncing = html`<span class="tw-tasks-auto-sync" title="Pulling latest tasks from Nimbra">⟳ Syncing…</span>`;
-  const stale = html`<span class="tw-tasks-auto-sync-error" title="Nimbra sync failed: ${autoSyncError}">⚠ Stale</span>`;
+  const stale = html`<span class="tw-tasks-auto-sync tw-tasks-auto-sync-error" title="Nimbra sync failed: ${autoSyncError}"
+    >⚠ Stale</span>`;
   return html`<span class="tw-tasks-sync-info">${text}</span> ${autoSyncing ? syncing : autoSyncError && stale}`;
 }
 
@@ -75,10 +98,12 @@ function headerActions({ model, busy }: TasksState, actions: TasksActions) {
   const tokenTitle = "Save a per-feature Nimbra token (falls back to your session token if skipped)";
   const syncTitle = "Push local changes and pull remote changes from Nimbra";
   return [
-    iconButton("?", "Help: how to use Tasks", actions.help, { className: "tw-tasks-help-btn" }),
-    button("↻ Refresh", actions.reload, { title: "Reload from disk", disabled: busy }),
-    model.has_token ? nothing : button("🔑 Set token", actions.setToken, { title: tokenTitle, disabled }),
-    button("🔄 Sync now", actions.sync, { kind: "primary", title: syncTitle, disabled }),
+    iconButton("❔", "Help: how to use Tasks", actions.help, { className: "tw-tasks-help-btn" }),
+    button("↻ Refresh", actions.reload, { title: "Reload from disk", disabled: busy, className: SECONDARY }),
+    model.has_token
+      ? nothing
+      : button("🔑 Set token", actions.setToken, { title: tokenTitle, disabled, className: SECONDARY }),
+    button("🔄 Sync now", actions.sync, { kind: "primary", title: syncTitle, disabled, className: PRIMARY }),
   ];
 }
 
@@ -86,46 +111,51 @@ function body(state: TasksState, actions: TasksActions) {
   const { model, editing } = state;
   if (state.error) return html`<div class="tw-tasks-error error" role="alert">${state.error}</div>`;
   if (state.busy && !model.paid) return loadingState("Loading tasks…", "tw-tasks-empty");
-  if (!model.paid) return upgradePanel("Tasks is a Pro feature", UPGRADE_TEXT, "tw-tasks-upgrade");
+  if (!model.paid) return upgradePanel("Tasks is a Pro feature", UPGRADE_TEXT, "tw-tasks-upgrade", PRIMARY);
   // Guarded, so that a keystroke in the form does not walk a long list.
   return html`${addForm(state, actions)} ${guard([model, editing], () => taskList(state, actions))}`;
 }
 
 function addForm({ draft, busy }: TasksState, actions: TasksActions) {
-  const submit = html`<button class="primary-button" ?disabled=${busy || !draft.name.trim()}>+ Add</button>`;
+  const submit = html`<button class="primary-button ${PRIMARY}" ?disabled=${busy || !draft.name.trim()}>+ Add</button>`;
   return html`
     <form class="tw-tasks-add-form card stack" @submit=${onSubmit(actions.add)}>
-      ${taskFields(draft, submit, actions.redraw)}
+      ${taskFields(draft, "tw-tasks-add-row", html`<span class="grow"></span>${submit}`, actions.redraw)}
     </form>
   `;
 }
 
-function taskFields(draft: TaskDraft, buttons: unknown, onChange?: () => void) {
+/** Name and details, then a row of `rowClass` with priority and date and whatever `rowEnd` holds. */
+function taskFields(draft: TaskDraft, rowClass: string, rowEnd: unknown, onChange?: () => void) {
   const { input, textArea, select } = draftFields(draft, onChange);
   const placeholder = "Task name (e.g. Call customer about Civic brakes)";
+  const inputClass = (name: string) => `tw-tasks-input tw-tasks-input-${name}`;
   return html`
-    ${input("name", { className: "tw-tasks-input-name", label: "Task name", placeholder, required: true })}
-    ${textArea("description", 2, { className: "tw-tasks-input-desc", label: "Details", placeholder: "Details (optional)" })}
-    <div class="row">
-      ${select("priority", PRIORITY_CHOICES, { className: "tw-tasks-input-prio", label: "Priority" })}
-      ${input("date", { type: "date", className: "tw-tasks-input-date", label: "Date", required: true })}
-      <span class="grow"></span>
-      ${buttons}
+    ${input("name", { className: inputClass("name"), label: "Task name", placeholder, required: true })}
+    ${textArea("description", 2, { className: inputClass("desc"), label: "Details", placeholder: "Details (optional)" })}
+    <div class="row ${rowClass}">
+      ${select("priority", PRIORITY_CHOICES, { className: inputClass("prio"), label: "Priority" })}
+      ${input("date", { type: "date", className: inputClass("date"), label: "Date", required: true })}
+      ${rowEnd}
     </div>
   `;
 }
 
 function taskList({ model, editing }: TasksState, actions: TasksActions) {
   if (model.tasks.length === 0) return emptyState({ title: EMPTY_TEXT, className: "tw-tasks-empty" });
-  const group = (date: string) => html`
-    <h2 class="tw-tasks-date-header">${dateHeading(date)}</h2>
-    ${repeat(
-      model.by_date[date] ?? [],
-      (task) => task.local_id ?? task,
-      (task) => taskRow(task, editing, actions),
-    )}
-  `;
-  return html`<div class="tw-tasks-list">${repeat(Object.keys(model.by_date).sort(), (date) => date, group)}</div>`;
+  const lines = taskLines(model.by_date);
+  return virtualList<TaskLine>({
+    items: lines,
+    key: (line, index) => ("date" in line ? `date ${line.date}` : (line.task.local_id ?? index)),
+    estimate: (line) => ("date" in line ? DATE_HEIGHT : ROW_HEIGHT),
+    className: "tw-tasks-list",
+    label: "Tasks",
+    place: (line) => ("date" in line ? undefined : { position: line.position, size: model.tasks.length }),
+    row: (line) =>
+      "date" in line
+        ? html`<h2 class="tw-tasks-date-header">${dateHeading(line.date)}</h2>`
+        : taskRow(line.task, editing, actions),
+  });
 }
 
 function taskRow(task: Task, editing: Task | undefined, actions: TasksActions) {
@@ -146,18 +176,21 @@ function taskSummary(task: Task, { edit, remove }: TasksActions) {
       <div class="tw-tasks-row-name">${task.name}</div>
       ${task.description ? html`<div class="tw-tasks-row-desc muted">${task.description}</div>` : nothing}
     </div>
-    <span class="tw-tasks-prio badge" style="--priority: ${color}">${label}</span>
+    <div class="tw-tasks-row-meta"><span class="tw-tasks-prio badge" style="--priority: ${color}">${label}</span></div>
     <div class="tw-tasks-row-actions row">
-      ${iconButton("✎", "Edit", () => edit(task))} ${iconButton("🗑", "Delete", () => remove(task))}
+      ${iconButton("✎", "Edit", () => edit(task), { className: "tw-tasks-btn-icon" })}
+      ${iconButton("🗑", "Delete", () => remove(task), { className: "tw-tasks-btn-icon tw-tasks-btn-icon-danger" })}
     </div>
   `;
 }
 
 function editForm(editing: Task, { edit, saveEdit }: TasksActions) {
-  const buttons = html`${button("Cancel", () => edit())} <button class="primary-button">Save</button>`;
   return html`
     <form class="tw-tasks-edit-form stack grow" @submit=${onSubmit(() => saveEdit(editing))}>
-      ${taskFields(editing, buttons)}
+      <div class="tw-tasks-edit-fields stack">${taskFields(editing, "tw-tasks-edit-row", nothing)}</div>
+      <div class="tw-tasks-edit-actions row">
+        ${button("Cancel", () => edit(), { className: SECONDARY })} <button class="primary-button ${PRIMARY}">Save</button>
+      </div>
     </form>
   `;
 }

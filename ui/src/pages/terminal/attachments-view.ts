@@ -1,6 +1,7 @@
 import { html } from "lit-html";
 import { live } from "lit-html/directives/live.js";
 import { button } from "../../components/controls";
+import { virtualList } from "../../components/virtual-list";
 import { formatBytes } from "../../core/format";
 import { onValue } from "../../core/view";
 import { fileKindIcon } from "./model";
@@ -51,13 +52,22 @@ export function attachmentsView(state: AttachmentsState, actions: AttachmentsAct
         <span><strong>Drop files here</strong> to attach them to your next chat message.</span>
         <span class="muted small">Up to 100 MB per file. PDFs, images, code, documents — anything you can drag.</span>
       </div>
-      <div id="attach-queue" ?hidden=${queue.length === 0}>${queue.map((item) => queueRow(item, actions))}</div>
+      <div id="attach-queue" ?hidden=${queue.length === 0}>${virtualList<Attachment>({
+        items: queue,
+        key: (item) => item.id,
+        estimate: () => ITEM_HEIGHT,
+        label: "Attachments",
+        row: (item) => queueRow(item, actions),
+      })}</div>
       ${sendRow(state, actions)}
       ${HELP}
       <div id="attach-status" class="status-line" data-kind=${statusKind} role="status">${status}</div>
     </div>
   `;
 }
+
+/** What a row takes, until it is measured. */
+const ITEM_HEIGHT = 37;
 
 function queueRow({ id, staged_path, original_name, size }: Attachment, { remove }: AttachmentsActions) {
   return html`

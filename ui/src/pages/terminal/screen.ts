@@ -30,7 +30,7 @@ const OPTIONS: ITerminalOptions = {
     magenta: "#a855f7",
     cyan: "#06b6d4",
     white: "#e5e7eb",
-    brightBlack: "#718096",
+    brightBlack: "#475569",
     brightRed: "#f87171",
     brightGreen: "#4ade80",
     brightYellow: "#facc15",

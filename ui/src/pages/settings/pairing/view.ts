@@ -43,7 +43,7 @@ function errorCard(error: unknown, { reload }: PairingActions) {
     <div class="settings-error error stack" role="alert">
       <strong>Could not load mobile pairing.</strong>
       <span class="muted small">${String(error)}</span>
-      <div class="row">${button("Retry", reload, { id: "pairing-retry" })}</div>
+      <div class="row">${button("Retry", reload, { id: "pairing-retry", className: "settings-button" })}</div>
     </div>
   `;
 }
@@ -61,6 +61,7 @@ function unregisteredCard({ busy }: PairingState, { register }: PairingActions) 
           ${button("Register this desktop", register, {
             kind: "primary",
             id: "pairing-register",
+            className: "settings-button primary",
             busy: busy.has("register") && "Registering…",
           })}
         </div>
@@ -107,7 +108,7 @@ function phoneList(phones: ListedPhone[], { busy }: PairingState, { revoke }: Pa
       </div>
       <button
         type="button"
-        class="danger-button button-small"
+        class="danger-button button-small settings-button danger small"
         data-action="revoke"
         data-device-id=${id}
         ?disabled=${busy.has(id)}
@@ -129,7 +130,7 @@ function dropFolder(saved: string, state: PairingState, { saveFolder }: PairingA
     <div class="pairing-folder-row row">
       <input
         id="pairing-folder-input"
-        class="grow"
+        class="settings-input grow"
         type="text"
         placeholder="/home/you/MobileDrop"
         spellcheck="false"
@@ -138,6 +139,7 @@ function dropFolder(saved: string, state: PairingState, { saveFolder }: PairingA
       />
       ${button("Save", () => saveFolder(shown()), {
         id: "pairing-folder-save",
+        className: "settings-button",
         busy: state.busy.has("save") && "Saving…",
       })}
     </div>
@@ -152,11 +154,15 @@ function advanced(state: PairingState, { toggleQr, unregister }: PairingActions)
     <details class="pairing-advanced" ?open=${state.advancedOpen} @toggle=${keepOpenState}>
       <summary class="pairing-section-label">Advanced</summary>
       <div class="stack">
-        ${button(state.qr?.status === "ready" ? "Hide QR" : "Show pairing QR code", toggleQr, { id: "pairing-show-qr" })}
+        ${button(state.qr?.status === "ready" ? "Hide QR" : "Show pairing QR code", toggleQr, {
+          id: "pairing-show-qr",
+          className: "settings-button",
+        })}
         <div id="pairing-qr-host" ?hidden=${!state.qr}>${state.qr ? qrView(state.qr) : nothing}</div>
         ${button("Unregister this desktop", unregister, {
           kind: "danger",
           id: "pairing-unregister",
+          className: "settings-button danger",
           disabled: state.busy.has("unregister"),
         })}
         <p class="muted small">

@@ -1,0 +1,21 @@
+// The Secrets page, from a click on Refresh until its long list is on the screen, against a vault a tenth as full.
+
+import { launch } from "../../tests/e2e/support/app.mjs";
+import { writeSecrets } from "../../tests/e2e/support/long-lists.mjs";
+import { showingInTurns } from "../support.mjs";
+
+export const title = "Secrets page showing 10,000 secrets, against 1,000";
+export const unit = "ms";
+export const limit = { times: 1.5 };
+
+export async function measure(t) {
+  const app = await launch(t, { signedIn: true });
+  await app.open("terminal", { autoOpenOverlay: "secrets" });
+  await app.waitFor("#sec-refresh");
+  const fill = async (count) => {
+    writeSecrets(app.sandbox, count);
+    // The first reading seals the file, and is not timed.
+    await app.evaluate(() => window.__TIDEWELL__.core.invoke("tw_secret_list").then(() => null));
+  };
+  return showingInTurns(app, { fill, trigger: "#sec-refresh", list: "#secrets-list .virtual-list" });
+}

@@ -1,0 +1,101 @@
+// Pages with lists that grow without bound: each draws the rows in view, and still reaches every row.
+
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { launch } from "./support/app.mjs";
+import { writeFolder, writeSecrets, writeTasks } from "./support/long-lists.mjs";
+
+const COUNT = 10_000;
+
+/** Runs in the page: scrolls what holds `list` to its end, and tells whether the row at `position` is drawn. */
+function scrolledToEnd(list, position) {
+  const box = document.querySelector(list);
+  let scroller = box?.parentElement;
+  while (scroller && !/auto|scroll/.test(getComputedStyle(scroller).overflowY)) scroller = scroller.parentElement;
+  (scroller ?? document.scrollingElement).scrollTop = 1e9;
+  return Boolean(box?.querySelector(`[aria-posinset="${position}"]`));
+}
+
+/** Runs in the page: what the screen reader and the user are told of the drawn rows, and where the focus is. */
+function drawnRows(list) {
+  const rows = [...document.querySelectorAll(`${list} > [role=listitem]`)];
+  const focused = document.activeElement?.closest("[role=listitem]");
+  const { top, bottom } = focused?.getBoundingClientRect() ?? {};
+  return {
+    drawn: rows.length,
+    sizes: [...new Set(rows.map((row) => row.getAttribute("aria-setsize")))],
+    focused: focused && Number(focused.getAttribute("aria-posinset")),
+    inView: focused !== undefined && top >= 0 && bottom <= innerHeight,
+  };
+}
+
+/** Checks that `list` draws a screenful of its `count` rows, ends with `last`, and that Tab walks them one by one. */
+async function checkList(app, { list, count = COUNT, first, last, tabsPerRow = 1 }) {
+  await app.waitFor(`${list} > [aria-posinset="1"]`);
+  const start = await app.evaluate(drawnRows, list);
+  assert.deepEqual(start.sizes, [String(count)]);
+  assert.ok(start.drawn < 100, `${start.drawn} rows drawn`);
+
+  await app.evaluate((selector) => document.querySelector(selector).focus(), first);
+  for (let step = 0; step < 30 * tabsPerRow; step++) await app.press("Tab");
+  const walked = await app.evaluate(drawnRows, list);
+  assert.equal(walked.focused, 31);
+  assert.ok(walked.inView);
+
+  await app.waitUntil(scrolledToEnd, list, count);
+  await app.waitForText(last, `${list} > [aria-posinset="${count}"]`);
+  // The row that holds the focus stays drawn, far above what is in view.
+  assert.equal(await app.evaluate((selector) => document.activeElement?.closest(selector) !== null, list), true);
+  await app.press("Shift+Tab");
+  assert.equal((await app.evaluate(drawnRows, list)).focused, 30);
+  assert.ok((await app.evaluate(drawnRows, list)).drawn < 100);
+  assert.deepEqual(app.consoleErrors(), []);
+}
+
+test("the Tasks page draws 10,000 tasks as they come into view", async (t) => {
+  const app = await launch(t, { signedIn: true, prepare: (sandbox) => writeTasks(sandbox, COUNT) });
+  await app.open("tasks");
+  await app.waitForText("Last sync:");
+  await app.waitGone(".tw-tasks-auto-sync");
+  // The demo account's own tasks join them.
+  const { tasks, by_date } = await app.invoke("tw_tasks_page");
+  const lastDay = Object.keys(by_date).sort().at(-1);
+  await checkList(app, {
+    list: ".tw-tasks-list",
+    count: tasks.length,
+    first: '.tw-tasks-list > [aria-posinset="1"] .tw-tasks-checkbox',
+    last: by_date[lastDay].at(-1).name,
+    tabsPerRow: 3,
+  });
+
+  // A task being edited keeps what was typed while it is out of view.
+  await app.evaluate(() => scrollTo(0, 0));
+  await app.click('.tw-tasks-list > [aria-posinset="2"] button[aria-label=Edit]');
+  await app.type(".tw-tasks-edit-form .tw-tasks-input-name", "Half typed");
+  await app.evaluate(() => document.activeElement.blur());
+  await app.waitUntil(scrolledToEnd, ".tw-tasks-list", tasks.length);
+  assert.equal(await app.evaluate(() => document.querySelector(".tw-tasks-edit-form")), null);
+  await app.evaluate(() => scrollTo(0, 0));
+  assert.deepEqual(await app.waitFor(".tw-tasks-edit-form .tw-tasks-input-name"), ["Half typed"]);
+});
+
+test("the Files page draws a folder of 10,000 files as they come into view", async (t) => {
+  const app = await launch(t, { signedIn: true, prepare: (sandbox) => writeFolder(sandbox, "Documents", COUNT) });
+  await app.open("files");
+  await checkList(app, {
+    list: "#files-list .virtual-list",
+    first: '#files-list [aria-posinset="1"] .entry-open',
+    last: "file-9999.txt",
+    tabsPerRow: 2,
+  });
+});
+
+test("the Secrets page draws 10,000 secrets as they come into view", async (t) => {
+  const app = await launch(t, { signedIn: true, prepare: (sandbox) => writeSecrets(sandbox, COUNT) });
+  await app.open("terminal", { autoOpenOverlay: "secrets" });
+  await checkList(app, {
+    list: "#secrets-list .virtual-list",
+    first: '#secrets-list [aria-posinset="1"] .secret-delete',
+    last: "SECRET_9999",
+  });
+});
