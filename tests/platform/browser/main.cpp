@@ -3,12 +3,14 @@
 // command as a browser would, as far as a page that is never drawn allows: a navigation to an intercepted address
 // waits for the answer to its paused request, and then commits. What it was asked goes to the file that
 // TW_BROWSER_RECORD names, one JSON object a line. With `--start-child` it first starts a child that sleeps.
+// Only `Browser.close`, closing its page, or its job end it.
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/encoding.h"
@@ -28,9 +30,10 @@ using json::Value;
 namespace {
 
 constexpr std::string_view kPipeFlag = "--remote-debugging-io-pipes=";
+/// A page's main frame has the page's id, as in the browser.
 constexpr std::string_view kTarget = "TARGET-1";
+constexpr std::string_view kFrame = kTarget;
 constexpr std::string_view kSession = "SESSION-1";
-constexpr std::string_view kFrame = "FRAME-1";
 constexpr std::string_view kRequest = "REQUEST-1";
 
 /// Long texts, such as injected scripts, are cut to this in the record.
@@ -46,6 +49,7 @@ Value shortened(Value value) {
     if (value.is_string() && value.get_ref<const std::string&>().size() > kRecordedLength) {
         return value.get_ref<const std::string&>().substr(0, kRecordedLength);
     }
+    if (!value.is_structured()) return value;
     for (auto& member : value) {
         member = shortened(std::move(member));
     }
@@ -91,8 +95,8 @@ class StandIn {
 public:
     StandIn(HANDLE input, HANDLE output, std::string page) : input_(input), output_(output), url_(std::move(page)) {}
 
-    /// Until the other side closes its end, or the page is closed.
-    void serve() {
+    /// Until the other side closes its end, or the page is closed. True in the second case.
+    bool serve() {
         std::string buffer(64 * 1024, '\0');
         std::string pending;
         DWORD count = 0;
@@ -104,6 +108,7 @@ public:
                 if (message && message->is_object()) answer(*message);
             }
         }
+        return closed_;
     }
 
 private:
@@ -302,6 +307,9 @@ int main(int argc, char** argv) {
 
     const auto handles = pipe_handles(args);
     if (!handles) return 2;
-    StandIn(handles->first, handles->second, first_page(args)).serve();
+    // A browser need not end with its pipe, so neither does this one.
+    if (!StandIn(handles->first, handles->second, first_page(args)).serve()) {
+        std::this_thread::sleep_for(std::chrono::minutes(1));
+    }
     return 0;
 }
