@@ -1,9 +1,9 @@
-// A stand-in for the browser of the Chromium window, for the tests on Windows, where there is none. It speaks the
-// DevTools protocol over the two handles that `--remote-debugging-io-pipes=<read>,<write>` names, and answers each
-// command as a browser would, as far as a page that is never drawn allows: a navigation to an intercepted address
-// waits for the answer to its paused request, and then commits. What it was asked goes to the file that
-// TW_BROWSER_RECORD names, one JSON object a line. With `--start-child` it first starts a child that sleeps.
-// Only `Browser.close`, closing its page, or its job end it.
+// A stand-in for the browser of the Chromium window, for the tests on Windows, where there is none. Given
+// `--remote-debugging-pipe`, it speaks the DevTools protocol over the two handles that
+// `--remote-debugging-io-pipes=<read>,<write>` names, and answers each command as a browser would, as far as a page
+// that is never drawn allows: a navigation to an intercepted address waits for the answer to its paused request, and
+// then commits. What it was asked goes to the file that TW_BROWSER_RECORD names, one JSON object a line. With
+// `--start-child` it first starts a child that sleeps. Only `Browser.close`, closing its page, or its job end it.
 
 #include <algorithm>
 #include <cstdint>
@@ -305,8 +305,9 @@ int main(int argc, char** argv) {
         record({{"child", child->id()}});
     }
 
+    // As the browser, it opens no pipe unless asked to.
     const auto handles = pipe_handles(args);
-    if (!handles) return 2;
+    if (!handles || std::ranges::find(args, "--remote-debugging-pipe") == args.end()) return 2;
     // A browser need not end with its pipe, so neither does this one.
     if (!StandIn(handles->first, handles->second, first_page(args)).serve()) {
         std::this_thread::sleep_for(std::chrono::minutes(1));
