@@ -3,7 +3,8 @@
 // `--remote-debugging-io-pipes=<read>,<write>` names, and answers each command as a browser would, as far as a page
 // that is never drawn allows: a navigation to an intercepted address waits for the answer to its paused request, and
 // then commits. What it was asked goes to the file that TW_BROWSER_RECORD names, one JSON object a line. With
-// `--start-child` it first starts a child that sleeps. Only `Browser.close`, closing its page, or its job end it.
+// `--start-child` it first starts a child that sleeps. With TW_BROWSER_CLOSE_PAGE set, its page closes once it has
+// loaded. Only `Browser.close`, closing its page, or its job end it.
 
 #include <algorithm>
 #include <cstdint>
@@ -220,6 +221,10 @@ private:
         emit("Page.lifecycleEvent",
              {{"frameId", kFrame}, {"loaderId", loader_id()}, {"name", "load"}, {"timestamp", 1.0}});
         emit("Page.frameStoppedLoading", {{"frameId", kFrame}});
+        // As when the user closes the window; the browser then waits to be told to close.
+        if (get_env("TW_BROWSER_CLOSE_PAGE") && url_ != "about:blank") {
+            emit("Target.targetDestroyed", {{"targetId", kTarget}}, false);
+        }
     }
 
     void create_contexts() {
