@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <future>
 
 #include "base/json.h"
@@ -34,9 +35,9 @@ struct StandIn {
         eventually([&] {
             for (const auto line : split(read_text_file(record).value_or(""), '\n')) {
                 const auto entry = json::parse_json_value(line);
-                if (entry && entry->contains(key)) found = (*entry)[std::string(key)];
+                if (entry && entry->contains(key)) return !(found = (*entry)[std::string(key)]).is_null();
             }
-            return !found.is_null();
+            return false;
         });
         return found;
     }
@@ -108,9 +109,8 @@ TEST(WindowsBrowser, EndsWithItsObjectAndWithTheProcessThatStartedIt) {
     const auto on_output = [&](Stream, std::string_view id) {
         announced.set_value(parse_integer<ProcessId>(trim(id)).value());
     };
-    const auto holder = must(
-        Process::start({.program = must(sibling_program("tw_test_child")), .args = {"hold-browser", "--start-child"}},
-                       {.on_output = on_output}));
+    const auto holder = must(Process::start(
+        {.program = must(sibling_program("tw_test_child")), .args = {"hold-browser"}}, {.on_output = on_output}));
     const auto held = announced.get_future().get();
     ASSERT_TRUE(is_running(held));
     must(kill_process(holder->id()));
