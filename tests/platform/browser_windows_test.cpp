@@ -167,8 +167,16 @@ TEST(WindowsBrowser, IsTheNamedOneElseEdgeElseChromeFromTheRegistryOrTheirInstal
     EXPECT_EQ(find_browser(), registered);
     OwnRegistry::set(HKEY_LOCAL_MACHINE, app_paths, (home / "missing.exe").native());
     EXPECT_EQ(find_browser(), registered);
-    set_env("TIDEWELL_BROWSER", R"(C:\Browsers\any.exe)");
-    EXPECT_EQ(find_browser(), to_path(R"(C:\Browsers\any.exe)"));
+
+    // The one named, or none.
+    const auto named = home.write(R"(Browsers\any.exe)", "");
+    set_env("TIDEWELL_BROWSER", to_text(named));
+    EXPECT_EQ(find_browser(), named);
+    set_env("PATH", to_text(named.parent_path()));
+    set_env("TIDEWELL_BROWSER", "any");
+    EXPECT_EQ(find_browser(), named);
+    set_env("TIDEWELL_BROWSER", to_text(home / "missing.exe"));
+    EXPECT_EQ(find_browser(), std::nullopt);
 }
 
 }  // namespace

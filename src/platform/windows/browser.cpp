@@ -174,7 +174,12 @@ Result<std::unique_ptr<BrowserProcess>> BrowserProcess::start(const BrowserComma
 }
 
 std::optional<Path> find_browser() {
-    if (const auto named = non_blank_env("TIDEWELL_BROWSER")) return to_path(*named);
+    // The one that the user has named, or none: another would surprise.
+    if (const auto named = non_blank_env("TIDEWELL_BROWSER")) {
+        const auto program = to_path(*named);
+        if (!program.has_parent_path()) return find_on_path(*named);
+        return is_file(program) ? std::optional(program) : std::nullopt;
+    }
     for (const auto& browser : kKnownBrowsers) {
         if (auto program = registered_program(browser.app_paths_name)) return program;
         if (auto program = installed_program(browser.under_program_files)) return program;
