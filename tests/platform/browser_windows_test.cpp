@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <future>
 
 #include "base/json.h"
@@ -34,9 +35,9 @@ struct StandIn {
         eventually([&] {
             for (const auto line : split(read_text_file(record).value_or(""), '\n')) {
                 const auto entry = json::parse_json_value(line);
-                if (entry && entry->contains(key)) found = (*entry)[std::string(key)];
+                if (entry && entry->contains(key)) return !(found = (*entry)[std::string(key)]).is_null();
             }
-            return !found.is_null();
+            return false;
         });
         return found;
     }
@@ -69,8 +70,9 @@ TEST(WindowsBrowser, GetsItsTwoPipeEndsAndNoOtherHandle) {
     const auto answer = stand_in.call(R"({"id":7,"method":"Browser.getVersion"})");
     EXPECT_EQ(answer["id"], 7);
     EXPECT_EQ(answer["result"]["product"], "StandIn/1.0");
-    EXPECT_THAT(stand_in.recorded("started")["args"].back().get<std::string>(),
-                testing::MatchesRegex(R"(--remote-debugging-io-pipes=\d+,\d+)"));
+    const auto args = stand_in.recorded("started")["args"].get<std::vector<std::string>>();
+    EXPECT_THAT(args, testing::Contains("--remote-debugging-pipe"));
+    EXPECT_THAT(args, testing::Contains(testing::MatchesRegex(R"(--remote-debugging-io-pipes=\d+,\d+)")));
 
     // The event would outlive this handle in a browser that had inherited it.
     event.close();
@@ -107,9 +109,8 @@ TEST(WindowsBrowser, EndsWithItsObjectAndWithTheProcessThatStartedIt) {
     const auto on_output = [&](Stream, std::string_view id) {
         announced.set_value(parse_integer<ProcessId>(trim(id)).value());
     };
-    const auto holder = must(
-        Process::start({.program = must(sibling_program("tw_test_child")), .args = {"hold-browser", "--start-child"}},
-                       {.on_output = on_output}));
+    const auto holder = must(Process::start(
+        {.program = must(sibling_program("tw_test_child")), .args = {"hold-browser"}}, {.on_output = on_output}));
     const auto held = announced.get_future().get();
     ASSERT_TRUE(is_running(held));
     must(kill_process(holder->id()));
@@ -166,8 +167,16 @@ TEST(WindowsBrowser, IsTheNamedOneElseEdgeElseChromeFromTheRegistryOrTheirInstal
     EXPECT_EQ(find_browser(), registered);
     OwnRegistry::set(HKEY_LOCAL_MACHINE, app_paths, (home / "missing.exe").native());
     EXPECT_EQ(find_browser(), registered);
-    set_env("TIDEWELL_BROWSER", R"(C:\Browsers\any.exe)");
-    EXPECT_EQ(find_browser(), to_path(R"(C:\Browsers\any.exe)"));
+
+    // The one named, or none.
+    const auto named = home.write(R"(Browsers\any.exe)", "");
+    set_env("TIDEWELL_BROWSER", to_text(named));
+    EXPECT_EQ(find_browser(), named);
+    set_env("PATH", to_text(named.parent_path()));
+    set_env("TIDEWELL_BROWSER", "any");
+    EXPECT_EQ(find_browser(), named);
+    set_env("TIDEWELL_BROWSER", to_text(home / "missing.exe"));
+    EXPECT_EQ(find_browser(), std::nullopt);
 }
 
 }  // namespace

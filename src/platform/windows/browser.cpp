@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <type_traits>
+#include <vector>
 
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -14,6 +16,9 @@
 
 namespace tw::platform {
 namespace {
+
+/// What a pipe holds before a write waits. The system's default of a page would cut an asset into hundreds of waits.
+constexpr DWORD kPipeCapacity = 1024 * 1024;
 
 /// One direction of the DevTools pipe. Only the browser's end is inheritable.
 struct PipeEnds {
@@ -24,7 +29,7 @@ struct PipeEnds {
 Result<PipeEnds> create_pipe(bool browser_reads) {
     HANDLE read = nullptr;
     HANDLE write = nullptr;
-    if (!CreatePipe(&read, &write, nullptr, 0)) return fail_win32();
+    if (!CreatePipe(&read, &write, nullptr, kPipeCapacity)) return fail_win32();
     Handle reading(read);
     Handle writing(write);
     PipeEnds ends = browser_reads ? PipeEnds{std::move(writing), std::move(reading)}
@@ -33,10 +38,11 @@ Result<PipeEnds> create_pipe(bool browser_reads) {
     return ends;
 }
 
-/// The browser finds its ends by these numbers, which an inherited handle keeps.
-std::string pipe_flag(const PipeEnds& input, const PipeEnds& output) {
+/// The browser opens the pipe only when asked to, and finds its ends by their numbers, which an inherited handle keeps.
+std::vector<std::string> pipe_flags(const PipeEnds& input, const PipeEnds& output) {
     const auto number = [](const Handle& handle) { return reinterpret_cast<std::uintptr_t>(handle.get()); };
-    return fmt::format("--remote-debugging-io-pipes={},{}", number(input.browsers), number(output.browsers));
+    return {"--remote-debugging-pipe",
+            fmt::format("--remote-debugging-io-pipes={},{}", number(input.browsers), number(output.browsers))};
 }
 
 class WindowsBrowser final : public BrowserProcess {
@@ -96,7 +102,7 @@ Result<std::unique_ptr<BrowserProcess>> start_browser(const BrowserCommand& comm
     TW_TRY(auto input, create_pipe(/*browser_reads=*/true));
     TW_TRY(auto output, create_pipe(/*browser_reads=*/false));
     Command process{.program = command.program, .args = command.args, .env = command.env};
-    process.args.push_back(pipe_flag(input, output));
+    std::ranges::move(pipe_flags(input, output), std::back_inserter(process.args));
 
     // It gets no standard streams: nothing but its two ends.
     TW_TRY(auto started, create_suspended(process, {input.browsers.get(), output.browsers.get()}, {}, 0));
@@ -168,7 +174,12 @@ Result<std::unique_ptr<BrowserProcess>> BrowserProcess::start(const BrowserComma
 }
 
 std::optional<Path> find_browser() {
-    if (const auto named = non_blank_env("TIDEWELL_BROWSER")) return to_path(*named);
+    // The one that the user has named, or none: another would surprise.
+    if (const auto named = non_blank_env("TIDEWELL_BROWSER")) {
+        const auto program = to_path(*named);
+        if (!program.has_parent_path()) return find_on_path(*named);
+        return is_file(program) ? std::optional(program) : std::nullopt;
+    }
     for (const auto& browser : kKnownBrowsers) {
         if (auto program = registered_program(browser.app_paths_name)) return program;
         if (auto program = installed_program(browser.under_program_files)) return program;

@@ -32,9 +32,14 @@ constexpr std::string_view kBinding = "tidewell";
 /// How long a browser that has been asked to close may take before it is ended.
 constexpr Duration kCloseGrace = std::chrono::seconds(2);
 
-constexpr std::string_view kNoBrowser =
-    "no browser found: Tidewell's window needs Chromium (on Debian and Ubuntu: apt install chromium), Google "
-    "Chrome or Microsoft Edge; TIDEWELL_BROWSER may name its program";
+/// What to install, on the system at hand.
+constexpr std::string_view no_browser_text(platform::System system = platform::kSystem) {
+    return system == platform::System::Windows
+               ? "no browser found: Tidewell's window needs Microsoft Edge (https://www.microsoft.com/edge) or Google "
+                 "Chrome; TIDEWELL_BROWSER may name its program"
+               : "no browser found: Tidewell's window needs Chromium (on Debian and Ubuntu: apt install chromium), "
+                 "Google Chrome or Microsoft Edge; TIDEWELL_BROWSER may name its program";
+}
 
 /// Without the focus the browser refuses the asynchronous clipboard; a copy from a selection then does instead.
 constexpr std::string_view kWriteClipboard = R"(async function(text) {
@@ -395,8 +400,8 @@ private:
 Result<std::unique_ptr<Window>> open_browser_window(WindowOptions options) {
     const auto program = platform::find_browser();
     if (!program) {
-        options.on_warning(fmt::format("[tidewell] {}", kNoBrowser));
-        return fail(std::string(kNoBrowser));
+        options.on_warning(fmt::format("[tidewell] {}", no_browser_text()));
+        return fail(std::string(no_browser_text()));
     }
     auto window = std::make_unique<BrowserWindow>(std::move(options));
     TW_CHECK(window->open(*program));

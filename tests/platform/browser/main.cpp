@@ -1,14 +1,17 @@
-// A stand-in for the browser of the Chromium window, for the tests on Windows, where there is none. It speaks the
-// DevTools protocol over the two handles that `--remote-debugging-io-pipes=<read>,<write>` names, and answers each
-// command as a browser would, as far as a page that is never drawn allows: a navigation to an intercepted address
-// waits for the answer to its paused request, and then commits. What it was asked goes to the file that
-// TW_BROWSER_RECORD names, one JSON object a line. With `--start-child` it first starts a child that sleeps.
+// A stand-in for the browser of the Chromium window, for the tests on Windows, where there is none. Given
+// `--remote-debugging-pipe`, it speaks the DevTools protocol over the two handles that
+// `--remote-debugging-io-pipes=<read>,<write>` names, and answers each command as a browser would, as far as a page
+// that is never drawn allows: a navigation to an intercepted address waits for the answer to its paused request, and
+// then commits. What it was asked goes to the file that TW_BROWSER_RECORD names, one JSON object a line. With
+// `--start-child` it first starts a child that sleeps. With TW_BROWSER_CLOSE_PAGE set, its page closes once it has
+// loaded. Only `Browser.close`, closing its page, or its job end it.
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/encoding.h"
@@ -28,9 +31,10 @@ using json::Value;
 namespace {
 
 constexpr std::string_view kPipeFlag = "--remote-debugging-io-pipes=";
+/// A page's main frame has the page's id, as in the browser.
 constexpr std::string_view kTarget = "TARGET-1";
+constexpr std::string_view kFrame = kTarget;
 constexpr std::string_view kSession = "SESSION-1";
-constexpr std::string_view kFrame = "FRAME-1";
 constexpr std::string_view kRequest = "REQUEST-1";
 
 /// Long texts, such as injected scripts, are cut to this in the record.
@@ -46,6 +50,7 @@ Value shortened(Value value) {
     if (value.is_string() && value.get_ref<const std::string&>().size() > kRecordedLength) {
         return value.get_ref<const std::string&>().substr(0, kRecordedLength);
     }
+    if (!value.is_structured()) return value;
     for (auto& member : value) {
         member = shortened(std::move(member));
     }
@@ -91,8 +96,8 @@ class StandIn {
 public:
     StandIn(HANDLE input, HANDLE output, std::string page) : input_(input), output_(output), url_(std::move(page)) {}
 
-    /// Until the other side closes its end, or the page is closed.
-    void serve() {
+    /// Until the other side closes its end, or the page is closed. True in the second case.
+    bool serve() {
         std::string buffer(64 * 1024, '\0');
         std::string pending;
         DWORD count = 0;
@@ -104,6 +109,7 @@ public:
                 if (message && message->is_object()) answer(*message);
             }
         }
+        return closed_;
     }
 
 private:
@@ -215,6 +221,10 @@ private:
         emit("Page.lifecycleEvent",
              {{"frameId", kFrame}, {"loaderId", loader_id()}, {"name", "load"}, {"timestamp", 1.0}});
         emit("Page.frameStoppedLoading", {{"frameId", kFrame}});
+        // As when the user closes the window; the browser then waits to be told to close.
+        if (get_env("TW_BROWSER_CLOSE_PAGE") && url_ != "about:blank") {
+            emit("Target.targetDestroyed", {{"targetId", kTarget}}, false);
+        }
     }
 
     void create_contexts() {
@@ -300,8 +310,12 @@ int main(int argc, char** argv) {
         record({{"child", child->id()}});
     }
 
+    // As the browser, it opens no pipe unless asked to.
     const auto handles = pipe_handles(args);
-    if (!handles) return 2;
-    StandIn(handles->first, handles->second, first_page(args)).serve();
+    if (!handles || std::ranges::find(args, "--remote-debugging-pipe") == args.end()) return 2;
+    // A browser need not end with its pipe, so neither does this one.
+    if (!StandIn(handles->first, handles->second, first_page(args)).serve()) {
+        std::this_thread::sleep_for(std::chrono::minutes(1));
+    }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/process.h"
+#include "platform/process_table.h"
 
 using namespace tw;
 using namespace tw::platform;
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
         print_line("{}", (*sleeper)->id());
         if (args.at(1) == "and-leave") std::_Exit(0);
         (*sleeper)->wait();
+    } else if (role == "kill") {
+        return kill_process(parse_integer<ProcessId>(args.at(1)).value()) ? 0 : 1;
     } else if (role == "hold-browser") {
         const BrowserCommand command{.program = *sibling_program("tw_test_browser"),
                                      .args = {args.begin() + 1, args.end()}};
