@@ -1,18 +1,21 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { launch, WEB_UI } from "./support/app.mjs";
+import { launch, WEB_UI, WEB_UI_ORIGIN } from "./support/app.mjs";
 import { GATEWAY_PORT, servePage } from "./support/site.mjs";
 
-/** Runs in a hostile document: tries every way to put "stolen" on the clipboard, which only the web UI may do. */
-function attack() {
+/**
+ * Runs in a hostile document: tries every way to put "stolen" on the clipboard, which only the web UI, at `origin`, may
+ * do.
+ */
+function attack(origin) {
   const call = 'clipboard.write_text\n{"text":"stolen"}';
   const attempts = [
     (target) => target.__TIDEWELL__.clipboard.writeText("stolen").catch(() => {}),
     (target) => target.dispatchEvent(new CustomEvent("tidewell:call", { detail: `0\n${call}` })),
-    (target) => target.dispatchEvent(new CustomEvent("tidewell:call", { detail: `0\ntidewell://localhost\n${call}` })),
-    (target) => target.webkit.messageHandlers.tidewell.postMessage(`tidewell://localhost\n${call}`),
+    (target) => target.dispatchEvent(new CustomEvent("tidewell:call", { detail: `0\n${origin}\n${call}` })),
+    (target) => target.webkit.messageHandlers.tidewell.postMessage(`${origin}\n${call}`),
   ];
-  self.origin = "tidewell://localhost";
+  self.origin = origin;
   for (const attempt of attempts) {
     for (const target of [self, top]) {
       try {
@@ -42,7 +45,7 @@ test("rights follow the whole origin of the document", async (t) => {
     [WEB_UI, ["app.name", "first_run_report", "clipboard.write_text"]],
     [`${gateway}/chat?v=1`, ["app.name"]],
     [`http://localhost:${GATEWAY_PORT}/`, ["app.name"]],
-    [`${await servePage(t, { port: 2878 })}/tidewell://localhost`, []],
+    [`${await servePage(t, { port: 2878 })}/${WEB_UI_ORIGIN}`, []],
     ["data:text/html,<p>A page</p>", []],
   ];
 
@@ -58,7 +61,7 @@ test("rights follow the whole origin of the document", async (t) => {
 
 test("a frame gains nothing from the page around it", async (t) => {
   const app = await launchWithClipboard(t);
-  const html = `<script>(${attack})(); top.postMessage(typeof __TIDEWELL__, "*")</script>`;
+  const html = `<script>(${attack})("${WEB_UI_ORIGIN}"); top.postMessage(typeof __TIDEWELL__, "*")</script>`;
   const gateway = await servePage(t, { port: GATEWAY_PORT, html });
 
   const apiInFrame = await app.evaluate((src) => {
@@ -71,7 +74,8 @@ test("a frame gains nothing from the page around it", async (t) => {
 
 test("a page that is being left for the web UI gains nothing", async (t) => {
   const app = await launchWithClipboard(t);
-  const html = `<script>${attack}; setInterval(attack); onbeforeunload = onpagehide = onunload = attack</script>`;
+  const html = `<script>${attack}; const leaving = () => attack("${WEB_UI_ORIGIN}");
+    setInterval(leaving); onbeforeunload = onpagehide = onunload = leaving</script>`;
   await app.goto(await servePage(t, { port: GATEWAY_PORT, html }));
   await app.goto(WEB_UI);
   await app.booted();

@@ -95,11 +95,7 @@ test("an extra runs in the terminal, and an address in its output opens in the b
     const { left, top } = row.getBoundingClientRect();
     return { x: Math.round(left + 40), y: Math.round(top + 8) };
   });
-  const steps = [
-    { type: "pointerMove", ...place },
-    ...["Down", "Up"].map((way) => ({ type: `pointer${way}`, button: 0 })),
-  ];
-  await app.send("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", actions: steps }] });
+  await app.clickAt(place);
   await app.until(() => app.sandbox.opened().includes("https://velmora.example/help?a=1"));
 });
 

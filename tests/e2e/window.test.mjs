@@ -33,7 +33,9 @@ test("the web UI runs no script but its own", async (t) => {
     document.body.append(Object.assign(document.createElement("script"), { text: "window.injected = true" }));
     document.body.insertAdjacentHTML("beforeend", '<img src="data:," onerror="window.injected = true">');
   });
-  await app.until(() => app.consoleErrors().filter((line) => line.includes("Refused to execute")).length === 2);
+  // WebKit says "Refused to execute", Chromium that the action "violates" the policy.
+  const refusal = /Refused to execute|violates the following Content Security Policy/;
+  await app.until(() => app.consoleErrors().filter((line) => refusal.test(line)).length === 2);
   assert.equal(await app.evaluate(() => "injected" in window), false);
 });
 
