@@ -3,6 +3,24 @@ import { ROOT } from "../tests/e2e/support/sandbox.mjs";
 
 export const BARE_WINDOW = `${ROOT}build/bench/tw_bare_window`;
 
+/** The browser's arguments for an empty page of Tidewell's size, with its profile in `profile`, as Tidewell starts it. */
+export function bareBrowserArgs(profile) {
+  const quiet = [
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--no-first-run",
+    "--no-default-browser-check",
+  ];
+  return [
+    `--user-data-dir=${profile}`,
+    ...quiet,
+    ...(process.getuid() === 0 ? ["--no-sandbox"] : []),
+    "--window-size=1200,820",
+    `--app=data:text/html,${encodeURIComponent("<!doctype html><body style='background: teal'>")}`,
+  ];
+}
+
 /** Opens the empty window on the sandbox's display. */
 export async function openBareWindow(sandbox, env) {
   const page = new Page(sandbox);

@@ -38,7 +38,7 @@ class DevToolsWindow {
     this.process = process;
     this.page = page;
     this.session = session;
-    // As WebKit writes them to standard error, so that a test reads one list on both backends.
+    // In the form in which WebKit writes them to standard error, so that a test reads them alike on both backends.
     page.on("console", (message) => {
       if (message.type() === "error") this.#errors.push(`CONSOLE ERROR ${message.text()}`);
     });

@@ -50,9 +50,10 @@ export class Page {
     this.sandbox = sandbox;
   }
 
-  /** Starts the program, with `--automation`. Afterwards `process` is that program. */
+  /** Starts the program, with `--automation`, on the backend that `env` or the test's environment names. */
   async attach(file, env) {
-    this.window = await (CHROMIUM ? startDevTools : startAutomated)(this.sandbox, file, env);
+    const chromium = (env?.TIDEWELL_WINDOW ?? process.env.TIDEWELL_WINDOW) === "chromium";
+    this.window = await (chromium ? startDevTools : startAutomated)(this.sandbox, file, env);
     this.process = this.window.process;
   }
 
@@ -212,8 +213,7 @@ export class Page {
 
   /** The console's errors since the start: logged ones, uncaught exceptions, and refusals by the page's policy. */
   consoleErrors() {
-    if (CHROMIUM) return this.window.consoleErrors();
-    return this.process.stderr.split("\n").filter((line) => /CONSOLE (\w+ )?ERROR/.test(line));
+    return this.window.consoleErrors();
   }
 
   /** Closes the window as its close button does, and returns the exit code. */

@@ -127,6 +127,11 @@ class WebDriverWindow {
     return Buffer.from(await this.send("GET", "/screenshot"), "base64");
   }
 
+  /** WebKit writes the console's messages to standard error. */
+  consoleErrors() {
+    return this.process.stderr.split("\n").filter((line) => /CONSOLE (\w+ )?ERROR/.test(line));
+  }
+
   /** Asks the window to close as its close button does. */
   close() {
     // The program may be gone before it has answered.
