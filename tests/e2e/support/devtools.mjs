@@ -33,6 +33,7 @@ function spreading(fn) {
 class DevToolsWindow {
   #errors = [];
   #dialogs = [];
+  #dialogOpened = () => {};
 
   constructor(process, page, session) {
     this.process = process;
@@ -44,7 +45,20 @@ class DevToolsWindow {
     });
     page.on("pageerror", (error) => this.#errors.push(`CONSOLE ERROR ${error.message}`));
     // Held until a test answers it, as WebDriver holds them; Playwright would dismiss one that nobody listens for.
-    page.on("dialog", (dialog) => this.#dialogs.push(dialog));
+    page.on("dialog", (dialog) => {
+      this.#dialogs.push(dialog);
+      this.#dialogOpened();
+    });
+  }
+
+  /** Until `action` is done, or has opened a dialog, which holds it up until a test answers that. */
+  async #untilDialog(action) {
+    const opened = new Promise((resolve) => {
+      this.#dialogOpened = resolve;
+    });
+    const done = action();
+    done.catch(() => {}); // Once a dialog has opened, whatever becomes of the rest.
+    await Promise.race([done, opened]);
   }
 
   /** As JSON, as WebDriver gives it. */
@@ -66,10 +80,14 @@ class DevToolsWindow {
   }
 
   clickAt({ x, y }) {
-    return this.page.mouse.click(x, y);
+    return this.#untilDialog(() => this.page.mouse.click(x, y));
   }
 
-  async strike(chords) {
+  strike(chords) {
+    return this.#untilDialog(() => this.#strike(chords));
+  }
+
+  async #strike(chords) {
     const { keyboard } = this.page;
     for (const keys of chords) {
       // A character outside the keyboard's layout has no key to press, and is typed.
