@@ -61,6 +61,7 @@ export async function compareStarts(t, rounds, read, window = "webkit") {
       const family = new Family();
       const began = performance.now();
       const started = sandbox.start(file, args, { env: { ...env, ...family.env } });
+      family.adopt(started.pid);
       while (!shows(page)) {
         if (performance.now() - began > PATIENCE_MS) throw new Error(`${file} showed no page:\n${started.stderr}`);
         await sleep(LOOK_PERIOD_MS);

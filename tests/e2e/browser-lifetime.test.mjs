@@ -1,37 +1,50 @@
 // The browser that draws the window on the Chromium backend lives no longer than Tidewell, however Tidewell ends.
 
 import assert from "node:assert/strict";
-import { readFileSync, readlinkSync } from "node:fs";
+import { readdirSync, readFileSync, readlinkSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { test } from "node:test";
 import { CHROMIUM, launch, program, Sandbox, until } from "./support/app.mjs";
+import { withDescendants } from "./support/process.mjs";
 
 const skip = !CHROMIUM && "the window is drawn by a browser only with TIDEWELL_WINDOW=chromium";
 
 /** Measured from Tidewell's end. */
 const BROWSER_END_MS = 2000;
 
-const commandLine = (pid) => readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0");
+/** What `/proc` tells of a process, or null once it has gone. */
+function processInfo(pid) {
+  try {
+    // The start time tells the process from a later one that has been given its id.
+    const started = readFileSync(`/proc/${pid}/stat`, "latin1").split(") ").at(-1).split(" ")[19];
+    // The browser's helpers rewrite theirs as one string, with spaces.
+    const command = readFileSync(`/proc/${pid}/cmdline`, "utf8").replaceAll("\0", " ");
+    return { pid, started, exe: readlinkSync(`/proc/${pid}/exe`), command };
+  } catch {
+    return null;
+  }
+}
 
 /**
- * The sandbox's processes that run a program of the browser's folder: those that name the profile folder, and the
- * helpers (a crash handler) that do not. A process that has lost its parent is found all the same.
+ * The browser's processes: those that run a program of the browser's folder and name the profile folder, belong to the
+ * sandbox, or descend from Tidewell or either of these. So a process that has lost its parent is found, and so is a
+ * crash handler, which names no profile. The browser writes its processes' titles over their environment, so the
+ * sandbox's mark alone would miss most of them.
  */
-function browserProcesses(sandbox) {
-  const profile = `--user-data-dir=${join(sandbox.dataDir, "webview", "chromium")}`;
-  const exe = (pid) => {
-    try {
-      return readlinkSync(`/proc/${pid}/exe`);
-    } catch {
-      return null; // Gone meanwhile.
-    }
-  };
-  const alive = sandbox.processes().filter((pid) => exe(pid) !== null);
-  const browser = alive.find((pid) => commandLine(pid).includes(profile));
-  if (browser === undefined) return [];
-  const folder = dirname(exe(browser));
-  return alive.filter((pid) => dirname(exe(pid) ?? "") === folder);
+function browserProcesses(app) {
+  const profile = ` --user-data-dir=${join(app.sandbox.dataDir, "webview", "chromium")} `;
+  const all = readdirSync("/proc").map(Number).filter(Boolean).map(processInfo).filter(Boolean);
+  const naming = all.filter(({ command }) => command.includes(profile));
+  if (naming.length === 0) return [];
+  const folder = dirname(naming[0].exe);
+  const family = new Set(
+    withDescendants([app.process.pid, ...naming.map(({ pid }) => pid), ...app.sandbox.processes()]),
+  );
+  return all.filter(({ pid, exe }) => family.has(pid) && dirname(exe) === folder);
 }
+
+/** Those of `processes` that still run. */
+const running = (processes) => processes.filter(({ pid, started }) => processInfo(pid)?.started === started);
 
 const ENDINGS = {
   "closing the window": (app) => app.close(),
@@ -42,18 +55,18 @@ const ENDINGS = {
 for (const [ending, end] of Object.entries(ENDINGS)) {
   test(`${ending} ends every process of the browser`, { skip }, async (t) => {
     const app = await launch(t);
-    const started = browserProcesses(app.sandbox);
-    assert.ok(started.length > 1, `the browser and its helpers: ${started}`);
+    const started = browserProcesses(app);
+    assert.ok(
+      started.some(({ command }) => command.includes(" --type=renderer ")),
+      "a page's process",
+    );
 
     await end(app);
     await app.process.exited();
-    const left = () => browserProcesses(app.sandbox);
+    const left = () => [...running(started), ...browserProcesses(app)];
     await until(() => left().length === 0, "the browser to end", BROWSER_END_MS).catch((error) => {
-      throw new Error(
-        `${error.message}\n${left()
-          .map((pid) => commandLine(pid).join(" "))
-          .join("\n")}`,
-      );
+      const named = left().map(({ pid, command }) => `${pid} ${command}`);
+      throw new Error(`${error.message}:\n${named.join("\n")}`);
     });
   });
 }
@@ -61,8 +74,9 @@ for (const [ending, end] of Object.entries(ENDINGS)) {
 test("without a browser the program says what to install, and fails after its exit steps", { skip }, async (t) => {
   const sandbox = await Sandbox.create(t);
   await sandbox.startDisplay();
+  // A PATH without the system's folders, on which no browser is found.
   const { status, stderr } = await sandbox.run(program("Tidewell"), [], {
-    env: { TIDEWELL_WINDOW: "chromium", TIDEWELL_BROWSER: join(sandbox.home, "no-such-browser") },
+    env: { TIDEWELL_WINDOW: "chromium", TIDEWELL_BROWSER: undefined, PATH: join(sandbox.home, "bin") },
   });
   assert.notEqual(status, 0);
   assert.match(stderr, /\[tidewell\] no browser found: .*chromium/i);
