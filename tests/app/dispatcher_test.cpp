@@ -3,6 +3,7 @@
 #include <latch>
 
 #include "app/test_app.h"
+#include "platform/environment.h"
 #include "support/results.h"
 
 namespace tw::app {
@@ -144,6 +145,18 @@ TEST(Dispatcher, RightsFollowTheWholeOrigin) {
     for (const auto& [origin, may_list_modules, may_start_shells] : cases) {
         EXPECT_EQ(call(dispatcher, "tw_module_list", "{}", origin) == "null", may_list_modules) << origin;
         EXPECT_EQ(call(dispatcher, "tw_terminal_start", "{}", origin) == "null", may_start_shells) << origin;
+    }
+}
+
+TEST(Dispatcher, InTheBrowsersWindowTheWebUisRightsGoWithItsOrigin) {
+    const test::TempHome home;
+    platform::set_env("TIDEWELL_WINDOW", "chromium");
+    CommandTable table;
+    table.add("tw_terminal_start", keys(), [] {});
+    Dispatcher dispatcher({table});
+    EXPECT_EQ(call(dispatcher, "tw_terminal_start", "{}", "https://tidewell.localhost"), "null");
+    for (const auto* origin : {"tidewell://localhost", "https://tidewell.localhost:443", "http://tidewell.localhost"}) {
+        EXPECT_NE(call(dispatcher, "tw_terminal_start", "{}", origin), "null") << origin;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/test_app.h"
 #include "base/json.h"
+#include "platform/environment.h"
 #include "support/results.h"
 
 namespace tw::app {
@@ -20,6 +21,31 @@ TEST(MainWindow, KeepsTheFirstAddressOfTheWebUiAndNoOther) {
     }
     EXPECT_EQ(app.state.window.dashboard_url(), "tidewell://localhost/index.html");
     EXPECT_THAT(app.home.log(), HasSubstr("ignoring non-dashboard URL = http://localhost:28789/"));
+}
+
+TEST(MainWindow, InTheBrowsersWindowTheWebUiHasItsOwnOrigin) {
+    TestApp app;
+    platform::set_env("TIDEWELL_WINDOW", "chromium");
+    must(app.state.window.create({.start_url = "about:blank"}, app.window_factory()));
+    app.window_options.on_page_load("tidewell://localhost/index.html");
+    app.window_options.on_page_load("https://tidewell.localhost/index.html");
+    EXPECT_EQ(app.state.window.dashboard_url(), "https://tidewell.localhost/index.html");
+}
+
+TEST(MainWindow, LinksFromTheChatPageToOtherSitesGoToTheBrowser) {
+    for (const auto& [from, to, stays] : {
+             std::tuple{"http://127.0.0.1:28789/chat", "https://example.org/", false},
+             {"http://localhost:28789/chat", "http://127.0.0.1:8080/", false},
+             {"http://127.0.0.1:28789/chat", "http://127.0.0.1:28789/chat?session=2", true},
+             {"http://127.0.0.1:28789/chat", "http://localhost:28789/", true},
+             {"http://127.0.0.1:28789/chat", "tidewell://localhost/index.html", true},
+             {"http://127.0.0.1:28789/chat", "mailto:someone@example.org", true},
+             {"tidewell://localhost/index.html", "https://example.org/", true},
+             {"tidewell://localhost/index.html", "http://127.0.0.1:28789/", true},
+             {"", "https://example.org/", true},
+         }) {
+        EXPECT_EQ(stays_in_window(from, to), stays) << from << " → " << to;
+    }
 }
 
 TEST(ShellCommands, APageRunsNothingButTheLauncherWithAPort) {

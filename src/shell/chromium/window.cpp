@@ -1,8 +1,10 @@
 #include "shell/chromium/window.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "base/json.h"
 #include "base/text.h"
@@ -33,8 +35,50 @@ constexpr std::string_view kNoBrowser =
     "no browser found: Tidewell's window needs Chromium (on Debian and Ubuntu: apt install chromium), Google "
     "Chrome or Microsoft Edge; TIDEWELL_BROWSER may name its program";
 
+/// A file that is dropped where the page takes none would replace the page, with no way back. The page's own
+/// handlers still see the drop.
+constexpr const char* kDropGuard = R"(
+for (const type of ["dragover", "drop"]) {
+  addEventListener(type, (event) => {
+    if (event.dataTransfer?.types.includes("Files")) event.preventDefault();
+  }, true);
+})";
+
+/// Without the focus the browser refuses the asynchronous clipboard; a copy from a selection then does instead.
+constexpr std::string_view kWriteClipboard = R"(async function(text) {
+  try {
+    await navigator.clipboard.writeText(text);
+  } catch {
+    const area = document.createElement("textarea");
+    area.value = text;
+    document.documentElement.append(area);
+    area.select();
+    document.execCommand("copy");
+    area.remove();
+  }
+})";
+
+/// The reasons that the browser gives for a failed load, in words. Any other is shown as it stands.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kFailureReasons{{
+    {"Failed", "The connection failed."},
+    {"TimedOut", "The connection timed out."},
+    {"ConnectionClosed", "The connection was closed."},
+    {"ConnectionReset", "The connection was reset."},
+    {"ConnectionRefused", "Could not connect: Connection refused."},
+    {"ConnectionFailed", "Could not connect."},
+    {"NameNotResolved", "The host name was not found."},
+    {"InternetDisconnected", "There is no network connection."},
+    {"AddressUnreachable", "The address cannot be reached."},
+}};
+
+std::string_view in_words(std::string_view reason) {
+    const auto known =
+        std::ranges::find(kFailureReasons, reason, &std::pair<std::string_view, std::string_view>::first);
+    return known == kFailureReasons.end() ? reason : known->second;
+}
+
 /// The browser injects a script into every frame; these run in the top one only.
-std::string top_frame_only(const char* script) {
+std::string top_frame_only(std::string_view script) {
     return fmt::format("if (self === top) {{\n{}\n}}", script);
 }
 
@@ -46,7 +90,8 @@ class BrowserWindow final : public Window {
 public:
     explicit BrowserWindow(WindowOptions options) : options_(std::move(options)) {}
 
-    ~BrowserWindow() override = default;
+    // The connection goes first, since its thread may be answering into this object until it has.
+    ~BrowserWindow() override { connection_.reset(); }
     BrowserWindow(const BrowserWindow&) = delete;
     BrowserWindow& operator=(const BrowserWindow&) = delete;
 
@@ -58,9 +103,7 @@ public:
         const auto sender = loop_.sender();
         connection_ = std::make_unique<Connection>(
             std::move(browser),
-            [this, sender](Event event) {
-                sender.post([this, event = std::move(event)] { on_event(event); });
-            },
+            [this, sender](Event event) { sender.post([this, event = std::move(event)] { on_event(event); }); },
             [this, sender] { sender.post([this] { on_browser_end(); }); });
         return context(set_up_page(), "the browser's window");
     }
@@ -90,7 +133,8 @@ public:
             connection_->send("Browser.getWindowForTarget", {{"targetId", target_}}, {}, [this](Answer window) {
                 if (!window) return;
                 const Value bounds{{"windowState", "normal"}};
-                connection_->send("Browser.setWindowBounds", {{"windowId", window->value("windowId", 0)}, {"bounds", bounds}});
+                connection_->send("Browser.setWindowBounds",
+                                  {{"windowId", window->value("windowId", 0)}, {"bounds", bounds}});
                 connection_->send("Target.activateTarget", {{"targetId", target_}});
             });
         });
@@ -103,11 +147,10 @@ public:
             // The relay compares its document's origin again, so a navigation cannot slip in between.
             const auto relay = contexts_.current();
             if (!relay || std::ranges::find(origins, relay->origin) == origins.end()) return;
-            call_relay(*relay,
-                       "function(origins, event, payload) { globalThis.deliverEvent?.(origins, event, payload); }",
-                       Value::array({text_argument(join(origins, " ")),
-                                     text_argument(event),
-                                     text_argument(payload_json)}));
+            call_relay(
+                *relay,
+                "function(origins, event, payload) { globalThis.deliverEvent?.(origins, event, payload); }",
+                Value::array({text_argument(join(origins, " ")), text_argument(event), text_argument(payload_json)}));
         });
     }
 
@@ -117,7 +160,7 @@ public:
             if (!relay) return;
             // As a click would: the browser lets a page write to the clipboard only while the user acts on it.
             call_relay(*relay,
-                       "function(text) { return navigator.clipboard.writeText(text); }",
+                       kWriteClipboard,
                        Value::array({text_argument(text)}),
                        /*user_gesture=*/true);
         });
@@ -126,7 +169,8 @@ public:
 private:
     Result<void> set_up_page() {
         TW_TRY(target_, first_page());
-        TW_TRY(const auto attached, connection_->call("Target.attachToTarget", {{"targetId", target_}, {"flatten", true}}));
+        TW_TRY(const auto attached,
+               connection_->call("Target.attachToTarget", {{"targetId", target_}, {"flatten", true}}));
         session_ = attached.value("sessionId", "");
         contexts_.set_main_frame(target_);
 
@@ -134,16 +178,19 @@ private:
         TW_CHECK(connection_->call("Target.setDiscoverTargets", {{"discover", true}}));
         TW_CHECK(page_call("Page.enable", {}));
         TW_CHECK(page_call("Runtime.addBinding", {{"name", kBinding}, {"executionContextName", kRelayWorld}}));
-        TW_CHECK(page_call("Page.addScriptToEvaluateOnNewDocument",
-                           {{"source", top_frame_only(embedded::relay_script())}, {"worldName", kRelayWorld}}));
+        for (const std::string_view script :
+             {std::string_view(embedded::relay_script()), std::string_view(kDropGuard)}) {
+            TW_CHECK(page_call("Page.addScriptToEvaluateOnNewDocument",
+                               {{"source", top_frame_only(script)}, {"worldName", kRelayWorld}}));
+        }
         for (const char* script : {embedded::api_script(), embedded::host_bridge_script()}) {
             TW_CHECK(page_call("Page.addScriptToEvaluateOnNewDocument", {{"source", top_frame_only(script)}}));
         }
         TW_CHECK(page_call("Fetch.enable", {{"patterns", interception_patterns()}}));
         TW_CHECK(page_call("Runtime.enable", {}));
-        std::ignore = connection_->call(
-            "Browser.grantPermissions",
-            {{"origin", kWebUiOrigin}, {"permissions", Value::array({"clipboardSanitizedWrite"})}});
+        std::ignore =
+            connection_->call("Browser.grantPermissions",
+                              {{"origin", kWebUiOrigin}, {"permissions", Value::array({"clipboardSanitizedWrite"})}});
 
         // Not waited for: the browser answers once the document has come, which this thread is to serve.
         set_url(options_.start_url);
@@ -153,7 +200,7 @@ private:
 
     /// The window that app mode opened. It may take a moment to appear after the pipe is ready.
     Result<std::string> first_page() {
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < 500; ++attempt) {
             TW_TRY(const auto targets, connection_->call("Target.getTargets", {}));
             for (const auto& target : targets.value("targetInfos", Value::array())) {
                 if (target.value("type", "") == "page") return target.value("targetId", "");
@@ -201,7 +248,8 @@ private:
         if (event.session != session_) return;
         if (event.method == "Fetch.requestPaused") return on_request(params);
         if (event.method == "Runtime.bindingCalled") return on_call(params);
-        if (event.method == "Runtime.executionContextCreated") return contexts_.created(params.value("context", Value()));
+        if (event.method == "Runtime.executionContextCreated")
+            return contexts_.created(params.value("context", Value()));
         if (event.method == "Runtime.executionContextDestroyed")
             return contexts_.destroyed(params.value("executionContextId", std::int64_t{0}));
         if (event.method == "Runtime.executionContextsCleared") return contexts_.cleared();
@@ -226,11 +274,13 @@ private:
         if (event.method == "Target.targetCreated" && info.value("type", "") == "page" && target != target_) {
             // Its address went to `on_new_window` already, through `Page.windowOpen`.
             connection_->send("Target.closeTarget", {{"targetId", target}});
-        } else if (event.method == "Target.targetDestroyed" && target == target_) {
-            quit();
-        } else if (event.method == "Target.detachedFromTarget" && event.params.value("sessionId", "") == session_) {
-            quit();
+            return;
         }
+        // The user has closed the window.
+        const bool window_gone =
+            (event.method == "Target.targetDestroyed" && target == target_) ||
+            (event.method == "Target.detachedFromTarget" && event.params.value("sessionId", "") == session_);
+        if (window_gone) quit();
     }
 
     void on_browser_end() {
@@ -253,16 +303,19 @@ private:
         if (paused.contains("responseErrorReason") || paused.contains("responseStatusCode")) {
             const auto reason = paused.value("responseErrorReason", "");
             // Given way to another load, or become a download, as on WebKitGTK.
-            if (!in_main_frame || reason.empty() || reason == "Aborted") return page("Fetch.continueRequest", {{"requestId", id}});
-            auto answer = answer_with_page(load_failed_page(url, reason, options_.start_url));
+            if (!in_main_frame || reason.empty() || reason == "Aborted")
+                return page("Fetch.continueRequest", {{"requestId", id}});
+            auto answer = answer_with_page(load_failed_page(url, in_words(reason), options_.start_url));
             answer["requestId"] = id;
             return page("Fetch.fulfillRequest", std::move(answer));
         }
         if (is_document && in_main_frame && options_.on_navigation) {
             const auto from = current_url().value_or("");
-            if (!options_.on_navigation(from, url)) return page("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Aborted"}});
+            if (!options_.on_navigation(from, url))
+                return page("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Aborted"}});
         }
-        if (!url.starts_with(fmt::format("{}/", kWebUiOrigin))) return page("Fetch.continueRequest", {{"requestId", id}});
+        if (!url.starts_with(fmt::format("{}/", kWebUiOrigin)))
+            return page("Fetch.continueRequest", {{"requestId", id}});
         // Any page can send a request here, so this must never have a side effect.
         auto answer = answer_asset_request(embedded::assets(), url, options_.content_security_policy);
         if (!answer) return page("Fetch.failRequest", {{"requestId", id}, {"errorReason", "FileNotFound"}});

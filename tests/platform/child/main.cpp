@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/text.h"
+#include "platform/browser.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -59,6 +60,12 @@ int main(int argc, char** argv) {
         print_line("{}", (*sleeper)->id());
         if (args.at(1) == "and-leave") std::_Exit(0);
         (*sleeper)->wait();
+    } else if (role == "hold-browser") {
+        const BrowserCommand command{.program = *sibling_program("tw_test_browser"),
+                                     .args = {args.begin() + 1, args.end()}};
+        const auto browser = BrowserProcess::start(command);
+        print_line("{}", (*browser)->id());
+        std::this_thread::sleep_for(std::chrono::minutes(1));
     } else {
         write_stdout(join(args, "|"));
     }
