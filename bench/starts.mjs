@@ -12,14 +12,14 @@ const LOOK_PERIOD_MS = 2;
 const PATIENCE_MS = 30_000;
 
 /**
- * For each backend, the empty page that Tidewell's start is held against: its program, and a point of the page with
- * its colour. The browser draws a bar above its page.
+ * For each backend, the empty page that Tidewell's start is held against, given Tidewell's window `app`: its program,
+ * and a point of the page with its colour. The browser draws a bar above its page.
  */
 const BASELINES = {
   webkit: () => ({ file: BARE_WINDOW, args: [], page: { x: 100, y: 100, colour: 0x008080 } }),
-  chromium: (sandbox) => ({
+  chromium: (app) => ({
     file: "chromium",
-    args: bareBrowserArgs(join(sandbox.home, "bare-browser")),
+    args: bareBrowserArgs(app, join(app.sandbox.home, "bare-browser")),
     page: { x: 300, y: 300, colour: 0x008080 },
   }),
 };
@@ -52,6 +52,7 @@ export async function compareStarts(t, rounds, read, window = "webkit") {
   const app = new App(sandbox, env);
   await app.start();
   const signInPage = await app.waitUntil(signInButton);
+  const bare = BASELINES[window](app);
   await app.close();
 
   const start =
@@ -70,7 +71,7 @@ export async function compareStarts(t, rounds, read, window = "webkit") {
       await family.kill();
       return figure;
     };
-  const baseline = start(BASELINES[window](sandbox));
+  const baseline = start(bare);
   await baseline(); // So that the empty page's profile, like Tidewell's, is not new.
   return inTurns(rounds, start({ file: app.executable, args: [], page: signInPage }), baseline);
 }
