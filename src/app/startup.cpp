@@ -80,10 +80,13 @@ Result<void> setup_app(AppState& state, const WindowRequest& window) {
     install_panic_hook();
     share_resources_dir(state);
     TW_TRY(const bool provider_configured, gateway::prepare_gateway(state.gateway_config, state.resources));
-    state.session.validate_nimbra_key_at_startup();
-    gateway::configure_for_tier(state.gateway_config, state.subscription.resolve_tier_at_startup());
+    const auto stop = state.exiting.get_token();
+    state.session.validate_nimbra_key_at_startup(stop);
+    gateway::configure_for_tier(state.gateway_config, state.subscription.resolve_tier_at_startup(stop));
     restore_provider_keys(state);
     gateway::start_or_defer_gateway(state.supervisor, provider_configured);
+    // An exit asked for during the waits above makes no window, which would only be closed again.
+    if (stop.stop_requested()) return {};
     TW_CHECK(create_main_window(state, window));
     state.local_modules.discover(state.resources);
     start_workspace_sync(state);

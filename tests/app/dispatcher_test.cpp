@@ -2,6 +2,7 @@
 
 #include <latch>
 
+#include "app/permissions.h"
 #include "app/test_app.h"
 #include "platform/environment.h"
 #include "support/results.h"
@@ -133,7 +134,7 @@ TEST(Dispatcher, RightsFollowTheWholeOrigin) {
     Dispatcher dispatcher({table});
 
     const std::vector<std::tuple<std::string, bool, bool>> cases = {
-        {"tidewell://localhost", true, true},
+        {std::string(web_ui_origin()), true, true},
         {"http://127.0.0.1:28789", true, false},
         {"http://localhost:28789", true, false},
         {"http://127.0.0.1:2878", false, false},

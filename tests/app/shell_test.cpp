@@ -1,3 +1,4 @@
+#include "app/permissions.h"
 #include "app/test_app.h"
 #include "base/json.h"
 #include "platform/environment.h"
@@ -13,13 +14,14 @@ using testing::Not;
 TEST(MainWindow, KeepsTheFirstAddressOfTheWebUiAndNoOther) {
     TestApp app;
     must(app.state.window.create({.start_url = "about:blank"}, app.window_factory()));
-    for (const auto* url : {"http://localhost:28789/",
-                            "tidewell://localhost.example/",
-                            "tidewell://localhost/index.html",
-                            "tidewell://localhost/index.html#secrets"}) {
+    const std::string web_ui(web_ui_origin());
+    for (const auto& url : {std::string("http://localhost:28789/"),
+                            web_ui + ".example/",
+                            web_ui + "/index.html",
+                            web_ui + "/index.html#secrets"}) {
         app.window_options.on_page_load(url);
     }
-    EXPECT_EQ(app.state.window.dashboard_url(), "tidewell://localhost/index.html");
+    EXPECT_EQ(app.state.window.dashboard_url(), web_ui + "/index.html");
     EXPECT_THAT(app.home.log(), HasSubstr("ignoring non-dashboard URL = http://localhost:28789/"));
 }
 

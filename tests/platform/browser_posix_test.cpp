@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "platform/browser.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process_table.h"
 #include "support/results.h"
@@ -79,6 +80,25 @@ TEST(PosixBrowser, AProgramThatCannotStartIsAnError) {
     const auto started = BrowserProcess::start({.program = "/nonexistent/chromium"});
     ASSERT_FALSE(started);
     EXPECT_THAT(started.error().text, testing::HasSubstr("/nonexistent/chromium"));
+}
+
+TEST(PosixBrowser, IsTheOneThatTidewellBrowserNamesOrTheFirstOnThePath) {
+    const test::TempHome home;
+    const auto chrome = home.write("bin/google-chrome", "#!/bin/sh\n");
+    const auto edge = home.write("bin/microsoft-edge", "#!/bin/sh\n");
+    for (const auto& program : {chrome, edge}) {
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    set_env("PATH", to_text(home / "bin"));
+    EXPECT_EQ(find_browser(), chrome);
+
+    set_env("TIDEWELL_BROWSER", "microsoft-edge");
+    EXPECT_EQ(find_browser(), edge);
+    set_env("TIDEWELL_BROWSER", to_text(edge));
+    EXPECT_EQ(find_browser(), edge);
+    // Never another than the one named.
+    set_env("TIDEWELL_BROWSER", to_text(home / "bin" / "chromium"));
+    EXPECT_EQ(find_browser(), std::nullopt);
 }
 
 }  // namespace

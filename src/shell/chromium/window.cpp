@@ -35,15 +35,6 @@ constexpr std::string_view kNoBrowser =
     "no browser found: Tidewell's window needs Chromium (on Debian and Ubuntu: apt install chromium), Google "
     "Chrome or Microsoft Edge; TIDEWELL_BROWSER may name its program";
 
-/// A file that is dropped where the page takes none would replace the page, with no way back. The page's own
-/// handlers still see the drop.
-constexpr const char* kDropGuard = R"(
-for (const type of ["dragover", "drop"]) {
-  addEventListener(type, (event) => {
-    if (event.dataTransfer?.types.includes("Files")) event.preventDefault();
-  }, true);
-})";
-
 /// Without the focus the browser refuses the asynchronous clipboard; a copy from a selection then does instead.
 constexpr std::string_view kWriteClipboard = R"(async function(text) {
   try {
@@ -130,13 +121,20 @@ public:
 
     void present() override {
         loop_.post([this] {
-            connection_->send("Browser.getWindowForTarget", {{"targetId", target_}}, {}, [this](Answer window) {
+            const auto restore = [this](const Answer& window) {
                 if (!window) return;
                 const Value bounds{{"windowState", "normal"}};
                 connection_->send("Browser.setWindowBounds",
                                   {{"windowId", window->value("windowId", 0)}, {"bounds", bounds}});
                 connection_->send("Target.activateTarget", {{"targetId", target_}});
-            });
+            };
+            // The answer comes on the connection's thread, and is dealt with on this one.
+            connection_->send("Browser.getWindowForTarget",
+                              {{"targetId", target_}},
+                              {},
+                              [restore, sender = loop_.sender()](Answer window) {
+                                  sender.post([restore, window = std::move(window)] { restore(window); });
+                              });
         });
     }
 
@@ -177,12 +175,10 @@ private:
         // All of it before the first address of the web UI, which the browser would otherwise load without.
         TW_CHECK(connection_->call("Target.setDiscoverTargets", {{"discover", true}}));
         TW_CHECK(page_call("Page.enable", {}));
+        TW_CHECK(page_call("Inspector.enable", {}));
         TW_CHECK(page_call("Runtime.addBinding", {{"name", kBinding}, {"executionContextName", kRelayWorld}}));
-        for (const std::string_view script :
-             {std::string_view(embedded::relay_script()), std::string_view(kDropGuard)}) {
-            TW_CHECK(page_call("Page.addScriptToEvaluateOnNewDocument",
-                               {{"source", top_frame_only(script)}, {"worldName", kRelayWorld}}));
-        }
+        TW_CHECK(page_call("Page.addScriptToEvaluateOnNewDocument",
+                           {{"source", top_frame_only(embedded::relay_script())}, {"worldName", kRelayWorld}}));
         for (const char* script : {embedded::api_script(), embedded::host_bridge_script()}) {
             TW_CHECK(page_call("Page.addScriptToEvaluateOnNewDocument", {{"source", top_frame_only(script)}}));
         }
@@ -309,11 +305,11 @@ private:
             answer["requestId"] = id;
             return page("Fetch.fulfillRequest", std::move(answer));
         }
-        if (is_document && in_main_frame && options_.on_navigation) {
-            const auto from = current_url().value_or("");
-            if (!options_.on_navigation(from, url))
-                return page("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Aborted"}});
-        }
+        // A dropped file, as on WebKitGTK, would replace the page with no way back.
+        const bool refused = is_document && in_main_frame &&
+                             (url.starts_with("file:") ||
+                              (options_.on_navigation && !options_.on_navigation(current_url().value_or(""), url)));
+        if (refused) return page("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Aborted"}});
         if (!url.starts_with(fmt::format("{}/", kWebUiOrigin)))
             return page("Fetch.continueRequest", {{"requestId", id}});
         // Any page can send a request here, so this must never have a side effect.
@@ -329,7 +325,7 @@ private:
         if (!relay) return;
         const auto message = called.value("payload", "");
         std::string_view rest = message;
-        const auto number = std::string(take_line(rest));
+        const auto number = take_line(rest);
         PageCall call;
         call.origin = relay->origin;
         call.command = take_line(rest);
