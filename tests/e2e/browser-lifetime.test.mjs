@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync, readlinkSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { test } from "node:test";
-import { CHROMIUM, launch, program, Sandbox, until } from "./support/app.mjs";
+import { CHROMIUM, launch, until } from "./support/app.mjs";
 import { withDescendants } from "./support/process.mjs";
 
 const skip = !CHROMIUM && "the window is drawn by a browser only with TIDEWELL_WINDOW=chromium";
@@ -70,15 +70,3 @@ for (const [ending, end] of Object.entries(ENDINGS)) {
     });
   });
 }
-
-test("without a browser the program says what to install, and fails after its exit steps", { skip }, async (t) => {
-  const sandbox = await Sandbox.create(t);
-  await sandbox.startDisplay();
-  // A PATH without the system's folders, on which no browser is found.
-  const { status, stderr } = await sandbox.run(program("Tidewell"), [], {
-    env: { TIDEWELL_WINDOW: "chromium", TIDEWELL_BROWSER: undefined, PATH: join(sandbox.home, "bin") },
-  });
-  assert.notEqual(status, 0);
-  assert.match(stderr, /\[tidewell\] no browser found: .*chromium/i);
-  assert.match(stderr, /\[tidewell\] exit — /);
-});

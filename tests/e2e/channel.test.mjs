@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { launch, WEB_UI, WEB_UI_ORIGIN } from "./support/app.mjs";
+import { CHROMIUM, launch, WEB_UI, WEB_UI_ORIGIN } from "./support/app.mjs";
 import { GATEWAY_PORT, servePage } from "./support/site.mjs";
 
 /**
@@ -41,12 +41,13 @@ test("rights follow the whole origin of the document", async (t) => {
   const headers = { "Content-Security-Policy": "default-src 'self'" };
   const gateway = await servePage(t, { port: GATEWAY_PORT, headers });
   const calls = { "app.name": {}, first_run_report: {}, "clipboard.write_text": { text: "x" }, no_such_command: {} };
+  // Another page before the gateway's, which sends links to other pages to the user's browser.
   const cases = [
     [WEB_UI, ["app.name", "first_run_report", "clipboard.write_text"]],
-    [`${gateway}/chat?v=1`, ["app.name"]],
-    [`http://localhost:${GATEWAY_PORT}/`, ["app.name"]],
     [`${await servePage(t, { port: 2878 })}/${WEB_UI_ORIGIN}`, []],
     ["data:text/html,<p>A page</p>", []],
+    [`${gateway}/chat?v=1`, ["app.name"]],
+    [`http://localhost:${GATEWAY_PORT}/`, ["app.name"]],
   ];
 
   for (const [url, allowed] of cases) {
@@ -59,7 +60,11 @@ test("rights follow the whole origin of the document", async (t) => {
   }
 });
 
-test("a frame gains nothing from the page around it", async (t) => {
+// Chromium blocks a frame of a loopback address in the web UI, which it takes for a public page, so the frame's script
+// would never run.
+const frameBlocked = CHROMIUM && "the browser refuses the web UI a frame of a loopback address";
+
+test("a frame gains nothing from the page around it", { skip: frameBlocked }, async (t) => {
   const app = await launchWithClipboard(t);
   const html = `<script>(${attack})("${WEB_UI_ORIGIN}"); top.postMessage(typeof __TIDEWELL__, "*")</script>`;
   const gateway = await servePage(t, { port: GATEWAY_PORT, html });
