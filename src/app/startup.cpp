@@ -41,12 +41,17 @@ void restore_provider_keys(AppState& state) {
     }
 }
 
+Result<void> open_main_window(AppState& state, shell::WindowOptions options, const WindowFactory& open) {
+    // A backend that does not exist is a mistake to say, not one to replace by the default.
+    TW_CHECK(shell::window_backend());
+    return state.window.create(std::move(options), open);
+}
+
 Result<void> create_main_window(AppState& state, const WindowRequest& request) {
     auto options = main_window_options(state.resources);
     options.on_call = request.on_call;
     options.automation = request.automation;
-    auto created = shell::window_backend().and_then(
-        [&](shell::Backend /*backend*/) { return state.window.create(std::move(options), request.open); });
+    auto created = open_main_window(state, std::move(options), request.open);
     if (created) {
         log_line("setup(): main window created (rc13 Lesson 491)");
     } else {
