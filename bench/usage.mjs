@@ -39,7 +39,18 @@ export class Family {
   #sum(file, amountIn) {
     const members = withDescendants([...this.#roots, ...processesWith(this.#marker)]);
     if (members.length === 0) throw new Error("the program that was to be measured has ended");
-    return total(members.map((pid) => amountIn(readFileSync(`/proc/${pid}/${file}`, "latin1"))));
+    const texts = members.map((pid) => readIfAlive(`/proc/${pid}/${file}`)).filter((text) => text !== null);
+    return total(texts.map(amountIn));
+  }
+}
+
+/** Null for a process that has ended since it was listed, or that has not been reaped yet. */
+function readIfAlive(file) {
+  try {
+    return readFileSync(file, "latin1");
+  } catch (error) {
+    if (error.code === "ENOENT" || error.code === "ESRCH") return null;
+    throw error;
   }
 }
 
