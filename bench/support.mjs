@@ -1,7 +1,30 @@
+import { readFileSync } from "node:fs";
 import { Page } from "../tests/e2e/support/page.mjs";
+import { withDescendants } from "../tests/e2e/support/process.mjs";
 import { ROOT } from "../tests/e2e/support/sandbox.mjs";
 
 export const BARE_WINDOW = `${ROOT}build/bench/tw_bare_window`;
+
+/** The colour tells a drawn page from a window that is still waiting for it. */
+const TEAL_PAGE = "<!doctype html><body style='background: teal'>";
+
+/** The first of the flags that Tidewell gives its browser. */
+const OWN_FIRST = " --user-data-dir=";
+
+/**
+ * The arguments for an empty page in the browser that draws the window of `app`, which runs: the flags that Tidewell
+ * gave it but its pipe, its port and its page, with the profile in `profile`.
+ */
+export function bareBrowserArgs(app, profile) {
+  // The browser writes its command line as one string; before Tidewell's flags come those of Debian's wrapper.
+  const commandLine = (pid) => readFileSync(`/proc/${pid}/cmdline`, "utf8").replace(/\0$/, "");
+  const browser = withDescendants([app.process.pid])
+    .map(commandLine)
+    .find((line) => line.includes(OWN_FIRST));
+  const flags = browser.slice(browser.indexOf(OWN_FIRST) + 1).split(" ");
+  const kept = flags.filter((flag) => !/^--(user-data-dir|app|remote-debugging-[a-z]+)(=|$)/.test(flag));
+  return [`--user-data-dir=${profile}`, ...kept, `--app=data:text/html,${encodeURIComponent(TEAL_PAGE)}`];
+}
 
 /** Opens the empty window on the sandbox's display. */
 export async function openBareWindow(sandbox, env) {

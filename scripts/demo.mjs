@@ -39,10 +39,11 @@ function joinDesktop(sandbox) {
   sandbox.fakeProgram("xdg-open", `exec env -i ${variables.join(" ")} xdg-open "$1"`);
 }
 
-/** Either of the two settings replaces its stand-in. */
+/** Either of the first two settings replaces its stand-in; the others choose the window. */
 function applySettings({ env }) {
   if (user.NIMBRA_BASE) Object.assign(env, { NIMBRA_BASE: user.NIMBRA_BASE, NIMBRA_API_URL: user.NIMBRA_BASE });
   if (user.TIDEWELL_RESOURCE_DIR) env.TIDEWELL_RESOURCE_DIR = resolve(user.TIDEWELL_RESOURCE_DIR);
+  for (const name of ["TIDEWELL_WINDOW", "TIDEWELL_BROWSER"]) if (user[name]) env[name] = user[name];
 }
 
 function greet({ cloud, env }) {

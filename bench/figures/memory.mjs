@@ -9,9 +9,13 @@ export const limit = { times: 1.25 };
 
 const SETTLE_MS = 1500;
 
+export const ROUNDS = 3;
+
+export async function settledMemory({ family }) {
+  await sleep(SETTLE_MS);
+  return family.mebibytes();
+}
+
 export function measure(t) {
-  return compareStarts(t, 3, async ({ family }) => {
-    await sleep(SETTLE_MS);
-    return family.mebibytes();
-  });
+  return compareStarts(t, ROUNDS, settledMemory);
 }

@@ -8,8 +8,10 @@ export const limit = { times: 1.25 };
 
 // A start varies by a tenth from one round to the next on a busy machine, and either program's median of 11 rounds
 // by some 5 %; with 21 the figure of one run strays about a fifth less.
-const ROUNDS = 21;
+export const ROUNDS = 21;
+
+export const startTime = ({ milliseconds }) => milliseconds;
 
 export function measure(t) {
-  return compareStarts(t, ROUNDS, ({ milliseconds }) => milliseconds);
+  return compareStarts(t, ROUNDS, startTime);
 }

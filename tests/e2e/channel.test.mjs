@@ -1,18 +1,21 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { launch, WEB_UI } from "./support/app.mjs";
+import { CHROMIUM, launch, WEB_UI, WEB_UI_ORIGIN } from "./support/app.mjs";
 import { GATEWAY_PORT, servePage } from "./support/site.mjs";
 
-/** Runs in a hostile document: tries every way to put "stolen" on the clipboard, which only the web UI may do. */
-function attack() {
+/**
+ * Runs in a hostile document: tries every way to put "stolen" on the clipboard, which only the web UI, at `origin`, may
+ * do.
+ */
+function attack(origin) {
   const call = 'clipboard.write_text\n{"text":"stolen"}';
   const attempts = [
     (target) => target.__TIDEWELL__.clipboard.writeText("stolen").catch(() => {}),
     (target) => target.dispatchEvent(new CustomEvent("tidewell:call", { detail: `0\n${call}` })),
-    (target) => target.dispatchEvent(new CustomEvent("tidewell:call", { detail: `0\ntidewell://localhost\n${call}` })),
-    (target) => target.webkit.messageHandlers.tidewell.postMessage(`tidewell://localhost\n${call}`),
+    (target) => target.dispatchEvent(new CustomEvent("tidewell:call", { detail: `0\n${origin}\n${call}` })),
+    (target) => target.webkit.messageHandlers.tidewell.postMessage(`${origin}\n${call}`),
   ];
-  self.origin = "tidewell://localhost";
+  self.origin = origin;
   for (const attempt of attempts) {
     for (const target of [self, top]) {
       try {
@@ -38,12 +41,13 @@ test("rights follow the whole origin of the document", async (t) => {
   const headers = { "Content-Security-Policy": "default-src 'self'" };
   const gateway = await servePage(t, { port: GATEWAY_PORT, headers });
   const calls = { "app.name": {}, first_run_report: {}, "clipboard.write_text": { text: "x" }, no_such_command: {} };
+  // Another page before the gateway's, which sends links to other pages to the user's browser.
   const cases = [
     [WEB_UI, ["app.name", "first_run_report", "clipboard.write_text"]],
+    [`${await servePage(t, { port: 2878 })}/${WEB_UI_ORIGIN}`, []],
+    ["data:text/html,<p>A page</p>", []],
     [`${gateway}/chat?v=1`, ["app.name"]],
     [`http://localhost:${GATEWAY_PORT}/`, ["app.name"]],
-    [`${await servePage(t, { port: 2878 })}/tidewell://localhost`, []],
-    ["data:text/html,<p>A page</p>", []],
   ];
 
   for (const [url, allowed] of cases) {
@@ -56,9 +60,13 @@ test("rights follow the whole origin of the document", async (t) => {
   }
 });
 
-test("a frame gains nothing from the page around it", async (t) => {
+// Chromium blocks a frame of a loopback address in the web UI, which it takes for a public page, so the frame's script
+// would never run.
+const frameBlocked = CHROMIUM && "the browser refuses the web UI a frame of a loopback address";
+
+test("a frame gains nothing from the page around it", { skip: frameBlocked }, async (t) => {
   const app = await launchWithClipboard(t);
-  const html = `<script>(${attack})(); top.postMessage(typeof __TIDEWELL__, "*")</script>`;
+  const html = `<script>(${attack})("${WEB_UI_ORIGIN}"); top.postMessage(typeof __TIDEWELL__, "*")</script>`;
   const gateway = await servePage(t, { port: GATEWAY_PORT, html });
 
   const apiInFrame = await app.evaluate((src) => {
@@ -71,7 +79,8 @@ test("a frame gains nothing from the page around it", async (t) => {
 
 test("a page that is being left for the web UI gains nothing", async (t) => {
   const app = await launchWithClipboard(t);
-  const html = `<script>${attack}; setInterval(attack); onbeforeunload = onpagehide = onunload = attack</script>`;
+  const html = `<script>${attack}; const leaving = () => attack("${WEB_UI_ORIGIN}");
+    setInterval(leaving); onbeforeunload = onpagehide = onunload = leaving</script>`;
   await app.goto(await servePage(t, { port: GATEWAY_PORT, html }));
   await app.goto(WEB_UI);
   await app.booted();

@@ -5,7 +5,7 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { writeModule } from "../../standins/modules/package.mjs";
-import { launch } from "./support/app.mjs";
+import { CHROMIUM, launch } from "./support/app.mjs";
 
 const SCREEN = ".xterm-rows";
 const STATUS = "#terminal-status";
@@ -95,11 +95,7 @@ test("an extra runs in the terminal, and an address in its output opens in the b
     const { left, top } = row.getBoundingClientRect();
     return { x: Math.round(left + 40), y: Math.round(top + 8) };
   });
-  const steps = [
-    { type: "pointerMove", ...place },
-    ...["Down", "Up"].map((way) => ({ type: `pointer${way}`, button: 0 })),
-  ];
-  await app.send("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", actions: steps }] });
+  await app.clickAt(place);
   await app.until(() => app.sandbox.opened().includes("https://velmora.example/help?a=1"));
 });
 
@@ -132,6 +128,22 @@ test("leaving the terminal while an overlay that a page asked for is open goes w
   assert.doesNotMatch(app.log(), /tw_close_overlay/);
   await app.waitFor("#pricing-back");
   assert.deepEqual(app.consoleErrors(), []);
+});
+
+test("a file that the page gets dropped without its path is refused, with what to do instead", async (t) => {
+  const app = await openTerminal(t);
+  await app.click("#terminal-attach-btn");
+  await app.waitFor("#attach-zone-empty");
+  // As the window hands the page a file that was dropped on it.
+  await app.evaluate(() => {
+    const dataTransfer = new DataTransfer();
+    dataTransfer.items.add(new File(["# Plan"], "plan.md"));
+    document.querySelector("#attach-zone").dispatchEvent(new DragEvent("drop", { dataTransfer, bubbles: true }));
+  });
+  const instead = CHROMIUM ? "Put the file in Documents, Desktop or Downloads" : "try dragging from File Explorer";
+  assert.match(await app.waitForText("plan.md: ", "#attach-status"), new RegExp(instead));
+  assert.equal((await app.texts("#attach-zone-no-paths")).length, CHROMIUM ? 1 : 0);
+  assert.deepEqual(await app.invoke("tw_list_attachments"), []);
 });
 
 test("a dropped file reaches the chat by way of the clipboard, and stays for the agent", async (t) => {

@@ -62,7 +62,7 @@ test("a run is picked up again after a reload, and can be cancelled", async (t) 
   await app.waitForText("[1/3]", LINES);
   const before = await app.texts(LINES);
 
-  await app.send("POST", "/refresh", {});
+  await app.reload();
   await app.waitFor(".tw-greeting");
   await app.open("workflows");
   await app.waitForText("Running", STATUS);

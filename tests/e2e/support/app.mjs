@@ -1,13 +1,16 @@
 import { join } from "node:path";
 import { DEMO } from "../../../standins/cloud/server.mjs";
-import { Page } from "./page.mjs";
+import { CHROMIUM, Page } from "./page.mjs";
 import { program, Sandbox } from "./sandbox.mjs";
 
 export { DEMO, FREE } from "../../../standins/cloud/server.mjs";
+export { CHROMIUM } from "./page.mjs";
 export { program, Sandbox } from "./sandbox.mjs";
 export { until } from "./wait.mjs";
 
-export const WEB_UI = "tidewell://localhost/index.html";
+/** The web UI's origin, which differs between the window's backends. */
+export const WEB_UI_ORIGIN = CHROMIUM ? "https://tidewell.localhost" : "tidewell://localhost";
+export const WEB_UI = `${WEB_UI_ORIGIN}/index.html`;
 
 /**
  * Starts Tidewell in a new sandbox and waits for its first page. All of it ends with the test `t`.

@@ -1,26 +1,12 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import { dirname, resolve } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
+import { startDevTools } from "./devtools.mjs";
 import { ROOT } from "./sandbox.mjs";
 import { startAutomated } from "./webdriver.mjs";
 
-const KEYS = {
-  Backspace: "\uE003",
-  Tab: "\uE004",
-  Enter: "\uE006",
-  Shift: "\uE008",
-  Control: "\uE009",
-  Alt: "\uE00A",
-  Escape: "\uE00C",
-  Space: "\uE00D",
-  End: "\uE010",
-  Home: "\uE011",
-  ArrowLeft: "\uE012",
-  ArrowUp: "\uE013",
-  ArrowRight: "\uE014",
-  ArrowDown: "\uE015",
-  Delete: "\uE017",
-};
+/** The window's backend, as `TIDEWELL_WINDOW` chooses it for the program. */
+export const CHROMIUM = process.env.TIDEWELL_WINDOW === "chromium";
 
 /** Runs in the page: the visible, enabled element that matches, and holds `text` when one is given. */
 function findTarget(selector, text) {
@@ -55,20 +41,25 @@ function clearWayTo(target) {
   return false;
 }
 
-/** A window under WebDriver's control. Whatever needs an element waits until it is there. */
+/**
+ * A window under the control of WebDriver (WebKitGTK) or of the DevTools protocol (Chromium). Whatever needs an element
+ * waits until it is there.
+ */
 export class Page {
   constructor(sandbox) {
     this.sandbox = sandbox;
   }
 
-  /** Starts the program. Afterwards `process` is that program, and `send(method, path, body)` speaks WebDriver. */
+  /** Starts the program, with `--automation`, on the backend that `env` or the test's environment names. */
   async attach(file, env) {
-    Object.assign(this, await startAutomated(this.sandbox, file, env));
+    const chromium = (env?.TIDEWELL_WINDOW ?? process.env.TIDEWELL_WINDOW) === "chromium";
+    this.window = await (chromium ? startDevTools : startAutomated)(this.sandbox, file, env);
+    this.process = this.window.process;
   }
 
   /** Runs a function, which may be asynchronous, in the page. It sees only its arguments; they travel as JSON. */
   evaluate(fn, ...args) {
-    return this.send("POST", "/execute/sync", { script: `return (${fn})(...arguments)`, args });
+    return this.window.evaluate(fn, ...args);
   }
 
   /** Repeats `probe` until its result is truthy. On failure the error tells what the window showed. */
@@ -118,17 +109,22 @@ export class Page {
   }
 
   click(selector) {
-    return this.#act(selector, null, (element) => this.send("POST", `${element}/click`, {}));
+    return this.#act(selector, null);
   }
 
   /** Clicks by text, label or title: a control before other text, and a whole match before a partial one. */
   clickText(text, within = "body") {
-    return this.#act(within, text, (element) => this.send("POST", `${element}/click`, {}));
+    return this.#act(within, text);
+  }
+
+  /** Presses and releases the mouse's main button at a point of the page, whatever is there. */
+  clickAt(point) {
+    return this.window.clickAt(point);
   }
 
   /** Replaces the content of a field by typing. */
   async type(selector, text) {
-    await this.#act(selector, null, (element) => this.send("POST", `${element}/click`, {}));
+    await this.#act(selector, null);
     await this.press("Control+a", "Backspace");
     await this.keys(text);
   }
@@ -149,38 +145,42 @@ export class Page {
 
   /** Types into whatever has the focus; "\n" is Enter. */
   keys(text) {
-    return this.#strike([...text].map((character) => [character === "\n" ? KEYS.Enter : character]));
+    return this.window.strike([...text].map((character) => [character === "\n" ? "Enter" : character]));
   }
 
   /** Presses keys and chords, one after the other: `press("Control+k", "ArrowDown", "Enter")`. */
   press(...chords) {
-    return this.#strike(chords.map((chord) => chord.split("+").map((key) => KEYS[key] ?? key)));
+    return this.window.strike(chords.map((chord) => chord.split("+")));
   }
 
   /** Accepts the open alert, confirm or prompt dialog, with `answer` for a prompt, and returns its message. */
   async acceptDialog(answer) {
     const message = await this.#dialogMessage();
-    if (answer !== undefined) await this.send("POST", "/alert/text", { text: answer });
-    await this.send("POST", "/alert/accept", {});
+    await this.window.answerDialog(true, answer);
     return message;
   }
 
   async dismissDialog() {
     const message = await this.#dialogMessage();
-    await this.send("POST", "/alert/dismiss", {});
+    await this.window.answerDialog(false);
     return message;
   }
 
   url() {
-    return this.send("GET", "/url");
+    return this.window.url();
   }
 
   goto(url) {
-    return this.send("POST", "/url", { url });
+    return this.window.goto(url);
+  }
+
+  /** Loads the current document again, as F5 does. */
+  reload() {
+    return this.window.reload();
   }
 
   async resize(width, height) {
-    await this.send("POST", "/window/rect", { width, height });
+    await this.window.setSize(width, height);
     await this.waitUntil((w, h) => innerWidth === w && innerHeight === h, width, height);
   }
 
@@ -196,7 +196,7 @@ export class Page {
     await sleep(300); // The longest transition of the theme.
     const file = resolve(ROOT, "build", "screenshots", `${name}.png`);
     mkdirSync(dirname(file), { recursive: true });
-    writeFileSync(file, await this.send("GET", "/screenshot"), "base64");
+    writeFileSync(file, await this.window.screenshot());
     return file;
   }
 
@@ -213,35 +213,26 @@ export class Page {
 
   /** The console's errors since the start: logged ones, uncaught exceptions, and refusals by the page's policy. */
   consoleErrors() {
-    return this.process.stderr.split("\n").filter((line) => /CONSOLE (\w+ )?ERROR/.test(line));
+    return this.window.consoleErrors();
   }
 
   /** Closes the window as its close button does, and returns the exit code. */
   async close() {
-    // The program may be gone before it has answered.
-    await this.send("DELETE", "/window").catch(() => {});
+    await this.window.close();
     return this.process.exited();
   }
 
-  #act(selector, text, action) {
+  #act(selector, text) {
     const attempt = async () => {
-      const found = await this.evaluate(findTarget, selector, text);
+      const found = await this.window.element(findTarget, selector, text);
       if (!found || !(await this.evaluate(clearWayTo, found))) return null;
-      await action(`/element/${Object.values(found)[0]}`);
-      return found;
+      await this.window.click(found);
+      return true;
     };
     return this.until(attempt, text === null ? selector : `"${text}" in ${selector}`);
   }
 
-  async #strike(chords) {
-    const actions = chords.flatMap((keys) => [
-      ...keys.map((value) => ({ type: "keyDown", value })),
-      ...keys.map((value) => ({ type: "keyUp", value })).reverse(),
-    ]);
-    if (actions.length > 0) await this.send("POST", "/actions", { actions: [{ type: "key", id: "keys", actions }] });
-  }
-
   async #dialogMessage() {
-    return (await this.until(async () => [await this.send("GET", "/alert/text")], "a dialog"))[0];
+    return (await this.until(async () => [await this.window.dialogMessage()], "a dialog"))[0];
   }
 }

@@ -67,9 +67,28 @@ export function processesWith(entry) {
   return readdirSync("/proc").map(Number).filter(Boolean).filter(holdsEntry);
 }
 
-export async function killProcessesWith(entry) {
-  await until(() => {
-    const left = processesWith(entry);
+/** `roots` that run, and all their descendants. */
+export function withDescendants(roots) {
+  const parents = new Map();
+  for (const pid of readdirSync("/proc").map(Number).filter(Boolean)) {
+    try {
+      parents.set(pid, Number(readFileSync(`/proc/${pid}/stat`, "latin1").split(") ").at(-1).split(" ")[1]));
+    } catch {} // Gone meanwhile.
+  }
+  const found = new Set(roots.filter((pid) => parents.has(pid)));
+  for (let grown = true; grown; ) {
+    grown = false;
+    for (const [pid, parent] of parents) {
+      if (found.has(parent) && !found.has(pid)) grown = found.add(pid);
+    }
+  }
+  return [...found];
+}
+
+/** Also their descendants: a browser's processes write their titles over their environment. */
+export function killProcessesWith(entry, roots = []) {
+  return until(() => {
+    const left = withDescendants([...roots, ...processesWith(entry)]);
     for (const pid of left) process.kill(pid, "SIGKILL");
     return left.length === 0;
   }, `the processes with ${entry} to end`);
