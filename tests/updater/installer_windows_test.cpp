@@ -21,9 +21,10 @@ TEST(Installer, AFailureOfMsiexecIsAnErrorThatSaysWhatItMeans) {
     const test::TempHome home;
     const std::string broken = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 and nothing that a package holds";
     // Windows calls it an invalid package, Wine a failed function.
-    EXPECT_THAT(error_of(run_installer(broken, {})),
-                testing::AnyOf("the installer ended with code 1620: the package is not a valid Windows Installer package",
-                               "the installer ended with code 1627: the installation failed while it ran"));
+    EXPECT_THAT(
+        error_of(run_installer(broken, {})),
+        testing::AnyOf("the installer ended with code 1620: the package is not a valid Windows Installer package",
+                       "the installer ended with code 1627: the installation failed while it ran"));
 }
 
 }  // namespace
