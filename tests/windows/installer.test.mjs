@@ -114,7 +114,9 @@ test("the older package installs quietly for the user, with a shortcut and an en
 });
 
 test("Tidewell.exe, installed, says that it found no browser", { skip: !tidewellBuilt && "not built" }, async () => {
-  const { status, stdout, stderr } = await wine(join(installed, "Tidewell.exe"), []);
+  // Where nobody can close a message box, the error goes only to standard error.
+  const env = { TIDEWELL_NO_MESSAGE_BOX: "1" };
+  const { status, stdout, stderr } = await wine(join(installed, "Tidewell.exe"), [], { env });
   assert.notEqual(status, 0);
   assert.match(stdout + stderr, /browser/i);
 });
