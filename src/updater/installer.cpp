@@ -28,9 +28,9 @@ constexpr std::array<std::pair<int, std::string_view>, 9> kFailures{{
     {1618, "another installation is already in progress; try again when it has finished"},
     {1619, "the package could not be opened"},
     {1620, "the package is not a valid Windows Installer package"},
-    {1627, "the installation failed while it ran"},
     {1625, "the system's policy forbids this installation"},
-    {1633, "the package is not made for this kind of processor"},
+    {1627, "the installation failed while it ran"},
+    {1633, "the package is not made for this processor architecture"},
     {1638, "another version of Tidewell is already installed"},
 }};
 
