@@ -55,9 +55,11 @@ function write(file, content) {
   writeFileSync(file, content);
 }
 
+/** Runs a program as an installed one runs: without any of Tidewell's variables, unless `env` gives one. */
 function wine(program, args, { env = {}, input = "" } = {}) {
+  const outside = Object.entries(process.env).filter(([name]) => !name.startsWith("TIDEWELL_"));
   return new Promise((resolve) => {
-    const options = { env: { ...process.env, WINEPREFIX: prefix, ...env }, maxBuffer: 1e8 };
+    const options = { env: { ...Object.fromEntries(outside), WINEPREFIX: prefix, ...env }, maxBuffer: 1e8 };
     const ended = (error, stdout, stderr) => resolve({ status: error?.code ?? 0, stdout, stderr });
     execFile(WINE, [program, ...args], options, ended).stdin.end(input);
   });
