@@ -1,5 +1,6 @@
 #include "app/app_state.h"
 
+#include "app/permissions.h"
 #include "gateway/launcher.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -22,6 +23,7 @@ gateway::WindowControl control_of(MainWindow& window) {
         .current_url = [&] { return window.current_webview_url(); },
         .dashboard_url = [&] { return window.dashboard_url(); },
         .show = [&](const std::string& url) { return window.navigate(url).and_then([&] { return window.present(); }); },
+        .web_ui_origin = std::string(web_ui_origin()),
     };
 }
 

@@ -48,11 +48,28 @@ void open_in_browser(const std::string& url) {
 
 }  // namespace
 
+bool stays_in_window(std::string_view from, std::string_view to) {
+    const auto page = net::parse_url(from);
+    const auto target = net::parse_url(to);
+    if (!page || !target || (target->scheme != "https" && target->scheme != "http")) return true;
+    const auto gateway = gateway_origins();
+    if (std::ranges::find(gateway, page->origin()) == gateway.end()) return true;
+    return std::ranges::find(gateway, target->origin()) != gateway.end() || target->origin() == web_ui_origin();
+}
+
 Result<void> MainWindow::create(shell::WindowOptions options, const WindowFactory& open) {
     options.on_page_load = [this](const std::string& url) { on_page_load(url); };
     options.on_drop = [this](const auto& files) { on_drop(files); };
     options.on_new_window = open_in_browser;
-    options.on_warning = [](std::string_view line) { platform::print_error("{}", line); };
+    options.on_navigation = [](const std::string& from, const std::string& to) {
+        if (stays_in_window(from, to)) return true;
+        open_in_browser(to);
+        return false;
+    };
+    options.on_warning = [](std::string_view line) {
+        platform::print_error("{}", line);
+        log_line("{}", line);
+    };
 
     TW_TRY(auto window, context(open(std::move(options)), "open_window failed for main window"));
     slot_.lock()->window = std::move(window);

@@ -14,6 +14,10 @@ namespace tw::app {
 /// `shell::open_window` in the program, a fake in a test.
 using WindowFactory = std::function<Result<std::unique_ptr<shell::Window>>(shell::WindowOptions)>;
 
+/// Whether the window follows its page from `from` to `to`. A link from the gateway's page to another site goes to the
+/// user's browser instead, as one from the web UI does: it would replace the chat with a page that has no way back.
+bool stays_in_window(std::string_view from, std::string_view to);
+
 /// The one window, as the rest of the application sees it: usable from any thread, also before the window has been
 /// created and after it has been closed.
 class MainWindow {

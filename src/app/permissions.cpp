@@ -4,6 +4,7 @@
 
 #include "base/product.h"
 #include "base/text.h"
+#include "shell/backend.h"
 
 namespace tw::app {
 namespace {
@@ -32,15 +33,17 @@ constexpr std::array kGatewayPagePermissions = {
     "allow-event.unlisten",
 };
 
+}  // namespace
+
 std::vector<std::string> gateway_origins() {
     const auto port = std::to_string(product::kGatewayPort);
     return {"http://127.0.0.1:" + port, "http://localhost:" + port};
 }
 
-}  // namespace
-
 std::string_view web_ui_origin() {
-    return product::kUsesDevServer ? product::kDevServerOrigin : product::kWebUiOrigin;
+    if (product::kUsesDevServer) return product::kDevServerOrigin;
+    // An unknown backend never opens a window, so its origin does not matter.
+    return shell::web_ui_origin(shell::window_backend().value_or(shell::Backend::WebKit));
 }
 
 std::vector<std::string> event_audience() {

@@ -12,6 +12,9 @@ namespace tw::app {
 /// Where the web UI is served from: the embedded assets, or the development server in a development build.
 std::string_view web_ui_origin();
 
+/// Where the gateway's chat page comes from.
+std::vector<std::string> gateway_origins();
+
 /// The origins whose documents may listen to events.
 std::vector<std::string> event_audience();
 

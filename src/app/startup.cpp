@@ -8,6 +8,8 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/log.h"
+#include "platform/message_box.h"
+#include "shell/backend.h"
 
 namespace tw::app {
 namespace {
@@ -43,11 +45,15 @@ Result<void> create_main_window(AppState& state, const WindowRequest& request) {
     auto options = main_window_options(state.resources);
     options.on_call = request.on_call;
     options.automation = request.automation;
-    auto created = state.window.create(std::move(options), request.open);
+    auto created = shell::window_backend().and_then([&](shell::Backend /*backend*/) {
+        return state.window.create(std::move(options), request.open);
+    });
     if (created) {
         log_line("setup(): main window created (rc13 Lesson 491)");
     } else {
         log_line("setup(): create_main_window FAILED: {}", created.error());
+        // Where there is no terminal, this is all that the user would see.
+        platform::show_error_message(product::kName, created.error().text);
     }
     // Without its window the application could be neither used nor closed.
     return context(std::move(created), "main window creation failed");

@@ -12,7 +12,9 @@ inline constexpr std::string_view kName = "Tidewell";
 /// Names the application data folder and the application's entries in the credential store.
 inline constexpr std::string_view kIdentifier = "com.velmoracloud.tidewell";
 
+/// Where the web UI's documents come from: on WebKitGTK, and in the window of a Chromium-family browser.
 inline constexpr std::string_view kWebUiOrigin = "tidewell://localhost";
+inline constexpr std::string_view kBrowserWebUiOrigin = "https://tidewell.localhost";
 inline constexpr std::string_view kDevServerOrigin = "http://localhost:1420";
 
 inline constexpr std::uint16_t kGatewayPort = 28789;

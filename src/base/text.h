@@ -49,6 +49,9 @@ std::vector<std::string_view> split(std::string_view text, char separator);
 /// The lines without their LF or CR LF. A final line end starts no further line.
 std::vector<std::string_view> split_lines(std::string_view text);
 
+/// The text before the first LF, which is taken off the front of `text` with its LF; all of it when there is none.
+std::string take_line(std::string_view& text);
+
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
 template <class Range>

@@ -25,8 +25,8 @@ std::string without_fragment(const std::string& url) {
     return url.substr(0, url.find('#'));
 }
 
-bool is_dashboard_url(std::string_view url) {
-    return url == "about:blank" || url.starts_with(product::kWebUiOrigin) || url.starts_with("http://localhost") ||
+bool is_dashboard_url(std::string_view url, std::string_view web_ui_origin) {
+    return url == "about:blank" || url.starts_with(web_ui_origin) || url.starts_with("http://localhost") ||
            url.starts_with("https://localhost");
 }
 
@@ -147,7 +147,7 @@ void Navigator::remember_current_page() {
     const auto url = window_.current_url();
     if (!url) {
         log_line("tw_open_overlay: window.url() returned Err: {} (no return URL stashed)", url.error());
-    } else if (is_dashboard_url(*url)) {
+    } else if (is_dashboard_url(*url, window_.web_ui_origin)) {
         log_line("tw_open_overlay: skip stash for already-dashboard URL {}", in_quotes(*url));
     } else {
         overlay_return_url_.exchange(*url);
@@ -157,7 +157,7 @@ void Navigator::remember_current_page() {
 
 std::string Navigator::dashboard_url(const Route& route) const {
     if (auto url = window_.dashboard_url()) return *url;
-    auto fallback = fmt::format("{}/", product::kWebUiOrigin);
+    auto fallback = fmt::format("{}/", window_.web_ui_origin);
     log_line("{}: AppState URL was None, using fallback {}", route.command, in_quotes(fallback));
     return fallback;
 }

@@ -21,6 +21,8 @@ struct WindowControl {
     std::function<std::optional<std::string>()> dashboard_url;
     /// Goes to the address and brings the window to the front.
     std::function<Result<void>(const std::string& url)> show;
+    /// Where the web UI's documents come from, which depends on what draws the window.
+    std::string web_ui_origin = std::string(product::kWebUiOrigin);
 };
 
 /// Moves the one window between the dashboard, its overlays and the gateway's chat page.

@@ -39,6 +39,9 @@ std::vector<std::string> enter_main(int argc, char** argv);
 bool has_terminal();
 
 ProcessId process_id();
+
+/// Whether this process runs as root. Always false on Windows, which has no such user.
+bool runs_as_root();
 Result<Path> current_executable();
 
 /// Where the program `name` would be if it lay beside the running one.

@@ -42,6 +42,9 @@ struct WindowOptions {
     std::function<void(PageCall)> on_call;
     std::function<void(const std::string& url)> on_page_load;
     std::function<void(const std::string& url)> on_new_window;  ///< A link that asks for a window of its own.
+    /// Whether the window may go on from the document at `from` to `to`, when the page asks; a navigation that is
+    /// refused does not happen.
+    std::function<bool(const std::string& from, const std::string& to)> on_navigation;
     std::function<void(const std::vector<std::filesystem::path>&)> on_drop;  ///< Files dropped on the web UI.
     std::function<void(std::string_view line)> on_warning;
 };
@@ -70,7 +73,8 @@ public:
     virtual void write_clipboard(const std::string& text) = 0;
 };
 
-/// Opens the window on the calling thread, which becomes the window's thread. Each toolkit backend defines this.
+/// Opens the window on the calling thread, which becomes the window's thread, in the backend that `window_backend`
+/// chooses.
 Result<std::unique_ptr<Window>> open_window(WindowOptions options);
 
 }  // namespace tw::shell

@@ -11,6 +11,7 @@ import { Phone } from "../../standins/phone/phone.mjs";
 import { Process } from "../e2e/support/process.mjs";
 import { ROOT } from "../e2e/support/sandbox.mjs";
 import { Tmux } from "../e2e/support/tmux.mjs";
+import { until } from "../e2e/support/wait.mjs";
 
 const BUILD = join(ROOT, "build", "windows");
 const WINE = join(ROOT, "scripts", "wine");
@@ -37,25 +38,37 @@ function write(file, content) {
 /** Puts a program there that prints its arguments. */
 const placeChild = (file) => cpSync(join(BUILD, "tests", "tw_test_child.exe"), file);
 
-/** Runs a program to its end. Wine sets the user's folders itself, so the variables are set from inside it. */
-function run(name, args, { env, input = "" } = {}) {
+/** Puts the stand-in browser there, which records what it is asked. */
+const placeBrowser = (file) => cpSync(join(BUILD, "tests", "tw_test_browser.exe"), file);
+
+/** The words that run a program. Wine sets the user's folders itself, so the variables are set from inside it. */
+function runWith(name, args, env) {
   const variables = { USERPROFILE: windowsPath(scratch), APPDATA: windowsPath(join(scratch, "roaming")), ...env };
   const words = [WINE, join(BUILD, "tests", "tw_test_child.exe"), "run-with"];
   words.push(...Object.entries(variables).map((entry) => entry.join("=")), "--");
-  words.push(windowsPath(join(installed, `${name}.exe`)), ...args);
+  return [...words, windowsPath(join(installed, `${name}.exe`)), ...args];
+}
+
+/** Runs a program to its end. */
+function run(name, args, { env, input = "" } = {}) {
+  const words = runWith(name, args, env);
   return new Promise((resolve) => {
     const ended = (error, stdout, stderr) => resolve({ status: error?.code ?? 0, stdout, stderr });
     execFile(words[0], words.slice(1), { cwd: scratch }, ended).stdin.end(input);
   });
 }
 
-test("the .zip holds the console programs, which carry their resources and need only system DLLs", () => {
+test("the .zip holds the programs, which carry their resources and need only system DLLs", () => {
   const programs = readdirSync(join(BUILD, "bin")).filter((name) => name.endsWith(".exe"));
   assert.deepEqual(readdirSync(installed).sort(), [...programs, "resources"].sort());
-  assert.ok(!programs.includes("Tidewell.exe"));
+  assert.ok(programs.includes("Tidewell.exe"));
 
-  for (const file of programs.map((name) => join(installed, name))) {
+  for (const name of programs) {
+    const file = join(installed, name);
     const headers = execFileSync("x86_64-w64-mingw32-objdump", ["-p", file], { encoding: "utf8", maxBuffer: 1e9 });
+    // The desktop program opens no console window.
+    const subsystem = name === "Tidewell.exe" ? "Windows GUI" : "Windows CUI";
+    assert.match(headers, new RegExp(`^Subsystem\\s+\\w+\\s+\\(${subsystem}\\)`, "m"), name);
     for (const [, dll] of headers.matchAll(/DLL Name: (.*)/g)) assert.match(dll, SYSTEM_DLL, `${file} needs ${dll}`);
     const bytes = readFileSync(file);
     assert.ok(bytes.includes("ProductVersion\0", "utf16le") && bytes.includes("Microsoft.Windows.Common-Controls"));
@@ -150,4 +163,65 @@ test("tw-terminal runs a tool with what is typed into its form, and quits", asyn
   } finally {
     terminal.close();
   }
+});
+
+/** The desktop program's log in the sandbox. */
+const desktopLog = () => readFileSync(join(scratch, "roaming", "Tidewell", "tidewell.log"), "utf8");
+
+test("Tidewell.exe says that no browser was found, and exits with an error after its exit steps", async (t) => {
+  const cloud = await startCloud();
+  t.after(cloud.close);
+  const { status, stderr } = await run("Tidewell", [], { env: { NIMBRA_BASE: cloud.url } });
+  assert.notEqual(status, 0);
+  const said = stderr.match(/^\[tidewell\] no browser found: (.*)$/m)?.[1];
+  assert.match(said ?? "", /Edge/, stderr);
+  assert.ok(desktopLog().includes(said), desktopLog());
+});
+
+/** The Unix processes of the Windows programs started from `file`. */
+function processesOf(file) {
+  const started = (pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/cmdline`, "utf8").startsWith(`${windowsPath(file)}\0`);
+    } catch {
+      return false; // Gone meanwhile.
+    }
+  };
+  return readdirSync("/proc").map(Number).filter(Boolean).filter(started);
+}
+
+test("Tidewell.exe loads its page in the browser that it names, which ends when Tidewell is killed", async (t) => {
+  const cloud = await startCloud();
+  t.after(cloud.close);
+  const browser = join(scratch, "Edge", "msedge.exe");
+  placeBrowser(browser);
+  const record = join(scratch, "browser.jsonl");
+  const env = { NIMBRA_BASE: cloud.url, TIDEWELL_BROWSER: windowsPath(browser), TW_BROWSER_RECORD: windowsPath(record) };
+  const desktop = new Process(WINE, runWith("Tidewell", [], env).slice(1), {});
+  t.after(() => {
+    desktop.kill("SIGKILL");
+    for (const pid of processesOf(browser)) process.kill(pid, "SIGKILL");
+  });
+  const recorded = () => {
+    const lines = readFileSync(record, "utf8").split("\n").filter(Boolean);
+    return lines.map((line) => JSON.parse(line));
+  };
+
+  const page = await desktop.until(
+    () => recorded().find((entry) => entry.fulfilled?.startsWith("https://tidewell.localhost/")),
+    "the web UI's page to be served to the browser",
+  );
+  assert.equal(page.status, 200);
+  assert.match(page.body, /^<!doctype html>/i);
+  assert.match(desktopLog(), /main window created/);
+
+  const { started } = recorded()[0];
+  assert.ok(started.args.some((arg) => arg.startsWith("--remote-debugging-io-pipes=")), started.args.join(" "));
+  assert.ok(!started.args.some((arg) => arg.startsWith("--remote-debugging-port")), started.args.join(" "));
+
+  // Ended as the task manager or a crash would end it, Tidewell has no say: the job ends the browser.
+  assert.equal(processesOf(browser).length, 1);
+  execFileSync(WINE, [join(BUILD, "tests", "tw_test_child.exe"), "kill", String(started.parent)]);
+  await desktop.exited();
+  await until(() => processesOf(browser).length === 0, "the browser to end");
 });

@@ -25,6 +25,10 @@ ProcessId process_id() {
     return static_cast<ProcessId>(getpid());
 }
 
+bool runs_as_root() {
+    return geteuid() == 0;
+}
+
 Result<Path> current_executable() {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -57,10 +57,10 @@ Result<StreamEnds> connect(DWORD stream, Stdio kind) {
     return StreamEnds{{}, std::move(nowhere)};
 }
 
-/// Gives a child three streams and no other handle, not even those of a child that another thread is starting.
+/// Gives a child the handles listed and no other, not even those of a child that another thread is starting.
 class StartupInfo {
 public:
-    explicit StartupInfo(std::array<HANDLE, 3> streams) : streams_(streams) {
+    StartupInfo(std::vector<HANDLE> inherited, std::array<HANDLE, 3> streams) : inherited_(std::move(inherited)) {
         SIZE_T size = 0;
         InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
         attributes_.resize(size);
@@ -69,15 +69,15 @@ public:
         UpdateProcThreadAttribute(info_.lpAttributeList,
                                   0,
                                   PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                  streams_.data(),
-                                  sizeof streams_,
+                                  inherited_.data(),
+                                  inherited_.size() * sizeof(HANDLE),
                                   nullptr,
                                   nullptr);
         info_.StartupInfo = {.cb = sizeof info_,
                              .dwFlags = STARTF_USESTDHANDLES,
-                             .hStdInput = streams_[0],
-                             .hStdOutput = streams_[1],
-                             .hStdError = streams_[2]};
+                             .hStdInput = streams[0],
+                             .hStdOutput = streams[1],
+                             .hStdError = streams[2]};
     }
 
     StartupInfo(const StartupInfo&) = delete;
@@ -87,7 +87,7 @@ public:
     STARTUPINFOW* get() { return &info_.StartupInfo; }
 
 private:
-    std::array<HANDLE, 3> streams_;
+    std::vector<HANDLE> inherited_;
     std::vector<std::byte> attributes_;
     STARTUPINFOEXW info_{};
 };
@@ -123,20 +123,16 @@ DWORD console_flag(const Command& command) {
     return inherits && GetConsoleCP() != 0 ? 0 : CREATE_NO_WINDOW;
 }
 
-Result<Handle> enclose_in_job(const Handle& process) {
-    Handle job(CreateJobObjectW(nullptr, nullptr));
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{.BasicLimitInformation = {.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK}};
-    if (!job || !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits) ||
-        !AssignProcessToJobObject(job.get(), process.get())) {
-        return fail_win32();
-    }
-    return job;
-}
+}  // namespace
 
-Result<PROCESS_INFORMATION> create_suspended(const Command& command, StartupInfo& startup, DWORD extra_flags) {
+Result<Suspended> create_suspended(const Command& command,
+                                   std::vector<HANDLE> inherited,
+                                   std::array<HANDLE, 3> streams,
+                                   DWORD extra_flags) {
     TW_TRY(const auto program, locate(command.program));
     TW_TRY(auto line, windows_command_line(to_text(program), command.args, command.verbatim_args).and_then(terminated));
     TW_TRY(auto environment, environment_block(command));
+    StartupInfo startup(std::move(inherited), streams);
     const DWORD flags = CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT |
                         console_flag(command) | extra_flags;
     PROCESS_INFORMATION created{};
@@ -152,28 +148,40 @@ Result<PROCESS_INFORMATION> create_suspended(const Command& command, StartupInfo
                         &created)) {
         return fail_win32();
     }
-    return created;
+    return Suspended{Handle(created.hProcess), Handle(created.hThread)};
 }
 
-}  // namespace
+Result<Handle> enclose_in_job(const Handle& process, DWORD limits) {
+    Handle job(CreateJobObjectW(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION information{.BasicLimitInformation = {.LimitFlags = limits}};
+    if (!job ||
+        !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &information, sizeof information) ||
+        !AssignProcessToJobObject(job.get(), process.get())) {
+        return fail_win32();
+    }
+    return job;
+}
 
 Result<Spawned> spawn(const Command& command, bool detached) {
     TW_TRY(auto input, connect(STD_INPUT_HANDLE, command.input));
     TW_TRY(auto output, connect(STD_OUTPUT_HANDLE, command.output));
     TW_TRY(auto errors, connect(STD_ERROR_HANDLE, command.errors));
-    StartupInfo startup({input.childs.get(), output.childs.get(), errors.childs.get()});
+    const std::array streams{input.childs.get(), output.childs.get(), errors.childs.get()};
+    const auto start = [&](DWORD extra_flags) {
+        return create_suspended(command, {streams.begin(), streams.end()}, streams, extra_flags);
+    };
 
-    auto created = create_suspended(command, startup, detached ? CREATE_BREAKAWAY_FROM_JOB : 0);
-    if (!created && detached) created = create_suspended(command, startup, 0);  // Not every job may be left.
-    TW_CHECK(created);
-    Spawned child{Handle(created->hProcess), {}, std::move(input.ours), std::move(output.ours), std::move(errors.ours)};
-    const Handle main_thread(created->hThread);
+    auto created = start(detached ? CREATE_BREAKAWAY_FROM_JOB : 0);
+    if (!created && detached) created = start(0);  // Not every job may be left.
+    TW_TRY(auto started, std::move(created));
+    Spawned child{
+        std::move(started.process), {}, std::move(input.ours), std::move(output.ours), std::move(errors.ours)};
 
     // The child waits until it is in the job, or it could start something outside it.
-    auto job = command.kill_descendants ? enclose_in_job(child.process) : Handle();
+    auto job = command.kill_descendants ? enclose_in_job(child.process, JOB_OBJECT_LIMIT_BREAKAWAY_OK) : Handle();
     if (!job) TerminateProcess(child.process.get(), kKilledExitCode);
     TW_TRY(child.job, std::move(job));
-    ResumeThread(main_thread.get());
+    ResumeThread(started.main_thread.get());
     return child;
 }
 

@@ -50,6 +50,10 @@ ProcessId process_id() {
     return GetCurrentProcessId();
 }
 
+bool runs_as_root() {
+    return false;
+}
+
 Result<Path> current_executable() {
     return query_text([](wchar_t* text, DWORD size) { return GetModuleFileNameW(nullptr, text, size); });
 }

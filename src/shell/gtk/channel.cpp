@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "base/text.h"
 #include "base/utf8.h"
 #include "shell/embedded.h"
 
@@ -25,13 +26,6 @@ void inject_scripts(WebKitUserContentManager* content) {
     for (const char* source : {embedded::api_script(), embedded::host_bridge_script()}) {
         inject(content, webkit_user_script_new(source, kFrames, kTime, nullptr, nullptr));
     }
-}
-
-std::string take_line(std::string_view& text) {
-    const auto end = text.find('\n');
-    std::string line(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    return line;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "shell/window.h"
+#include "shell/gtk/window.h"
 
 #include <webkit2/webkit2.h>
 
@@ -11,22 +11,14 @@
 #include "shell/gtk/handles.h"
 #include "shell/gtk/mailbox.h"
 #include "shell/gtk/web_context.h"
+#include "shell/load_failed.h"
 
-namespace tw::shell {
-namespace gtk {
+namespace tw::shell::gtk {
 namespace {
 
 std::string requested_url(WebKitNavigationAction* action) {
     return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
 }
-
-/// WebKit's own error page would leave the user stranded: it has no rights, so not even the pill works there.
-constexpr const char* kLoadFailedPage = R"(<!doctype html>
-<meta name="color-scheme" content="light dark">
-<body style="font: 15px/1.5 system-ui, sans-serif; max-width: 34em; margin: 25vh auto 0; overflow-wrap: anywhere">
-<h1 style="font-size: 22px">This page could not be loaded</h1>
-<p>%s<br>%s</p>
-<p><a href="%s">← Dashboard</a></p>)";
 
 Owned<WebKitWebView> make_view(const WindowOptions& options) {
     const auto context = make_web_context(options.data_dir, options.content_security_policy);
@@ -139,9 +131,8 @@ private:
         // Given way to another load, or become a download.
         if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) != FALSE) return FALSE;
         if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR) return FALSE;
-        const Owned<char, g_free> page(
-            g_markup_printf_escaped(kLoadFailedPage, url, error->message, options_.start_url.c_str()));
-        webkit_web_view_load_alternate_html(view_.get(), page.get(), url, nullptr);
+        const auto page = load_failed_page(url, error->message, options_.start_url);
+        webkit_web_view_load_alternate_html(view_.get(), page.c_str(), url, nullptr);
         return TRUE;
     }
 
@@ -190,15 +181,14 @@ private:
 };
 
 }  // namespace
-}  // namespace gtk
 
-Result<std::unique_ptr<Window>> open_window(WindowOptions options) {
+Result<std::unique_ptr<Window>> open_webkit_window(WindowOptions options) {
     if (gtk_init_check(nullptr, nullptr) == FALSE) {
         return fail("no display: Tidewell needs a graphical desktop, and DISPLAY and WAYLAND_DISPLAY lead to none");
     }
     // GTK has just adopted the user's locale; numbers in files and requests must not follow it.
     std::setlocale(LC_NUMERIC, "C");
-    return std::make_unique<gtk::WebKitWindow>(std::move(options));
+    return std::make_unique<WebKitWindow>(std::move(options));
 }
 
-}  // namespace tw::shell
+}  // namespace tw::shell::gtk

@@ -6,10 +6,12 @@
 #include <thread>
 
 #include "base/text.h"
+#include "platform/browser.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/process.h"
+#include "platform/process_table.h"
 
 using namespace tw;
 using namespace tw::platform;
@@ -56,6 +58,14 @@ int main(int argc, char** argv) {
         print_line("{}", (*sleeper)->id());
         if (args.at(1) == "and-leave") std::_Exit(0);
         (*sleeper)->wait();
+    } else if (role == "kill") {
+        return kill_process(parse_integer<ProcessId>(args.at(1)).value()) ? 0 : 1;
+    } else if (role == "hold-browser") {
+        const BrowserCommand command{.program = *sibling_program("tw_test_browser"),
+                                     .args = {args.begin() + 1, args.end()}};
+        const auto browser = BrowserProcess::start(command);
+        print_line("{}", (*browser)->id());
+        std::this_thread::sleep_for(std::chrono::minutes(1));
     } else {
         write_stdout(join(args, "|"));
     }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "base/time.h"
+#include "platform/path.h"
+#include "platform/system.h"
+
+/// The browser that draws the window on the Chromium backend, and the pipe that its DevTools protocol runs over.
+namespace tw::platform {
+
+struct BrowserCommand {
+    Path program;
+    std::vector<std::string> args;  ///< Without the pipe's own flag, which `start` adds for this system.
+    std::map<std::string, std::optional<std::string>> env;  ///< Changes to the environment, as in `Command`.
+};
+
+/// Owns the browser and every process that it starts. All of them end when this object goes, and when this process
+/// dies however it dies (a job object on Windows; the pipe's end and a parent-death signal on Linux).
+class BrowserProcess {
+public:
+    static Result<std::unique_ptr<BrowserProcess>> start(const BrowserCommand& command);
+    virtual ~BrowserProcess() = default;
+
+    [[nodiscard]] virtual ProcessId id() const = 0;
+    /// All of `bytes`, to the browser's reading end.
+    virtual Result<void> write(std::string_view bytes) = 0;
+    /// Blocks for the browser's next bytes; 0 once the browser has closed its writing end.
+    virtual Result<std::size_t> read(char* buffer, std::size_t size) = 0;
+    /// Ends the browser and all its processes at once, and unblocks `read`. Harmless after its end.
+    virtual void kill() = 0;
+    virtual std::optional<int> wait_for(Duration limit) = 0;
+};
+
+/// `TIDEWELL_BROWSER` when set; else, on Windows, Edge from its App Paths registry entry, then its usual Program
+/// Files folders, then Chrome; on Linux the first of `chromium`, `chromium-browser`, `google-chrome` and
+/// `microsoft-edge` on `PATH`.
+std::optional<Path> find_browser();
+
+}  // namespace tw::platform

@@ -1,0 +1,179 @@
+#include "platform/browser.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/windows/spawn.h"
+
+namespace tw::platform {
+namespace {
+
+/// One direction of the DevTools pipe. Only the browser's end is inheritable.
+struct PipeEnds {
+    Handle ours;
+    Handle browsers;
+};
+
+Result<PipeEnds> create_pipe(bool browser_reads) {
+    HANDLE read = nullptr;
+    HANDLE write = nullptr;
+    if (!CreatePipe(&read, &write, nullptr, 0)) return fail_win32();
+    Handle reading(read);
+    Handle writing(write);
+    PipeEnds ends = browser_reads ? PipeEnds{std::move(writing), std::move(reading)}
+                                  : PipeEnds{std::move(reading), std::move(writing)};
+    if (!SetHandleInformation(ends.browsers.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) return fail_win32();
+    return ends;
+}
+
+/// The browser finds its ends by these numbers, which an inherited handle keeps.
+std::string pipe_flag(const PipeEnds& input, const PipeEnds& output) {
+    const auto number = [](const Handle& handle) { return reinterpret_cast<std::uintptr_t>(handle.get()); };
+    return fmt::format("--remote-debugging-io-pipes={},{}", number(input.browsers), number(output.browsers));
+}
+
+class WindowsBrowser final : public BrowserProcess {
+public:
+    WindowsBrowser(Handle process, Handle job, Handle input, Handle output)
+        : process_(std::move(process)), job_(std::move(job)), input_(std::move(input)), output_(std::move(output)) {}
+
+    ~WindowsBrowser() override { WindowsBrowser::kill(); }
+
+    [[nodiscard]] ProcessId id() const override { return GetProcessId(process_.get()); }
+
+    Result<void> write(std::string_view bytes) override {
+        const std::lock_guard lock(write_mutex_);
+        while (!bytes.empty()) {
+            DWORD written = 0;
+            const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), MAXDWORD));
+            if (!WriteFile(input_.get(), bytes.data(), size, &written, nullptr)) return fail_win32();
+            bytes.remove_prefix(written);
+        }
+        return {};
+    }
+
+    Result<std::size_t> read(char* buffer, std::size_t size) override {
+        const auto most = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
+        DWORD count = 0;
+        // An empty write on the other side reads as nothing, which is not the end.
+        while (count == 0 && most > 0) {
+            if (!ReadFile(output_.get(), buffer, most, &count, nullptr)) {
+                const DWORD error = GetLastError();
+                return error == ERROR_BROKEN_PIPE ? Result<std::size_t>(0) : fail_win32(error);
+            }
+        }
+        return count;
+    }
+
+    // The pipe ends when the last of the job's processes goes, since only they hold the browser's ends.
+    void kill() override { TerminateJobObject(job_.get(), kKilledExitCode); }
+
+    std::optional<int> wait_for(Duration limit) override {
+        const auto timeout_ms = static_cast<DWORD>(std::clamp<Duration::rep>(limit.count(), 0, INFINITE - 1));
+        if (WaitForSingleObject(process_.get(), timeout_ms) != WAIT_OBJECT_0) return std::nullopt;
+        DWORD exit_code = 0;
+        GetExitCodeProcess(process_.get(), &exit_code);
+        return static_cast<int>(exit_code);
+    }
+
+private:
+    const Handle process_;
+    /// Killing on its close, so that the browser ends with this process however this process ends.
+    const Handle job_;
+    const Handle input_;
+    const Handle output_;
+    std::mutex write_mutex_;
+};
+
+Result<std::unique_ptr<BrowserProcess>> start_browser(const BrowserCommand& command) {
+    TW_TRY(auto input, create_pipe(/*browser_reads=*/true));
+    TW_TRY(auto output, create_pipe(/*browser_reads=*/false));
+    Command process{.program = command.program, .args = command.args, .env = command.env};
+    process.args.push_back(pipe_flag(input, output));
+
+    // It gets no standard streams: nothing but its two ends.
+    TW_TRY(auto started, create_suspended(process, {input.browsers.get(), output.browsers.get()}, {}, 0));
+    // Put in the job before it runs, or it could start something outside it.
+    auto job = enclose_in_job(started.process, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE);
+    if (!job) TerminateProcess(started.process.get(), kKilledExitCode);
+    TW_TRY(auto owned_job, std::move(job));
+    ResumeThread(started.main_thread.get());
+    return std::make_unique<WindowsBrowser>(
+        std::move(started.process), std::move(owned_job), std::move(input.ours), std::move(output.ours));
+}
+
+/// A browser by its App Paths name, and where its installer puts it under a Program Files folder.
+struct KnownBrowser {
+    std::wstring_view app_paths_name;
+    std::string_view under_program_files;
+};
+
+constexpr std::array kKnownBrowsers{
+    KnownBrowser{L"msedge.exe", R"(Microsoft\Edge\Application\msedge.exe)"},
+    KnownBrowser{L"chrome.exe", R"(Google\Chrome\Application\chrome.exe)"},
+};
+
+/// The default value of a key, in the registry's 64-bit view or its 32-bit one.
+std::optional<std::wstring> registry_text(HKEY root, const std::wstring& key, REGSAM view) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE | view, &opened) != ERROR_SUCCESS) return std::nullopt;
+    const auto close = [](HKEY handle) { RegCloseKey(handle); };
+    const std::unique_ptr<std::remove_pointer_t<HKEY>, decltype(close)> owned(opened, close);
+
+    DWORD bytes = 0;
+    if (RegGetValueW(opened, nullptr, nullptr, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    std::wstring text(bytes / sizeof(wchar_t), L'\0');
+    if (RegGetValueW(opened, nullptr, nullptr, RRF_RT_REG_SZ, nullptr, text.data(), &bytes) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return text;
+}
+
+/// The program that the App Paths entry `name` names, if it is there. Its value may be quoted.
+std::optional<Path> registered_program(std::wstring_view name) {
+    const auto key = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + std::wstring(name);
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+            auto text = registry_text(root, key, view);
+            if (!text) continue;
+            std::erase(*text, L'"');
+            if (const Path program(*text); program.is_absolute() && is_file(program)) return program;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Path> installed_program(std::string_view under_program_files) {
+    for (const auto* variable : {"ProgramFiles(x86)", "ProgramFiles"}) {
+        const auto folder = folder_from_env(variable);
+        if (folder && is_file(*folder / to_path(under_program_files))) return *folder / to_path(under_program_files);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<BrowserProcess>> BrowserProcess::start(const BrowserCommand& command) {
+    return context(start_browser(command), fmt::format("could not start {}", to_text(command.program)));
+}
+
+std::optional<Path> find_browser() {
+    if (const auto named = non_blank_env("TIDEWELL_BROWSER")) return to_path(*named);
+    for (const auto& browser : kKnownBrowsers) {
+        if (auto program = registered_program(browser.app_paths_name)) return program;
+        if (auto program = installed_program(browser.under_program_files)) return program;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tw::platform

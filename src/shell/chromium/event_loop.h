@@ -1,0 +1,44 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace tw::shell::chromium {
+
+/// The window's thread: work posted from any thread, done there in the order of posting.
+class EventLoop {
+    struct Queue {
+        std::mutex mutex;
+        std::condition_variable posted;
+        std::deque<std::function<void()>> work;
+        bool quitting = false;
+    };
+
+public:
+    /// May be copied to any thread, and may outlive the loop: its work is then dropped.
+    class Sender {
+    public:
+        void post(std::function<void()> work) const;
+
+    private:
+        friend EventLoop;
+        explicit Sender(std::weak_ptr<Queue> queue) : queue_(std::move(queue)) {}
+
+        std::weak_ptr<Queue> queue_;
+    };
+
+    [[nodiscard]] Sender sender() const { return Sender(queue_); }
+    void post(std::function<void()> work) const { sender().post(std::move(work)); }
+
+    /// Does the work that is posted until `quit`; work that is posted later waits for the next `run`.
+    void run();
+    void quit();
+
+private:
+    std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
+};
+
+}  // namespace tw::shell::chromium

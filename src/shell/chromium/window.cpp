@@ -1,0 +1,327 @@
+#include "shell/chromium/window.h"
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
+#include "base/json.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "platform/files.h"
+#include "platform/system.h"
+#include "shell/chromium/asset_requests.h"
+#include "shell/chromium/browser_command.h"
+#include "shell/chromium/connection.h"
+#include "shell/chromium/event_loop.h"
+#include "shell/chromium/page_contexts.h"
+#include "shell/embedded.h"
+#include "shell/load_failed.h"
+
+namespace tw::shell::chromium {
+namespace {
+
+using json::Value;
+
+/// The script world of the relay, where alone the binding exists.
+constexpr std::string_view kRelayWorld = "tidewell-relay";
+constexpr std::string_view kBinding = "tidewell";
+
+/// How long a browser that has been asked to close may take before it is ended.
+constexpr Duration kCloseGrace = std::chrono::seconds(2);
+
+/// What to install, on the system at hand.
+constexpr std::string_view no_browser_text(platform::System system = platform::kSystem) {
+    return system == platform::System::Windows
+               ? "no browser found: Tidewell's window needs Microsoft Edge (https://www.microsoft.com/edge) or Google "
+                 "Chrome; TIDEWELL_BROWSER may name its program"
+               : "no browser found: Tidewell's window needs Chromium (on Debian and Ubuntu: apt install chromium), "
+                 "Google Chrome or Microsoft Edge; TIDEWELL_BROWSER may name its program";
+}
+
+/// The browser injects a script into every frame; these run in the top one only.
+std::string top_frame_only(const char* script) {
+    return fmt::format("if (self === top) {{\n{}\n}}", script);
+}
+
+Value text_argument(std::string_view text) {
+    return {{"value", utf8::lossy(text)}};
+}
+
+class BrowserWindow final : public Window {
+public:
+    explicit BrowserWindow(WindowOptions options) : options_(std::move(options)) {}
+
+    ~BrowserWindow() override = default;
+    BrowserWindow(const BrowserWindow&) = delete;
+    BrowserWindow& operator=(const BrowserWindow&) = delete;
+
+    Result<void> open(const Path& program) {
+        TW_CHECK(context(platform::create_folders(profile_folder(options_), platform::Access::OwnerOnly),
+                         "the browser's profile folder"));
+        TW_TRY(auto browser,
+               platform::BrowserProcess::start(browser_command(program, options_, platform::runs_as_root())));
+        const auto sender = loop_.sender();
+        connection_ = std::make_unique<Connection>(
+            std::move(browser),
+            [this, sender](Event event) {
+                sender.post([this, event = std::move(event)] { on_event(event); });
+            },
+            [this, sender] { sender.post([this] { on_browser_end(); }); });
+        return context(set_up_page(), "the browser's window");
+    }
+
+    void run() override {
+        if (!ended_) loop_.run();
+        // The exit steps come next, and nobody should watch a frozen window meanwhile.
+        connection_->close(kCloseGrace);
+    }
+
+    void quit() override { loop_.quit(); }
+
+    [[nodiscard]] std::optional<std::string> current_url() const override {
+        const std::scoped_lock lock(url_mutex_);
+        return url_;
+    }
+
+    void navigate(const std::string& url) override {
+        loop_.post([this, url] {
+            set_url(url);
+            page("Page.navigate", {{"url", url}});
+        });
+    }
+
+    void present() override {
+        loop_.post([this] {
+            connection_->send("Browser.getWindowForTarget", {{"targetId", target_}}, {}, [this](Answer window) {
+                if (!window) return;
+                const Value bounds{{"windowState", "normal"}};
+                connection_->send("Browser.setWindowBounds", {{"windowId", window->value("windowId", 0)}, {"bounds", bounds}});
+                connection_->send("Target.activateTarget", {{"targetId", target_}});
+            });
+        });
+    }
+
+    void emit(const std::string& event,
+              const std::string& payload_json,
+              const std::vector<std::string>& origins) override {
+        loop_.post([=, this] {
+            // The relay compares its document's origin again, so a navigation cannot slip in between.
+            const auto relay = contexts_.current();
+            if (!relay || std::ranges::find(origins, relay->origin) == origins.end()) return;
+            call_relay(*relay,
+                       "function(origins, event, payload) { globalThis.deliverEvent?.(origins, event, payload); }",
+                       Value::array({text_argument(join(origins, " ")),
+                                     text_argument(event),
+                                     text_argument(payload_json)}));
+        });
+    }
+
+    void write_clipboard(const std::string& text) override {
+        loop_.post([this, text] {
+            const auto relay = contexts_.current();
+            if (!relay) return;
+            // As a click would: the browser lets a page write to the clipboard only while the user acts on it.
+            call_relay(*relay,
+                       "function(text) { return navigator.clipboard.writeText(text); }",
+                       Value::array({text_argument(text)}),
+                       /*user_gesture=*/true);
+        });
+    }
+
+private:
+    Result<void> set_up_page() {
+        TW_TRY(target_, first_page());
+        TW_TRY(const auto attached, connection_->call("Target.attachToTarget", {{"targetId", target_}, {"flatten", true}}));
+        session_ = attached.value("sessionId", "");
+        contexts_.set_main_frame(target_);
+
+        // All of it before the first address of the web UI, which the browser would otherwise load without.
+        TW_CHECK(connection_->call("Target.setDiscoverTargets", {{"discover", true}}));
+        TW_CHECK(page_call("Page.enable", {}));
+        TW_CHECK(page_call("Runtime.addBinding", {{"name", kBinding}, {"executionContextName", kRelayWorld}}));
+        TW_CHECK(page_call("Page.addScriptToEvaluateOnNewDocument",
+                           {{"source", top_frame_only(embedded::relay_script())}, {"worldName", kRelayWorld}}));
+        for (const char* script : {embedded::api_script(), embedded::host_bridge_script()}) {
+            TW_CHECK(page_call("Page.addScriptToEvaluateOnNewDocument", {{"source", top_frame_only(script)}}));
+        }
+        TW_CHECK(page_call("Fetch.enable", {{"patterns", interception_patterns()}}));
+        TW_CHECK(page_call("Runtime.enable", {}));
+        std::ignore = connection_->call(
+            "Browser.grantPermissions",
+            {{"origin", kWebUiOrigin}, {"permissions", Value::array({"clipboardSanitizedWrite"})}});
+
+        // Not waited for: the browser answers once the document has come, which this thread is to serve.
+        set_url(options_.start_url);
+        page("Page.navigate", {{"url", options_.start_url}});
+        return {};
+    }
+
+    /// The window that app mode opened. It may take a moment to appear after the pipe is ready.
+    Result<std::string> first_page() {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            TW_TRY(const auto targets, connection_->call("Target.getTargets", {}));
+            for (const auto& target : targets.value("targetInfos", Value::array())) {
+                if (target.value("type", "") == "page") return target.value("targetId", "");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return fail("it opened no window");
+    }
+
+    static Value interception_patterns() {
+        return Value::array({
+            {{"urlPattern", fmt::format("{}/*", kWebUiOrigin)}, {"requestStage", "Request"}},
+            // To ask the outside-link rule first, and to replace the browser's page for one that failed to load.
+            {{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}},
+            {{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Response"}},
+        });
+    }
+
+    Result<Value> page_call(std::string_view method, Value params) {
+        return connection_->call(method, std::move(params), session_);
+    }
+
+    void page(std::string_view method, Value params, std::function<void(Answer)> on_answer = {}) {
+        connection_->send(method, std::move(params), session_, std::move(on_answer));
+    }
+
+    void call_relay(const RelayContext& relay, std::string_view function, Value arguments, bool user_gesture = false) {
+        // By its unique id, since a page process that replaced the relay's may reuse the plain one.
+        page("Runtime.callFunctionOn",
+             {{"functionDeclaration", function},
+              {"uniqueContextId", relay.unique_id},
+              {"arguments", std::move(arguments)},
+              {"userGesture", user_gesture},
+              {"awaitPromise", false}});
+    }
+
+    void set_url(const std::string& url) {
+        const std::scoped_lock lock(url_mutex_);
+        url_ = url;
+    }
+
+    void on_event(const Event& event) {
+        const auto& params = event.params;
+        if (event.session.empty()) return on_browser_event(event);
+        if (event.session != session_) return;
+        if (event.method == "Fetch.requestPaused") return on_request(params);
+        if (event.method == "Runtime.bindingCalled") return on_call(params);
+        if (event.method == "Runtime.executionContextCreated") return contexts_.created(params.value("context", Value()));
+        if (event.method == "Runtime.executionContextDestroyed")
+            return contexts_.destroyed(params.value("executionContextId", std::int64_t{0}));
+        if (event.method == "Runtime.executionContextsCleared") return contexts_.cleared();
+        if (event.method == "Page.frameNavigated") return on_frame_navigated(params.value("frame", Value()));
+        if (event.method == "Page.navigatedWithinDocument" && params.value("frameId", "") == target_) {
+            set_url(params.value("url", ""));
+            return;
+        }
+        if (event.method == "Page.loadEventFired") {
+            if (const auto url = current_url()) options_.on_page_load(*url);
+            return;
+        }
+        if (event.method == "Page.windowOpen") return options_.on_new_window(params.value("url", ""));
+        if (event.method == "Inspector.targetCrashed") {
+            options_.on_warning("[tidewell] the process that draws the page has ended unexpectedly");
+        }
+    }
+
+    void on_browser_event(const Event& event) {
+        const auto info = event.params.value("targetInfo", Value());
+        const auto target = info.is_object() ? info.value("targetId", "") : event.params.value("targetId", "");
+        if (event.method == "Target.targetCreated" && info.value("type", "") == "page" && target != target_) {
+            // Its address went to `on_new_window` already, through `Page.windowOpen`.
+            connection_->send("Target.closeTarget", {{"targetId", target}});
+        } else if (event.method == "Target.targetDestroyed" && target == target_) {
+            quit();
+        } else if (event.method == "Target.detachedFromTarget" && event.params.value("sessionId", "") == session_) {
+            quit();
+        }
+    }
+
+    void on_browser_end() {
+        ended_ = true;
+        quit();
+    }
+
+    void on_frame_navigated(const Value& frame) {
+        if (!frame.is_object() || frame.value("id", "") != target_) return;
+        set_url(frame.value("url", "") + frame.value("urlFragment", ""));
+        if (const auto url = current_url()) options_.on_page_load(*url);
+    }
+
+    void on_request(const Value& paused) {
+        const auto id = paused.value("requestId", "");
+        const auto url = json::text_at(paused, {"request", "url"}).value_or("");
+        const bool in_main_frame = paused.value("frameId", "") == target_;
+        const bool is_document = paused.value("resourceType", "") == "Document";
+
+        if (paused.contains("responseErrorReason") || paused.contains("responseStatusCode")) {
+            const auto reason = paused.value("responseErrorReason", "");
+            // Given way to another load, or become a download, as on WebKitGTK.
+            if (!in_main_frame || reason.empty() || reason == "Aborted") return page("Fetch.continueRequest", {{"requestId", id}});
+            auto answer = answer_with_page(load_failed_page(url, reason, options_.start_url));
+            answer["requestId"] = id;
+            return page("Fetch.fulfillRequest", std::move(answer));
+        }
+        if (is_document && in_main_frame && options_.on_navigation) {
+            const auto from = current_url().value_or("");
+            if (!options_.on_navigation(from, url)) return page("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Aborted"}});
+        }
+        if (!url.starts_with(fmt::format("{}/", kWebUiOrigin))) return page("Fetch.continueRequest", {{"requestId", id}});
+        // Any page can send a request here, so this must never have a side effect.
+        auto answer = answer_asset_request(embedded::assets(), url, options_.content_security_policy);
+        if (!answer) return page("Fetch.failRequest", {{"requestId", id}, {"errorReason", "FileNotFound"}});
+        (*answer)["requestId"] = id;
+        page("Fetch.fulfillRequest", std::move(*answer));
+    }
+
+    void on_call(const Value& called) {
+        if (called.value("name", "") != kBinding) return;
+        const auto relay = contexts_.caller(called.value("executionContextId", std::int64_t{0}));
+        if (!relay) return;
+        const auto message = called.value("payload", "");
+        std::string_view rest = message;
+        const auto number = std::string(take_line(rest));
+        PageCall call;
+        call.origin = relay->origin;
+        call.command = take_line(rest);
+        call.payload = rest;
+        call.answer = [this, sender = loop_.sender(), relay = *relay, number](Reply reply) {
+            sender.post([this, relay, number, reply = std::move(reply)] { answer(relay, number, reply); });
+        };
+        options_.on_call(std::move(call));
+    }
+
+    void answer(const RelayContext& relay, const std::string& number, const Reply& reply) {
+        const auto text = fmt::format("{}\n{}", reply.ok ? "ok" : "error", reply.json);
+        call_relay(relay,
+                   "function(number, answer) { globalThis.deliverReply?.(number, answer); }",
+                   Value::array({text_argument(number), text_argument(text)}));
+    }
+
+    WindowOptions options_;
+    EventLoop loop_;
+    std::unique_ptr<Connection> connection_;
+    std::string target_;   ///< The window's page, whose id is also that of its main frame.
+    std::string session_;  ///< Of the connection to that page.
+    PageContexts contexts_{std::string(kRelayWorld)};
+    bool ended_ = false;
+
+    mutable std::mutex url_mutex_;
+    std::optional<std::string> url_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<Window>> open_browser_window(WindowOptions options) {
+    const auto program = platform::find_browser();
+    if (!program) {
+        options.on_warning(fmt::format("[tidewell] {}", no_browser_text()));
+        return fail(std::string(no_browser_text()));
+    }
+    auto window = std::make_unique<BrowserWindow>(std::move(options));
+    TW_CHECK(window->open(*program));
+    return window;
+}
+
+}  // namespace tw::shell::chromium

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tw::shell {
+
+/// Shown in place of a page that could not be loaded. The browser's own error page would leave the user stranded: it
+/// has no rights, so not even the pill works there. `back` is the dashboard's address.
+std::string load_failed_page(std::string_view url, std::string_view reason, std::string_view back);
+
+}  // namespace tw::shell
