@@ -116,11 +116,10 @@ test("the older package installs quietly for the user, with a shortcut and an en
 });
 
 test("Tidewell.exe, installed, says that it found no browser", { skip: !tidewellBuilt && "not built" }, async () => {
-  // Where nobody can close a message box, the error goes only to standard error.
-  const env = { TIDEWELL_NO_MESSAGE_BOX: "1" };
-  const { status, stdout, stderr } = await wine(join(installed, "Tidewell.exe"), [], { env });
+  const env = { NIMBRA_BASE: "http://127.0.0.1:1" }; // So that nothing it might ask leaves this machine.
+  const { status, stderr } = await wine(join(installed, "Tidewell.exe"), [], { env });
   assert.notEqual(status, 0);
-  assert.match(stdout + stderr, /browser/i);
+  assert.match(stderr, /^\[tidewell\] no browser found: .*Edge/m);
 });
 
 test("the newer package replaces the older one whole, and the older one then refuses to go over it", async () => {
