@@ -21,8 +21,10 @@ function readGraph() {
       );
     }
   }
-  // The window is a library of its own inside shell/.
+  // The windows are libraries of their own inside shell/, and shell/desktop chooses between them.
   graph.set("shell/gtk", ["shell"]);
+  graph.set("shell/chromium", ["shell"]);
+  graph.set("shell/desktop", ["shell/gtk", "shell/chromium"]);
   return graph;
 }
 
@@ -70,14 +72,14 @@ function* sources(folder) {
 /** The library of a file under src/, or null for one that none holds. */
 function libraryOf(path, graph) {
   const parts = relative(src, path).split(sep);
-  if (parts[0] === "shell" && parts[1] === "gtk") return "shell/gtk";
+  if (parts[0] === "shell" && graph.has(`shell/${parts[1]}`)) return `shell/${parts[1]}`;
   return graph.has(parts[0]) ? parts[0] : null;
 }
 
 /** The library of an include, by its first one or two folders; null for one outside src/. */
 function includedLibrary(include, graph) {
-  if (include.startsWith("shell/gtk/")) return "shell/gtk";
-  const [first] = include.split("/");
+  const [first, second] = include.split("/");
+  if (first === "shell" && graph.has(`shell/${second}`)) return `shell/${second}`;
   return graph.has(first) ? first : null;
 }
 
@@ -108,13 +110,16 @@ const fromSources = wrongIncludes(
   },
   graph,
 );
-// A folder's tests link its library and the support library, which uses net.
+// A folder's tests link its library and the support library, which uses net; those of shell/ also the browser's
+// window, which is portable.
 const support = reachable(graph, "net");
+const alsoTested = { shell: "shell/chromium" };
 const fromTests = wrongIncludes(
   [...sources(join(root, "tests"))],
   (file) => {
     const [folder] = relative(join(root, "tests"), file).split(sep);
-    return graph.has(folder) && new Set([...reachable(graph, folder), ...support]);
+    const extra = alsoTested[folder] ? reachable(graph, alsoTested[folder]) : [];
+    return graph.has(folder) && new Set([...reachable(graph, folder), ...support, ...extra]);
   },
   graph,
 );

@@ -45,9 +45,8 @@ Result<void> create_main_window(AppState& state, const WindowRequest& request) {
     auto options = main_window_options(state.resources);
     options.on_call = request.on_call;
     options.automation = request.automation;
-    auto created = shell::window_backend().and_then([&](shell::Backend /*backend*/) {
-        return state.window.create(std::move(options), request.open);
-    });
+    auto created = shell::window_backend().and_then(
+        [&](shell::Backend /*backend*/) { return state.window.create(std::move(options), request.open); });
     if (created) {
         log_line("setup(): main window created (rc13 Lesson 491)");
     } else {

@@ -2,7 +2,9 @@
 
 #include <latch>
 
+#include "app/permissions.h"
 #include "app/test_app.h"
+#include "platform/environment.h"
 #include "support/results.h"
 
 namespace tw::app {
@@ -132,7 +134,7 @@ TEST(Dispatcher, RightsFollowTheWholeOrigin) {
     Dispatcher dispatcher({table});
 
     const std::vector<std::tuple<std::string, bool, bool>> cases = {
-        {"tidewell://localhost", true, true},
+        {std::string(web_ui_origin()), true, true},
         {"http://127.0.0.1:28789", true, false},
         {"http://localhost:28789", true, false},
         {"http://127.0.0.1:2878", false, false},
@@ -144,6 +146,18 @@ TEST(Dispatcher, RightsFollowTheWholeOrigin) {
     for (const auto& [origin, may_list_modules, may_start_shells] : cases) {
         EXPECT_EQ(call(dispatcher, "tw_module_list", "{}", origin) == "null", may_list_modules) << origin;
         EXPECT_EQ(call(dispatcher, "tw_terminal_start", "{}", origin) == "null", may_start_shells) << origin;
+    }
+}
+
+TEST(Dispatcher, InTheBrowsersWindowTheWebUisRightsGoWithItsOrigin) {
+    const test::TempHome home;
+    platform::set_env("TIDEWELL_WINDOW", "chromium");
+    CommandTable table;
+    table.add("tw_terminal_start", keys(), [] {});
+    Dispatcher dispatcher({table});
+    EXPECT_EQ(call(dispatcher, "tw_terminal_start", "{}", "https://tidewell.localhost"), "null");
+    for (const auto* origin : {"tidewell://localhost", "https://tidewell.localhost:443", "http://tidewell.localhost"}) {
+        EXPECT_NE(call(dispatcher, "tw_terminal_start", "{}", origin), "null") << origin;
     }
 }
 

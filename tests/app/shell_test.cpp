@@ -1,5 +1,7 @@
+#include "app/permissions.h"
 #include "app/test_app.h"
 #include "base/json.h"
+#include "platform/environment.h"
 #include "support/results.h"
 
 namespace tw::app {
@@ -12,14 +14,40 @@ using testing::Not;
 TEST(MainWindow, KeepsTheFirstAddressOfTheWebUiAndNoOther) {
     TestApp app;
     must(app.state.window.create({.start_url = "about:blank"}, app.window_factory()));
-    for (const auto* url : {"http://localhost:28789/",
-                            "tidewell://localhost.example/",
-                            "tidewell://localhost/index.html",
-                            "tidewell://localhost/index.html#secrets"}) {
+    const std::string web_ui(web_ui_origin());
+    for (const auto& url : {std::string("http://localhost:28789/"),
+                            web_ui + ".example/",
+                            web_ui + "/index.html",
+                            web_ui + "/index.html#secrets"}) {
         app.window_options.on_page_load(url);
     }
-    EXPECT_EQ(app.state.window.dashboard_url(), "tidewell://localhost/index.html");
+    EXPECT_EQ(app.state.window.dashboard_url(), web_ui + "/index.html");
     EXPECT_THAT(app.home.log(), HasSubstr("ignoring non-dashboard URL = http://localhost:28789/"));
+}
+
+TEST(MainWindow, InTheBrowsersWindowTheWebUiHasItsOwnOrigin) {
+    TestApp app;
+    platform::set_env("TIDEWELL_WINDOW", "chromium");
+    must(app.state.window.create({.start_url = "about:blank"}, app.window_factory()));
+    app.window_options.on_page_load("tidewell://localhost/index.html");
+    app.window_options.on_page_load("https://tidewell.localhost/index.html");
+    EXPECT_EQ(app.state.window.dashboard_url(), "https://tidewell.localhost/index.html");
+}
+
+TEST(MainWindow, LinksFromTheChatPageToOtherSitesGoToTheBrowser) {
+    for (const auto& [from, to, stays] : {
+             std::tuple{"http://127.0.0.1:28789/chat", "https://example.org/", false},
+             {"http://localhost:28789/chat", "http://127.0.0.1:8080/", false},
+             {"http://127.0.0.1:28789/chat", "http://127.0.0.1:28789/chat?session=2", true},
+             {"http://127.0.0.1:28789/chat", "http://localhost:28789/", true},
+             {"http://127.0.0.1:28789/chat", "tidewell://localhost/index.html", true},
+             {"http://127.0.0.1:28789/chat", "mailto:someone@example.org", true},
+             {"tidewell://localhost/index.html", "https://example.org/", true},
+             {"tidewell://localhost/index.html", "http://127.0.0.1:28789/", true},
+             {"", "https://example.org/", true},
+         }) {
+        EXPECT_EQ(stays_in_window(from, to), stays) << from << " → " << to;
+    }
 }
 
 TEST(ShellCommands, APageRunsNothingButTheLauncherWithAPort) {

@@ -59,6 +59,29 @@ test("a new user signs in, chats, comes back signed in, and signs out without le
   await app.waitFor("#login-form");
 });
 
+test("a link on the chat page to another site opens in the browser, and one to the gateway's own page in the window", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await openChat(app);
+  const chatPage = await app.url();
+  await app.evaluate((gateway) => {
+    document.body.insertAdjacentHTML(
+      "beforeend",
+      `<a id="outside" href="https://velmora.example/docs?a=1">docs</a> <a id="own" href="${gateway}?v=own">own</a>`,
+    );
+  }, new URL("/", chatPage).href);
+
+  await app.click("#outside");
+  await until(() => app.sandbox.opened().length > 0);
+  assert.deepEqual(app.sandbox.opened(), ["https://velmora.example/docs?a=1"]);
+  assert.equal(await app.url(), chatPage);
+  await app.waitFor("#chat-input");
+
+  await app.click("#own");
+  await until(async () => (await app.url()).endsWith("?v=own"));
+  await app.waitFor("#chat-input");
+  assert.equal(app.sandbox.opened().length, 1);
+});
+
 test("a key that expires during a chat is renewed silently", async (t) => {
   const app = await launchRemembered(t);
   await openChat(app);

@@ -137,3 +137,17 @@ test("without a display the program says so and fails", async (t) => {
   assert.equal(status, 1);
   assert.match(stderr, /no display/);
 });
+
+test("without a browser, or with a window that does not exist, the program says so and fails", async (t) => {
+  const sandbox = await Sandbox.create(t);
+  const run = (env) => sandbox.run(program("Tidewell"), [], { env });
+  const missing = await run({ TIDEWELL_WINDOW: "chromium", TIDEWELL_BROWSER: "/nonexistent/chromium" });
+  assert.equal(missing.status, 1);
+  assert.match(missing.stderr, /^\[tidewell\] no browser found: .*apt install chromium/m);
+  assert.match(missing.stderr, /exit — killing launcher child/);
+  assert.match(sandbox.read(".config/Tidewell/tidewell.log"), /no browser found/);
+
+  const unknown = await run({ TIDEWELL_WINDOW: "qt" });
+  assert.equal(unknown.status, 1);
+  assert.match(unknown.stderr, /TIDEWELL_WINDOW=qt names no window: it is "webkit" \(the default\) or "chromium"/);
+});

@@ -69,8 +69,9 @@ TEST(WindowsBrowser, GetsItsTwoPipeEndsAndNoOtherHandle) {
     const auto answer = stand_in.call(R"({"id":7,"method":"Browser.getVersion"})");
     EXPECT_EQ(answer["id"], 7);
     EXPECT_EQ(answer["result"]["product"], "StandIn/1.0");
-    EXPECT_THAT(stand_in.recorded("started")["args"].back().get<std::string>(),
-                testing::MatchesRegex(R"(--remote-debugging-io-pipes=\d+,\d+)"));
+    const auto args = stand_in.recorded("started")["args"].get<std::vector<std::string>>();
+    EXPECT_THAT(args, testing::Contains("--remote-debugging-pipe"));
+    EXPECT_THAT(args, testing::Contains(testing::MatchesRegex(R"(--remote-debugging-io-pipes=\d+,\d+)")));
 
     // The event would outlive this handle in a browser that had inherited it.
     event.close();

@@ -176,6 +176,7 @@ test("Tidewell.exe says that no browser was found, and exits with an error after
   const said = stderr.match(/^\[tidewell\] no browser found: (.*)$/m)?.[1];
   assert.match(said ?? "", /Edge/, stderr);
   assert.ok(desktopLog().includes(said), desktopLog());
+  assert.match(stderr, /exit — killing launcher child/);
 });
 
 /** The Unix processes of the Windows programs started from `file`. */
@@ -190,13 +191,14 @@ function processesOf(file) {
   return readdirSync("/proc").map(Number).filter(Boolean).filter(started);
 }
 
-test("Tidewell.exe loads its page in the browser that it names, which ends when Tidewell is killed", async (t) => {
+/** Starts Tidewell.exe with the stand-in browser, which records what it is asked; `name` keeps it apart. */
+async function startDesktop(t, name, env = {}) {
   const cloud = await startCloud();
   t.after(cloud.close);
-  const browser = join(scratch, "Edge", "msedge.exe");
+  const browser = join(scratch, name, "msedge.exe");
   placeBrowser(browser);
-  const record = join(scratch, "browser.jsonl");
-  const env = { NIMBRA_BASE: cloud.url, TIDEWELL_BROWSER: windowsPath(browser), TW_BROWSER_RECORD: windowsPath(record) };
+  const record = join(scratch, name, "record.jsonl");
+  env = { NIMBRA_BASE: cloud.url, TIDEWELL_BROWSER: windowsPath(browser), TW_BROWSER_RECORD: windowsPath(record), ...env };
   const desktop = new Process(WINE, runWith("Tidewell", [], env).slice(1), {});
   t.after(() => {
     desktop.kill("SIGKILL");
@@ -206,6 +208,11 @@ test("Tidewell.exe loads its page in the browser that it names, which ends when 
     const lines = readFileSync(record, "utf8").split("\n").filter(Boolean);
     return lines.map((line) => JSON.parse(line));
   };
+  return { desktop, browser, recorded };
+}
+
+test("Tidewell.exe loads its page in the browser that it names, which ends when Tidewell is killed", async (t) => {
+  const { desktop, browser, recorded } = await startDesktop(t, "Edge");
 
   const page = await desktop.until(
     () => recorded().find((entry) => entry.fulfilled?.startsWith("https://tidewell.localhost/")),
@@ -223,5 +230,13 @@ test("Tidewell.exe loads its page in the browser that it names, which ends when 
   assert.equal(processesOf(browser).length, 1);
   execFileSync(WINE, [join(BUILD, "tests", "tw_test_child.exe"), "kill", String(started.parent)]);
   await desktop.exited();
+  await until(() => processesOf(browser).length === 0, "the browser to end");
+});
+
+test("Tidewell.exe runs its exit steps when its window is closed, and closes the browser", async (t) => {
+  const { desktop, browser, recorded } = await startDesktop(t, "Edge closed", { TW_BROWSER_CLOSE_PAGE: "1" });
+  assert.equal(await desktop.exited(), 0, desktop.stderr);
+  assert.match(desktop.stderr, /exit — killing launcher child/);
+  assert.equal(recorded().at(-1).method, "Browser.close");
   await until(() => processesOf(browser).length === 0, "the browser to end");
 });

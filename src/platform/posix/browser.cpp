@@ -13,7 +13,9 @@
 
 #include "platform/command.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/posix/descriptor.h"
+#include "platform/posix/spawn.h"
 
 namespace tw::platform {
 namespace {
@@ -44,16 +46,6 @@ struct Launch {
     std::vector<char*> envp;
 };
 
-Result<std::vector<char*>> pointers_to(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (auto& text : texts) {
-        if (text.find('\0') != std::string::npos) return fail("an argument or variable holds a NUL byte");
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 Result<Launch> prepare(const BrowserCommand& command) {
     Launch launch;
     launch.program = command.program.native();
@@ -66,8 +58,8 @@ Result<Launch> prepare(const BrowserCommand& command) {
     launch.arguments.insert(launch.arguments.end(), command.args.begin(), command.args.end());
     launch.arguments.emplace_back("--remote-debugging-pipe");
     launch.variables = environment_entries(Command{.env = command.env});
-    TW_TRY(launch.argv, pointers_to(launch.arguments));
-    TW_TRY(launch.envp, pointers_to(launch.variables));
+    TW_TRY(launch.argv, null_terminated(launch.arguments));
+    TW_TRY(launch.envp, null_terminated(launch.variables));
     return launch;
 }
 
@@ -77,8 +69,8 @@ int above_pipe(int fd, bool close_on_exec) {
 }
 
 /// In the forked child. Writes errno to `report` and ends when the browser cannot be started.
-[[noreturn]] void become_browser(const Launch& launch, pid_t parent, int browser_reads, int browser_writes,
-                                 int report) {
+[[noreturn]] void become_browser(
+    const Launch& launch, pid_t parent, int browser_reads, int browser_writes, int report) {
     // The signal follows the death of the thread that forked, which is the window's thread and lasts as long as the
     // process. The parent may have died before this line.
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
@@ -96,10 +88,9 @@ int above_pipe(int fd, bool close_on_exec) {
     const int reads = above_pipe(browser_reads, false);
     const int writes = above_pipe(browser_writes, false);
     const int nothing = open("/dev/null", O_RDWR);
-    const bool placed = report >= 0 && reads >= 0 && writes >= 0 && nothing >= 0 &&
-                        dup2(nothing, STDIN_FILENO) >= 0 && dup2(nothing, STDOUT_FILENO) >= 0 &&
-                        dup2(nothing, STDERR_FILENO) >= 0 && dup2(reads, kBrowserReads) >= 0 &&
-                        dup2(writes, kBrowserWrites) >= 0;
+    const bool placed = report >= 0 && reads >= 0 && writes >= 0 && nothing >= 0 && dup2(nothing, STDIN_FILENO) >= 0 &&
+                        dup2(nothing, STDOUT_FILENO) >= 0 && dup2(nothing, STDERR_FILENO) >= 0 &&
+                        dup2(reads, kBrowserReads) >= 0 && dup2(writes, kBrowserWrites) >= 0;
     if (placed) {
         // Nothing else of this process reaches the browser; `report` closes on exec.
         const auto first = static_cast<unsigned>(kBrowserWrites + 1);
@@ -119,12 +110,6 @@ Result<void> await_exec(const Descriptor& report) {
     const auto count = uninterrupted([&] { return read(report.get(), &error, sizeof error); });
     if (count == static_cast<ssize_t>(sizeof error)) return fail_errno(error);
     return {};
-}
-
-int reap(pid_t pid) {
-    int status = 0;
-    uninterrupted([&] { return waitpid(pid, &status, 0); });
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 class PosixBrowser final : public BrowserProcess {
@@ -148,8 +133,7 @@ public:
     Result<void> write(std::string_view bytes) override {
         const std::lock_guard lock(write_mutex_);
         while (!bytes.empty()) {
-            const auto written =
-                uninterrupted([&] { return ::write(to_browser_.get(), bytes.data(), bytes.size()); });
+            const auto written = uninterrupted([&] { return ::write(to_browser_.get(), bytes.data(), bytes.size()); });
             if (written < 0) return fail_errno();
             bytes.remove_prefix(static_cast<std::size_t>(written));
         }
@@ -220,8 +204,7 @@ Result<std::unique_ptr<BrowserProcess>> BrowserProcess::start(const BrowserComma
     const pid_t pid = fork();
     if (pid < 0) return fail_errno();
     if (pid == 0) {
-        become_browser(launch, parent, to_browser.read_end.get(), from_browser.write_end.get(),
-                       report.write_end.get());
+        become_browser(launch, parent, to_browser.read_end.get(), from_browser.write_end.get(), report.write_end.get());
     }
     // Also in this process, or the browser could never be reaped before it has started.
     setpgid(pid, pid);
@@ -238,10 +221,12 @@ Result<std::unique_ptr<BrowserProcess>> BrowserProcess::start(const BrowserComma
 }
 
 std::optional<Path> find_browser() {
+    // The one that the user has named, or none: another would surprise.
     if (const auto named = non_blank_env("TIDEWELL_BROWSER")) {
-        const Path program = to_path(*named);
-        if (program.has_parent_path()) return program;
-        return find_on_path(*named);
+        Path program = to_path(*named);
+        if (!program.has_parent_path()) return find_on_path(*named);
+        if (is_file(program)) return program;
+        return std::nullopt;
     }
     for (const char* name : kBrowserNames) {
         if (auto found = find_on_path(name)) return found;

@@ -43,12 +43,6 @@ bool await_any(std::array<pollfd, N>& watched, int timeout_ms = -1) {
     return uninterrupted([&] { return poll(watched.data(), N, timeout_ms); }) > 0;
 }
 
-int reap(pid_t pid) {
-    int status = 0;
-    uninterrupted([&] { return waitpid(pid, &status, 0); });
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
-}
-
 class PosixProcess final : public Process {
 public:
     PosixProcess(Spawned child, bool leads_group, ProcessObserver observer, Latch ended, Latch abandoned)

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -78,16 +79,6 @@ Result<Path> locate(const Path& program) {
     return fail_errno(ENOENT);
 }
 
-Result<std::vector<char*>> null_terminated(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (auto& text : texts) {
-        if (text.find('\0') != std::string::npos) return fail("an argument or variable holds a NUL byte");
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 }  // namespace
 
 Result<Spawned> spawn(const Command& command, bool own_session) {
@@ -105,6 +96,22 @@ Result<Spawned> spawn(const Command& command, bool own_session) {
     TW_TRY(child.errors, plan.connect(STDERR_FILENO, command.errors));
     TW_TRY(child.pid, plan.start(program, command.working_dir, argv.data(), envp.data()));
     return child;
+}
+
+Result<std::vector<char*>> null_terminated(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (auto& text : texts) {
+        if (text.find('\0') != std::string::npos) return fail("an argument or variable holds a NUL byte");
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+int reap(pid_t pid) {
+    int status = 0;
+    uninterrupted([&] { return waitpid(pid, &status, 0); });
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 std::optional<Path> find_on_path(std::string_view name) {

@@ -2,6 +2,9 @@
 
 #include <sys/types.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/posix/descriptor.h"
 #include "platform/process.h"
 
@@ -17,5 +20,11 @@ struct Spawned {
 
 /// With `own_session`, the child leads a new session and process group.
 Result<Spawned> spawn(const Command& command, bool own_session);
+
+/// `texts` as the array of pointers, ended by a null one, that `exec` takes. They must outlive it.
+Result<std::vector<char*>> null_terminated(std::vector<std::string>& texts);
+
+/// Waits for the child's end and collects it. Death by signal n reads as 128 + n.
+int reap(pid_t pid);
 
 }  // namespace tw::platform

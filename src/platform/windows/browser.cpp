@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <type_traits>
+#include <vector>
 
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -33,10 +35,11 @@ Result<PipeEnds> create_pipe(bool browser_reads) {
     return ends;
 }
 
-/// The browser finds its ends by these numbers, which an inherited handle keeps.
-std::string pipe_flag(const PipeEnds& input, const PipeEnds& output) {
+/// The browser opens the pipe only when asked to, and finds its ends by their numbers, which an inherited handle keeps.
+std::vector<std::string> pipe_flags(const PipeEnds& input, const PipeEnds& output) {
     const auto number = [](const Handle& handle) { return reinterpret_cast<std::uintptr_t>(handle.get()); };
-    return fmt::format("--remote-debugging-io-pipes={},{}", number(input.browsers), number(output.browsers));
+    return {"--remote-debugging-pipe",
+            fmt::format("--remote-debugging-io-pipes={},{}", number(input.browsers), number(output.browsers))};
 }
 
 class WindowsBrowser final : public BrowserProcess {
@@ -96,7 +99,7 @@ Result<std::unique_ptr<BrowserProcess>> start_browser(const BrowserCommand& comm
     TW_TRY(auto input, create_pipe(/*browser_reads=*/true));
     TW_TRY(auto output, create_pipe(/*browser_reads=*/false));
     Command process{.program = command.program, .args = command.args, .env = command.env};
-    process.args.push_back(pipe_flag(input, output));
+    std::ranges::move(pipe_flags(input, output), std::back_inserter(process.args));
 
     // It gets no standard streams: nothing but its two ends.
     TW_TRY(auto started, create_suspended(process, {input.browsers.get(), output.browsers.get()}, {}, 0));

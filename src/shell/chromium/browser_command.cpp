@@ -32,7 +32,8 @@ constexpr std::array kQuietFlags{
 std::string first_page(std::string_view title) {
     std::string page = "data:text/html,%3Ctitle%3E";
     for (const unsigned char c : title) {
-        page += is_ascii_alphanumeric(static_cast<char>(c)) ? std::string(1, static_cast<char>(c)) : fmt::format("%{:02X}", c);
+        page += is_ascii_alphanumeric(static_cast<char>(c)) ? std::string(1, static_cast<char>(c))
+                                                            : fmt::format("%{:02X}", c);
     }
     return page + "%3C/title%3E";
 }
@@ -51,6 +52,8 @@ platform::BrowserCommand browser_command(const Path& program, const WindowOption
     args.push_back(fmt::format("--window-size={},{}", options.width, options.height));
     args.insert(args.end(), kQuietFlags.begin(), kQuietFlags.end());
     if (options.automation) args.emplace_back("--remote-debugging-port=0");
+    // Else its crash reports would go to the folder of the user's own Chromium.
+    command.env["BREAKPAD_DUMP_LOCATION"] = to_text(profile_folder(options) / "Crash Reports");
     if (as_root) args.emplace_back("--no-sandbox");
     return command;
 }

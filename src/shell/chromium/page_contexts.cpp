@@ -8,8 +8,8 @@ void PageContexts::created(const json::Value& description) {
     const auto* id = json::find(description, {"id"});
     if (id == nullptr || !id->is_number_integer()) return;
     const bool is_relay = json::text_at(description, {"name"}) == world_ &&
-                          json::text_at(description, {"auxData", "type"}) == "isolated" &&
-                          !main_frame_.empty() && json::text_at(description, {"auxData", "frameId"}) == main_frame_;
+                          json::text_at(description, {"auxData", "type"}) == "isolated" && !main_frame_.empty() &&
+                          json::text_at(description, {"auxData", "frameId"}) == main_frame_;
     if (!is_relay) return;
     const auto number = id->get<std::int64_t>();
     relays_[number] = {.id = number,

@@ -1,8 +1,10 @@
 #include "shell/chromium/window.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "base/json.h"
 #include "base/text.h"
@@ -38,8 +40,41 @@ constexpr std::string_view no_browser_text(platform::System system = platform::k
                  "Google Chrome or Microsoft Edge; TIDEWELL_BROWSER may name its program";
 }
 
+/// Without the focus the browser refuses the asynchronous clipboard; a copy from a selection then does instead.
+constexpr std::string_view kWriteClipboard = R"(async function(text) {
+  try {
+    await navigator.clipboard.writeText(text);
+  } catch {
+    const area = document.createElement("textarea");
+    area.value = text;
+    document.documentElement.append(area);
+    area.select();
+    document.execCommand("copy");
+    area.remove();
+  }
+})";
+
+/// The reasons that the browser gives for a failed load, in words. Any other is shown as it stands.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kFailureReasons{{
+    {"Failed", "The connection failed."},
+    {"TimedOut", "The connection timed out."},
+    {"ConnectionClosed", "The connection was closed."},
+    {"ConnectionReset", "The connection was reset."},
+    {"ConnectionRefused", "Could not connect: Connection refused."},
+    {"ConnectionFailed", "Could not connect."},
+    {"NameNotResolved", "The host name was not found."},
+    {"InternetDisconnected", "There is no network connection."},
+    {"AddressUnreachable", "The address cannot be reached."},
+}};
+
+std::string_view in_words(std::string_view reason) {
+    const auto known =
+        std::ranges::find(kFailureReasons, reason, &std::pair<std::string_view, std::string_view>::first);
+    return known == kFailureReasons.end() ? reason : known->second;
+}
+
 /// The browser injects a script into every frame; these run in the top one only.
-std::string top_frame_only(const char* script) {
+std::string top_frame_only(std::string_view script) {
     return fmt::format("if (self === top) {{\n{}\n}}", script);
 }
 
@@ -51,7 +86,8 @@ class BrowserWindow final : public Window {
 public:
     explicit BrowserWindow(WindowOptions options) : options_(std::move(options)) {}
 
-    ~BrowserWindow() override = default;
+    // The connection goes first, since its thread may be answering into this object until it has.
+    ~BrowserWindow() override { connection_.reset(); }
     BrowserWindow(const BrowserWindow&) = delete;
     BrowserWindow& operator=(const BrowserWindow&) = delete;
 
@@ -63,9 +99,7 @@ public:
         const auto sender = loop_.sender();
         connection_ = std::make_unique<Connection>(
             std::move(browser),
-            [this, sender](Event event) {
-                sender.post([this, event = std::move(event)] { on_event(event); });
-            },
+            [this, sender](Event event) { sender.post([this, event = std::move(event)] { on_event(event); }); },
             [this, sender] { sender.post([this] { on_browser_end(); }); });
         return context(set_up_page(), "the browser's window");
     }
@@ -92,12 +126,20 @@ public:
 
     void present() override {
         loop_.post([this] {
-            connection_->send("Browser.getWindowForTarget", {{"targetId", target_}}, {}, [this](Answer window) {
+            const auto restore = [this](const Answer& window) {
                 if (!window) return;
                 const Value bounds{{"windowState", "normal"}};
-                connection_->send("Browser.setWindowBounds", {{"windowId", window->value("windowId", 0)}, {"bounds", bounds}});
+                connection_->send("Browser.setWindowBounds",
+                                  {{"windowId", window->value("windowId", 0)}, {"bounds", bounds}});
                 connection_->send("Target.activateTarget", {{"targetId", target_}});
-            });
+            };
+            // The answer comes on the connection's thread, and is dealt with on this one.
+            connection_->send("Browser.getWindowForTarget",
+                              {{"targetId", target_}},
+                              {},
+                              [restore, sender = loop_.sender()](Answer window) {
+                                  sender.post([restore, window = std::move(window)] { restore(window); });
+                              });
         });
     }
 
@@ -108,11 +150,10 @@ public:
             // The relay compares its document's origin again, so a navigation cannot slip in between.
             const auto relay = contexts_.current();
             if (!relay || std::ranges::find(origins, relay->origin) == origins.end()) return;
-            call_relay(*relay,
-                       "function(origins, event, payload) { globalThis.deliverEvent?.(origins, event, payload); }",
-                       Value::array({text_argument(join(origins, " ")),
-                                     text_argument(event),
-                                     text_argument(payload_json)}));
+            call_relay(
+                *relay,
+                "function(origins, event, payload) { globalThis.deliverEvent?.(origins, event, payload); }",
+                Value::array({text_argument(join(origins, " ")), text_argument(event), text_argument(payload_json)}));
         });
     }
 
@@ -122,7 +163,7 @@ public:
             if (!relay) return;
             // As a click would: the browser lets a page write to the clipboard only while the user acts on it.
             call_relay(*relay,
-                       "function(text) { return navigator.clipboard.writeText(text); }",
+                       kWriteClipboard,
                        Value::array({text_argument(text)}),
                        /*user_gesture=*/true);
         });
@@ -131,13 +172,15 @@ public:
 private:
     Result<void> set_up_page() {
         TW_TRY(target_, first_page());
-        TW_TRY(const auto attached, connection_->call("Target.attachToTarget", {{"targetId", target_}, {"flatten", true}}));
+        TW_TRY(const auto attached,
+               connection_->call("Target.attachToTarget", {{"targetId", target_}, {"flatten", true}}));
         session_ = attached.value("sessionId", "");
         contexts_.set_main_frame(target_);
 
         // All of it before the first address of the web UI, which the browser would otherwise load without.
         TW_CHECK(connection_->call("Target.setDiscoverTargets", {{"discover", true}}));
         TW_CHECK(page_call("Page.enable", {}));
+        TW_CHECK(page_call("Inspector.enable", {}));
         TW_CHECK(page_call("Runtime.addBinding", {{"name", kBinding}, {"executionContextName", kRelayWorld}}));
         TW_CHECK(page_call("Page.addScriptToEvaluateOnNewDocument",
                            {{"source", top_frame_only(embedded::relay_script())}, {"worldName", kRelayWorld}}));
@@ -146,9 +189,9 @@ private:
         }
         TW_CHECK(page_call("Fetch.enable", {{"patterns", interception_patterns()}}));
         TW_CHECK(page_call("Runtime.enable", {}));
-        std::ignore = connection_->call(
-            "Browser.grantPermissions",
-            {{"origin", kWebUiOrigin}, {"permissions", Value::array({"clipboardSanitizedWrite"})}});
+        std::ignore =
+            connection_->call("Browser.grantPermissions",
+                              {{"origin", kWebUiOrigin}, {"permissions", Value::array({"clipboardSanitizedWrite"})}});
 
         // Not waited for: the browser answers once the document has come, which this thread is to serve.
         set_url(options_.start_url);
@@ -158,7 +201,7 @@ private:
 
     /// The window that app mode opened. It may take a moment to appear after the pipe is ready.
     Result<std::string> first_page() {
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < 500; ++attempt) {
             TW_TRY(const auto targets, connection_->call("Target.getTargets", {}));
             for (const auto& target : targets.value("targetInfos", Value::array())) {
                 if (target.value("type", "") == "page") return target.value("targetId", "");
@@ -206,7 +249,8 @@ private:
         if (event.session != session_) return;
         if (event.method == "Fetch.requestPaused") return on_request(params);
         if (event.method == "Runtime.bindingCalled") return on_call(params);
-        if (event.method == "Runtime.executionContextCreated") return contexts_.created(params.value("context", Value()));
+        if (event.method == "Runtime.executionContextCreated")
+            return contexts_.created(params.value("context", Value()));
         if (event.method == "Runtime.executionContextDestroyed")
             return contexts_.destroyed(params.value("executionContextId", std::int64_t{0}));
         if (event.method == "Runtime.executionContextsCleared") return contexts_.cleared();
@@ -231,11 +275,13 @@ private:
         if (event.method == "Target.targetCreated" && info.value("type", "") == "page" && target != target_) {
             // Its address went to `on_new_window` already, through `Page.windowOpen`.
             connection_->send("Target.closeTarget", {{"targetId", target}});
-        } else if (event.method == "Target.targetDestroyed" && target == target_) {
-            quit();
-        } else if (event.method == "Target.detachedFromTarget" && event.params.value("sessionId", "") == session_) {
-            quit();
+            return;
         }
+        // The user has closed the window.
+        const bool window_gone =
+            (event.method == "Target.targetDestroyed" && target == target_) ||
+            (event.method == "Target.detachedFromTarget" && event.params.value("sessionId", "") == session_);
+        if (window_gone) quit();
     }
 
     void on_browser_end() {
@@ -258,16 +304,19 @@ private:
         if (paused.contains("responseErrorReason") || paused.contains("responseStatusCode")) {
             const auto reason = paused.value("responseErrorReason", "");
             // Given way to another load, or become a download, as on WebKitGTK.
-            if (!in_main_frame || reason.empty() || reason == "Aborted") return page("Fetch.continueRequest", {{"requestId", id}});
-            auto answer = answer_with_page(load_failed_page(url, reason, options_.start_url));
+            if (!in_main_frame || reason.empty() || reason == "Aborted")
+                return page("Fetch.continueRequest", {{"requestId", id}});
+            auto answer = answer_with_page(load_failed_page(url, in_words(reason), options_.start_url));
             answer["requestId"] = id;
             return page("Fetch.fulfillRequest", std::move(answer));
         }
-        if (is_document && in_main_frame && options_.on_navigation) {
-            const auto from = current_url().value_or("");
-            if (!options_.on_navigation(from, url)) return page("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Aborted"}});
-        }
-        if (!url.starts_with(fmt::format("{}/", kWebUiOrigin))) return page("Fetch.continueRequest", {{"requestId", id}});
+        // A dropped file, as on WebKitGTK, would replace the page with no way back.
+        const bool refused = is_document && in_main_frame &&
+                             (url.starts_with("file:") ||
+                              (options_.on_navigation && !options_.on_navigation(current_url().value_or(""), url)));
+        if (refused) return page("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Aborted"}});
+        if (!url.starts_with(fmt::format("{}/", kWebUiOrigin)))
+            return page("Fetch.continueRequest", {{"requestId", id}});
         // Any page can send a request here, so this must never have a side effect.
         auto answer = answer_asset_request(embedded::assets(), url, options_.content_security_policy);
         if (!answer) return page("Fetch.failRequest", {{"requestId", id}, {"errorReason", "FileNotFound"}});
@@ -281,7 +330,7 @@ private:
         if (!relay) return;
         const auto message = called.value("payload", "");
         std::string_view rest = message;
-        const auto number = std::string(take_line(rest));
+        const auto number = take_line(rest);
         PageCall call;
         call.origin = relay->origin;
         call.command = take_line(rest);

@@ -141,12 +141,19 @@ private:
         return nullptr;
     }
 
-    /// WebKit shows a dropped file that the page does not take in place of the page, with no way back.
+    /// WebKit shows a dropped file that the page does not take in place of the page, with no way back. A link to
+    /// another site may go to the user's browser instead of the window; only a click is asked about, since WebKit
+    /// does not say whether a navigation is the top frame's, and a frame's own loads are no link.
     gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
         auto* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        if (!requested_url(action).starts_with("file:")) return FALSE;
+        const auto url = requested_url(action);
+        const bool is_click =
+            webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+        if (!url.starts_with("file:") && (!is_click || options_.on_navigation(current_url().value_or(""), url))) {
+            return FALSE;
+        }
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }

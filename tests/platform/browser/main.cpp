@@ -1,9 +1,10 @@
-// A stand-in for the browser of the Chromium window, for the tests on Windows, where there is none. It speaks the
-// DevTools protocol over the two handles that `--remote-debugging-io-pipes=<read>,<write>` names, and answers each
-// command as a browser would, as far as a page that is never drawn allows: a navigation to an intercepted address
-// waits for the answer to its paused request, and then commits. What it was asked goes to the file that
-// TW_BROWSER_RECORD names, one JSON object a line. With `--start-child` it first starts a child that sleeps.
-// Only `Browser.close`, closing its page, or its job end it.
+// A stand-in for the browser of the Chromium window, for the tests on Windows, where there is none. Given
+// `--remote-debugging-pipe`, it speaks the DevTools protocol over the two handles that
+// `--remote-debugging-io-pipes=<read>,<write>` names, and answers each command as a browser would, as far as a page
+// that is never drawn allows: a navigation to an intercepted address waits for the answer to its paused request, and
+// then commits. What it was asked goes to the file that TW_BROWSER_RECORD names, one JSON object a line. With
+// `--start-child` it first starts a child that sleeps. With TW_BROWSER_CLOSE_PAGE set, its page closes once it has
+// loaded. Only `Browser.close`, closing its page, or its job end it.
 
 #include <algorithm>
 #include <cstdint>
@@ -220,6 +221,10 @@ private:
         emit("Page.lifecycleEvent",
              {{"frameId", kFrame}, {"loaderId", loader_id()}, {"name", "load"}, {"timestamp", 1.0}});
         emit("Page.frameStoppedLoading", {{"frameId", kFrame}});
+        // As when the user closes the window; the browser then waits to be told to close.
+        if (get_env("TW_BROWSER_CLOSE_PAGE") && url_ != "about:blank") {
+            emit("Target.targetDestroyed", {{"targetId", kTarget}}, false);
+        }
     }
 
     void create_contexts() {
@@ -305,8 +310,9 @@ int main(int argc, char** argv) {
         record({{"child", child->id()}});
     }
 
+    // As the browser, it opens no pipe unless asked to.
     const auto handles = pipe_handles(args);
-    if (!handles) return 2;
+    if (!handles || std::ranges::find(args, "--remote-debugging-pipe") == args.end()) return 2;
     // A browser need not end with its pipe, so neither does this one.
     if (!StandIn(handles->first, handles->second, first_page(args)).serve()) {
         std::this_thread::sleep_for(std::chrono::minutes(1));
