@@ -23,11 +23,14 @@ std::string sign_in_endpoint() {
     return cloud::strip_v1_suffix(platform::non_blank_env("NIMBRA_API_URL").value_or(std::string(product::kCloudRoot)));
 }
 
-Result<std::string> post_login(const std::string& endpoint, const Credentials& credentials) {
+Result<std::string> post_login(const std::string& endpoint, const Credentials& credentials, std::stop_token stop) {
     const json::Value body = {{"email", trim(credentials.email)}, {"password", credentials.password}};
     const cloud::Client client{.base_url = endpoint};
-    const auto response = client.send(
-        {.method = "POST", .path = "/v1/users/login", .body = json::compact(body), .timeout = kQueryTimeout});
+    const auto response = client.send({.method = "POST",
+                                       .path = "/v1/users/login",
+                                       .body = json::compact(body),
+                                       .timeout = kQueryTimeout,
+                                       .stop = std::move(stop)});
     if (response) {
         if (!response->is_success()) return refusal(response->status, response->body);
         return response->body;

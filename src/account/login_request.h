@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "account/cached_creds.h"
@@ -26,7 +27,7 @@ struct NimbraLoginInfo {
 std::string sign_in_endpoint();
 
 /// The body of a successful answer.
-Result<std::string> post_login(const std::string& endpoint, const Credentials& credentials);
+Result<std::string> post_login(const std::string& endpoint, const Credentials& credentials, std::stop_token stop = {});
 
 /// Fails when `body` is not JSON; empty when it holds no token. `sent_email` serves when it names no address.
 Result<std::optional<NimbraLoginInfo>> read_login_answer(const std::string& body,

@@ -36,9 +36,11 @@ Result<NimbraLoginInfo> request_key(const Credentials& typed) {
                 utf8::first_characters(body, kExcerptLength));
 }
 
-Result<NimbraLoginInfo> request_renewed_key(const Credentials& cached, const std::string& endpoint) {
+Result<NimbraLoginInfo> request_renewed_key(const Credentials& cached,
+                                            const std::string& endpoint,
+                                            std::stop_token stop) {
     log_line("silent_relogin: POST /v1/users/login starting");
-    const auto body = post_login(endpoint, cached);
+    const auto body = post_login(endpoint, cached, std::move(stop));
     if (!body) {
         log_line("silent_relogin: HTTP failed: {}", body.error());
         return fail("silent relogin HTTP failed: {}", body.error());
@@ -120,7 +122,7 @@ void Session::update_cached_creds(const NimbraLoginInfo& login, const std::strin
 
 // Silent sign-in
 
-Result<std::optional<NimbraLoginInfo>> Session::silent_relogin() {
+Result<std::optional<NimbraLoginInfo>> Session::relogin_with_cached_creds(std::stop_token stop) {
     const std::lock_guard lock(changing_);
     log_line("silent_relogin: entered");
     const auto endpoint = sign_in_endpoint();
@@ -139,7 +141,7 @@ Result<std::optional<NimbraLoginInfo>> Session::silent_relogin() {
     }
     log_line("silent_relogin: creds loaded for {}", cached->email);
 
-    TW_TRY(auto login, request_renewed_key(*cached, endpoint));
+    TW_TRY(auto login, request_renewed_key(*cached, endpoint, std::move(stop)));
     install_renewed_key(login);
     print_and_log(fmt::format("silent_relogin: success — user={}, tier={}", login.email, login.tier));
     if (supervisor_.kill_launcher()) {
@@ -218,11 +220,11 @@ Result<void> Session::nimbra_logout() {
 
 // Start-up
 
-void Session::validate_nimbra_key_at_startup() {
-    if (!check_stored_key()) return;
+void Session::validate_nimbra_key_at_startup(std::stop_token stop) {
+    if (!check_stored_key(stop)) return;
     // "Stay signed in" is a promise to sign in again without the user, and the commonest need for it is a key that
     // expired while Tidewell was closed.
-    const auto renewed = silent_relogin();
+    const auto renewed = relogin_with_cached_creds(std::move(stop));
     if (!renewed) {
         log_line("validate_nimbra_key_at_startup: silent_relogin failed ({}); the user must sign in", renewed.error());
     } else if (*renewed) {
@@ -231,7 +233,7 @@ void Session::validate_nimbra_key_at_startup() {
     }
 }
 
-bool Session::check_stored_key() {
+bool Session::check_stored_key(std::stop_token stop) {
     const std::lock_guard lock(changing_);
     const auto client = cloud::signed_in_client();
     if (!client) {
@@ -240,7 +242,7 @@ bool Session::check_stored_key() {
     }
 
     // Only the status counts, so a body that broke off is as good as a whole one.
-    const auto answer = client->fetch({.path = kAccountPath, .timeout = kKeyCheckTimeout});
+    const auto answer = client->fetch({.path = kAccountPath, .timeout = kKeyCheckTimeout, .stop = std::move(stop)});
     const auto response = answer ? std::optional(*answer) : answer.error().response;
     if (response && response->status < 400) {
         log_line("validate_nimbra_key_at_startup: NIMBRA key is valid");

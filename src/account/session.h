@@ -4,6 +4,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "account/login_request.h"
@@ -30,7 +31,7 @@ public:
     Result<NimbraLoginInfo> nimbra_login(const std::string& email, const std::string& password, bool remember);
 
     /// Signs in again with the cached credentials. Empty when there are none.
-    Result<std::optional<NimbraLoginInfo>> silent_relogin();
+    Result<std::optional<NimbraLoginInfo>> silent_relogin() { return relogin_with_cached_creds({}); }
 
     /// Takes every step, and then fails if the key or the cached credentials are known to be still stored.
     Result<void> nimbra_logout();
@@ -39,12 +40,14 @@ public:
     void nimbra_401_detector(const std::string& line);
 
     /// Asks the service once about the stored key, and removes it if it is rejected; then signs in again when the
-    /// credentials are cached. No answer changes nothing.
-    void validate_nimbra_key_at_startup();
+    /// credentials are cached. No answer changes nothing; `stop` abandons the requests.
+    void validate_nimbra_key_at_startup(std::stop_token stop);
 
 private:
     /// True when the key was rejected and removed.
-    bool check_stored_key();
+    bool check_stored_key(std::stop_token stop);
+    /// `silent_relogin`, whose request `stop` abandons.
+    Result<std::optional<NimbraLoginInfo>> relogin_with_cached_creds(std::stop_token stop);
     void set_key(const std::optional<std::string>& key);
     Result<std::string_view> install_key(const NimbraLoginInfo& login);
     void update_cached_creds(const NimbraLoginInfo& login, const std::string& password, bool remember);

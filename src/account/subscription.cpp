@@ -63,7 +63,7 @@ Result<bool> Subscription::set_tier_defaults(std::optional<bool> force) {
     return context(gateway::seed_tier_default_model(config_, tiers_.known_tier()), "set_tier_defaults");
 }
 
-std::optional<cloud::Tier> Subscription::resolve_tier_at_startup() {
+std::optional<cloud::Tier> Subscription::resolve_tier_at_startup(std::stop_token stop) {
     if (const auto cached = tiers_.cached_tier()) {
         log_line("resolve_tier_at_startup: using cached tier {}", wire_name(*cached));
         return cached;
@@ -73,7 +73,7 @@ std::optional<cloud::Tier> Subscription::resolve_tier_at_startup() {
         log_line("resolve_tier_at_startup: no JWT available ({})", client.error());
         return std::nullopt;
     }
-    const auto status = tiers_.fetch_auth_me(*client, kStartupTimeout);
+    const auto status = tiers_.fetch_auth_me(*client, kStartupTimeout, std::move(stop));
     if (!status) {
         log_line("resolve_tier_at_startup: tier fetch failed ({}); falling back to Free seed", status.error());
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -54,8 +55,8 @@ public:
     /// model changed.
     Result<bool> set_tier_defaults(std::optional<bool> force);
 
-    /// Asks briefly, and publishes the tier. Empty when the service has not told it.
-    std::optional<cloud::Tier> resolve_tier_at_startup();
+    /// Asks briefly, and publishes the tier. Empty when the service has not told it, or `stop` came first.
+    std::optional<cloud::Tier> resolve_tier_at_startup(std::stop_token stop);
 
     /// Publishes the tier and seeds its defaults. What cannot be written is a warning in the name of `operation`.
     void adopt_tier(cloud::Tier tier, std::string_view operation);

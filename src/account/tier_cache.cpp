@@ -25,8 +25,8 @@ struct AuthMeResponse {
 
 TierCache::TierCache(SteadyClock clock) : account_(kLifetime, std::move(clock)) {}
 
-Result<TierStatus> TierCache::fetch_auth_me(const cloud::Client& client, Duration timeout) {
-    TW_TRY(const auto answer, query<AuthMeResponse>(client, kAccountPath, timeout));
+Result<TierStatus> TierCache::fetch_auth_me(const cloud::Client& client, Duration timeout, std::stop_token stop) {
+    TW_TRY(const auto answer, query<AuthMeResponse>(client, kAccountPath, timeout, std::move(stop)));
     const auto tier = cloud::parse_tier(answer.tier);
     TierStatus status{.tier = tier,
                       .plan_code = answer.plan_code,

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "account/query.h"
@@ -34,7 +35,9 @@ public:
     explicit TierCache(SteadyClock clock = std::chrono::steady_clock::now);
 
     /// Asks the service and keeps its answer. A failure changes nothing.
-    Result<TierStatus> fetch_auth_me(const cloud::Client& client, Duration timeout = kQueryTimeout);
+    Result<TierStatus> fetch_auth_me(const cloud::Client& client,
+                                     Duration timeout = kQueryTimeout,
+                                     std::stop_token stop = {});
 
     /// Asks only when the last answer is five minutes old.
     Result<TierStatus> cached_auth_me(const cloud::Client& client);

@@ -4,6 +4,7 @@
 #include "agents/programs.h"
 #include "agents/run_directory.h"
 #include "base/text.h"
+#include "platform/log.h"
 #include "platform/process.h"
 
 namespace tw::agents {
@@ -22,7 +23,12 @@ Result<platform::ProcessId> write_meta_and_spawn(const RunRequest& request,
                                             {"TW_AGENT_DEVICE", request.device_id}},
                                     .output = platform::Stdio::Null,
                                     .errors = platform::Stdio::Null};
-    return context(platform::start_detached(command), "spawning worker " + to_text(worker));
+    TW_TRY(const auto pid, context(platform::start_detached(command), "spawning worker " + to_text(worker)));
+    // Without the record a worker that dies is not noticed, yet the run goes on: it is no reason to abandon it.
+    if (const auto recorded = directory.record_worker(pid); !recorded) {
+        platform::print_error("[agents] run {}: {}", request.run_id, recorded.error());
+    }
+    return pid;
 }
 
 Result<RunLaunch> launch_run(const AgentClient& client,

@@ -105,7 +105,11 @@ std::string run_summary_text(const std::optional<std::string>& content, RunStatu
 
 Result<void> report_finished_run(const RunRequest& request, const RunResult& result) {
     if (is_blank(request.jwt)) return fail("no JWT available for the run");
-    const AgentClient client{{cloud::resolve_nimbra_base_url(), std::string(trim(request.jwt))}};
+    return report_finished_run(
+        AgentClient{{cloud::resolve_nimbra_base_url(), std::string(trim(request.jwt))}}, request, result);
+}
+
+Result<void> report_finished_run(const AgentClient& client, const RunRequest& request, const RunResult& result) {
     const Report report{request, result};
 
     const auto requested = client.workspace_write(report.note_id, "request", report.request_note());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agents/client.h"
 #include "agents/run_directory.h"
 
 /// Telling the cloud how a run went.
@@ -14,5 +15,8 @@ std::string run_summary_text(const std::optional<std::string>& content, RunStatu
 /// Writes the request, status, result and history into the task's note, then completes the run. Each step is tried
 /// whatever became of those before it, and the first error is returned.
 Result<void> report_finished_run(const RunRequest& request, const RunResult& result);
+
+/// The same through `client`, whose token serves in place of the request's.
+Result<void> report_finished_run(const AgentClient& client, const RunRequest& request, const RunResult& result);
 
 }  // namespace tw::agents

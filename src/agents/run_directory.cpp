@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/process_table.h"
 
 namespace tw::agents {
 namespace {
@@ -10,6 +11,7 @@ namespace {
 constexpr auto kRequestFile = "meta.json";
 constexpr auto kResultFile = "result.json";
 constexpr auto kDoneFile = "done";
+constexpr auto kWorkerFile = "worker.json";
 
 Result<void> write(const Path& file, std::string_view text) {
     return context(platform::replace_file(file, text), "writing " + to_text(file));
@@ -51,6 +53,22 @@ Result<void> RunDirectory::write_run_result(const RunResult& result) const {
 
 bool RunDirectory::is_done() const {
     return platform::is_file(path / kDoneFile);
+}
+
+Result<void> RunDirectory::record_worker(platform::ProcessId pid) const {
+    const WorkerRecord worker{pid, platform::process_start_time(pid)};
+    return write(path / kWorkerFile, json::pretty(worker));
+}
+
+bool RunDirectory::has_lost_its_worker() const {
+    if (is_done()) return false;
+    const auto worker = platform::read_text_file(path / kWorkerFile).and_then([](const std::string& text) {
+        return json::parse<WorkerRecord>(text);
+    });
+    if (!worker) return false;
+    // Read again after the look at the worker, which may have finished meanwhile.
+    const bool is_alive = worker->started && platform::process_start_time(worker->pid) == worker->started;
+    return !is_alive && !is_done();
 }
 
 }  // namespace tw::agents

@@ -3,6 +3,7 @@
 #include "agents/records.h"
 #include "base/json.h"
 #include "platform/path.h"
+#include "platform/system.h"
 
 /// The folder through which a run is handed to the worker and back. It fills in this order: the request, the two logs,
 /// the result, and last the "done" marker.
@@ -59,6 +60,15 @@ inline RunStatus status_of(const RunResult& result) {
     return result.finished && result.exit_code == 0 ? RunStatus::Succeeded : RunStatus::Failed;
 }
 
+/// The process that carries a run out. Its start time tells it apart from a later process that is given the same id.
+struct WorkerRecord {
+    platform::ProcessId pid = 0;
+    std::optional<std::uint64_t> started;
+
+    static constexpr auto kJson = json::record(
+        "WorkerRecord", json::field("pid", &WorkerRecord::pid), json::field("started", &WorkerRecord::started));
+};
+
 struct RunDirectory {
     Path path;
 
@@ -76,6 +86,12 @@ struct RunDirectory {
 
     [[nodiscard]] Result<void> write_run_result(const RunResult& result) const;
     [[nodiscard]] bool is_done() const;
+
+    /// Notes the worker that has just been started.
+    [[nodiscard]] Result<void> record_worker(platform::ProcessId pid) const;
+
+    /// Whether the recorded worker has ended without a result. False while nobody is recorded.
+    [[nodiscard]] bool has_lost_its_worker() const;
 };
 
 }  // namespace tw::agents

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "agents/lost_runs.h"
 #include "calendar/client.h"
 
 namespace tw::agents {
@@ -63,10 +64,13 @@ std::vector<Occurrence> collect_due_occurrences(const std::vector<calendar::Even
 }
 
 Result<TickOutcome> run_tick(const AgentClient& client, const Path& tasks_folder, TickWindow window, Instant now) {
+    const auto unclosed = close_lost_runs(client, tasks_folder);
     const Instant from = floor<seconds>(now);
     const auto until = from + saturated(window.lookahead_minutes);
     TW_TRY(const auto events, fetch_window_events(client, from - saturated(window.backfill_minutes), until));
-    return launch_due_occurrences(client, tasks_folder, collect_due_occurrences(events, from, until));
+    auto outcome = launch_due_occurrences(client, tasks_folder, collect_due_occurrences(events, from, until));
+    outcome.errors.insert(outcome.errors.end(), unclosed.begin(), unclosed.end());
+    return outcome;
 }
 
 }  // namespace tw::agents

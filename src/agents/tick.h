@@ -29,7 +29,8 @@ std::vector<Occurrence> collect_due_occurrences(const std::vector<calendar::Even
                                                 Instant from,
                                                 Instant until);
 
-/// Claims and launches all that is due. Fails only when the calendar cannot be fetched.
+/// Closes the runs whose worker was lost, then claims and launches all that is due. Fails only when the calendar cannot
+/// be fetched.
 Result<TickOutcome> run_tick(const AgentClient& client, const Path& tasks_folder, TickWindow window, Instant now);
 
 }  // namespace tw::agents

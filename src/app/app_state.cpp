@@ -9,11 +9,12 @@
 namespace tw::app {
 namespace {
 
-gateway::Supervisor::Settings supervisor_settings(const Path& resources, std::uint16_t port) {
+gateway::Supervisor::Settings supervisor_settings(const Path& resources, std::uint16_t port, std::stop_token exiting) {
     return {
         .launcher = platform::sibling_program(gateway::kLauncherName).value_or(Path()),
         .resources = platform::absolute_path(resources),
         .port = port,
+        .stop = std::move(exiting),
     };
 }
 
@@ -33,7 +34,7 @@ AppState::AppState(Surroundings surroundings)
     : resources(std::move(surroundings.resources)),
       credentials(std::move(surroundings.credentials)),
       gateway_config(platform::chat_json_path()),
-      supervisor(gateway_config, supervisor_settings(resources, surroundings.gateway_port)),
+      supervisor(gateway_config, supervisor_settings(resources, surroundings.gateway_port, exiting.get_token())),
       navigator(control_of(window), surroundings.gateway_port),
       subscription(gateway_config),
       session(gateway_config, supervisor, subscription, *credentials, needs_nimbra_login),

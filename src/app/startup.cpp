@@ -41,12 +41,17 @@ void restore_provider_keys(AppState& state) {
     }
 }
 
+Result<void> open_main_window(AppState& state, shell::WindowOptions options, const WindowFactory& open) {
+    // A backend that does not exist is a mistake to say, not one to replace by the default.
+    TW_CHECK(shell::window_backend());
+    return state.window.create(std::move(options), open);
+}
+
 Result<void> create_main_window(AppState& state, const WindowRequest& request) {
     auto options = main_window_options(state.resources);
     options.on_call = request.on_call;
     options.automation = request.automation;
-    auto created = shell::window_backend().and_then(
-        [&](shell::Backend /*backend*/) { return state.window.create(std::move(options), request.open); });
+    auto created = open_main_window(state, std::move(options), request.open);
     if (created) {
         log_line("setup(): main window created (rc13 Lesson 491)");
     } else {
@@ -80,10 +85,13 @@ Result<void> setup_app(AppState& state, const WindowRequest& window) {
     install_panic_hook();
     share_resources_dir(state);
     TW_TRY(const bool provider_configured, gateway::prepare_gateway(state.gateway_config, state.resources));
-    state.session.validate_nimbra_key_at_startup();
-    gateway::configure_for_tier(state.gateway_config, state.subscription.resolve_tier_at_startup());
+    const auto stop = state.exiting.get_token();
+    state.session.validate_nimbra_key_at_startup(stop);
+    gateway::configure_for_tier(state.gateway_config, state.subscription.resolve_tier_at_startup(stop));
     restore_provider_keys(state);
     gateway::start_or_defer_gateway(state.supervisor, provider_configured);
+    // An exit asked for during the waits above makes no window, which would only be closed again.
+    if (stop.stop_requested()) return {};
     TW_CHECK(create_main_window(state, window));
     state.local_modules.discover(state.resources);
     start_workspace_sync(state);

@@ -68,7 +68,11 @@ void migrate_older_forms(ConfigFile& config) {
 void migrate_legacy_user_config(const ConfigFile& config) {
     const Path& target = config.path();
     const Path legacy = target.parent_path() / "vavorodo.json";
-    if (platform::path_exists(target) || !platform::path_exists(legacy)) {
+    // Set while the target is only the stand-in that start-up wrote after a failed move, which the old file replaces.
+    const Path pending = target.parent_path() / "vavorodo.json.pending";
+    const bool is_retry = platform::path_exists(pending);
+    if ((platform::path_exists(target) && !is_retry) || !platform::path_exists(legacy)) {
+        if (is_retry) std::ignore = platform::remove_file(pending);
         print_error("[tidewell] user config: no migration needed ({})", to_text(target));
         return;
     }
@@ -77,8 +81,12 @@ void migrate_legacy_user_config(const ConfigFile& config) {
             "[tidewell] WARNING: user-config migration rolled back; will retry next launch. reason='{}' legacy={}",
             copied.error(),
             to_text(legacy));
+        if (const auto marked = platform::replace_file(pending, ""); !marked) {
+            print_error("[tidewell] WARNING: could not note the migration for the next launch: {}", marked.error());
+        }
         return;
     }
+    std::ignore = platform::remove_file(pending);
     if (const auto removed = platform::remove_file(legacy); !removed) {
         print_error("[tidewell] migration wrote {} but could not remove legacy {}: {}",
                     to_text(target),

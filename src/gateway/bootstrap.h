@@ -6,7 +6,8 @@
 /// Bringing `chat.json` into being, or up to date, at start-up. Each step reports on standard error.
 namespace tw::gateway {
 
-/// Moves "vavorodo.json" of an earlier release to the new name. The old file goes only once its copy is verified.
+/// Moves "vavorodo.json" of an earlier release to the new name. The old file goes only once its copy is verified; until
+/// then each start tries again, also over the configuration that start-up has written meanwhile.
 void migrate_legacy_user_config(const ConfigFile& config);
 
 /// Writes a minimal configuration on the first run, which alone can fail; later it migrates older forms.

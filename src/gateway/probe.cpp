@@ -130,7 +130,8 @@ Result<int> status_of_answer(std::string_view answer) {
 
 Result<void> wait_for_gateway_ready(std::uint16_t port,
                                     Duration timeout,
-                                    const std::function<std::optional<std::string>()>& hopeless) {
+                                    const std::function<std::optional<std::string>()>& hopeless,
+                                    const std::stop_token& stop) {
     const auto deadline = SteadyClock::now() + timeout;
     log_line("wait_for_gateway_ready: start port={} timeout={} (rc5: HTTP-level final probe, 30s budget)",
              port,
@@ -141,11 +142,12 @@ Result<void> wait_for_gateway_ready(std::uint16_t port,
         if (const auto reason = hopeless ? hopeless() : std::nullopt) {
             return fail("gateway did not become ready on port {}: {}", port, *reason);
         }
+        if (stop.stop_requested()) return fail("gateway did not become ready on port {}: the wait was cancelled", port);
         const auto ready = check_ready(port, ++round);
         if (ready) return {};
         const bool is_last = SteadyClock::now() + pause >= deadline;
         if (round == 1 || round % 10 == 0 || is_last) log_line("wait_for_gateway_ready: {}", ready.error());
-        std::this_thread::sleep_for(pause);
+        sleep_for(pause, stop);
     }
 
     auto message = fmt::format("gateway did not become ready on port {} within {}", port, format_duration(timeout));

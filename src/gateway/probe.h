@@ -22,9 +22,11 @@ Result<int> probe_gateway_http(std::string_view url, Duration timeout);
 /// The status in the first line of an answer, as `probe_gateway_http` reads it.
 Result<int> status_of_answer(std::string_view answer);
 
-/// Probes with growing pauses until the gateway answers. `hopeless` may end the wait early by giving a reason.
+/// Probes with growing pauses until the gateway answers. `hopeless` may end the wait early by giving a reason; `stop`
+/// cuts a pause short, so that `hopeless` is asked at once.
 Result<void> wait_for_gateway_ready(std::uint16_t port,
                                     Duration timeout,
-                                    const std::function<std::optional<std::string>()>& hopeless = {});
+                                    const std::function<std::optional<std::string>()>& hopeless = {},
+                                    const std::stop_token& stop = {});
 
 }  // namespace tw::gateway

@@ -171,10 +171,14 @@ bool Supervisor::gateway_is_serving() const {
     return true;
 }
 
+bool Supervisor::is_interrupted() const {
+    return interruptions_ > 0 || settings_.stop.stop_requested();
+}
+
 bool Supervisor::await_key() {
     const auto deadline = std::chrono::steady_clock::now() + settings_.key_limit;
     while (!environment_key()) {
-        if (interruptions_ > 0) return false;
+        if (is_interrupted()) return false;
         if (std::chrono::steady_clock::now() >= deadline) return publish_env_key_from_chat_json(config_);
         std::this_thread::sleep_for(100ms);
     }
@@ -183,7 +187,7 @@ bool Supervisor::await_key() {
 
 Result<void> Supervisor::launch() {
     constexpr std::string_view kInterrupted = "the launch was cancelled";
-    if (interruptions_ > 0) return fail(std::string(kInterrupted));
+    if (is_interrupted()) return fail(std::string(kInterrupted));
     if (const auto cleared = kill_orphan_holding_port(port()); !cleared) {
         print_error("[tidewell] Lesson 462: kill_orphan_holding_port({}) returned: {}", port(), cleared.error());
     }
@@ -198,9 +202,11 @@ Result<void> Supervisor::launch() {
     }
     latest_.exchange(launch);
 
-    auto ready = wait_for_gateway_ready(port(), settings_.ready_limit, [&] {
-        return interruptions_ > 0 ? std::optional(std::string(kInterrupted)) : launch->end_reason();
-    });
+    auto ready = wait_for_gateway_ready(
+        port(),
+        settings_.ready_limit,
+        [&] { return is_interrupted() ? std::optional(std::string(kInterrupted)) : launch->end_reason(); },
+        settings_.stop);
     if (ready || !contains(ready.error().text, "missing required resource")) return ready;
     return fail("{}. The gateway's files ({}, package.json, node_modules and {}) belong in {}",
                 ready.error(),

@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ public:
         std::uint16_t port = product::kGatewayPort;
         Duration ready_limit = std::chrono::seconds(30);
         Duration key_limit = std::chrono::seconds(20);  ///< For a sign-in in flight to publish its key.
+        std::stop_token stop;  ///< The application's end: cancels the launch in flight and refuses the next.
     };
     using RejectedKeyHandler = std::function<void(const std::string& line)>;
 
@@ -71,6 +73,7 @@ private:
     };
 
     [[nodiscard]] bool gateway_is_serving() const;
+    [[nodiscard]] bool is_interrupted() const;
     bool await_key();
     Result<void> launch();
     void start_rejected_key_handler(const std::string& line);

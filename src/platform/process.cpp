@@ -35,7 +35,8 @@ Result<RunResult> run(Command command, const RunOptions& options) {
             process->close_input();
         });
     }
-    if (options.time_limit && !process->wait_for(*options.time_limit)) {
+    // Decided by the child's own end: a descendant that holds the pipes after it only shortens the output.
+    if (options.time_limit && !process->wait_for_end(*options.time_limit)) {
         result.timed_out = true;
         process->kill();
     }

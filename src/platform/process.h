@@ -71,6 +71,9 @@ public:
     virtual int wait() = 0;
     virtual std::optional<int> wait_for(Duration limit) = 0;
 
+    /// Whether the child itself ends within `limit`. Its output may still be read for a while after that.
+    virtual bool wait_for_end(Duration limit) = 0;
+
     /// Ends the child at once, without waiting for it. Harmless when it has ended.
     virtual void kill() = 0;
 };

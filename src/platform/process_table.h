@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,10 @@ struct RunningProgram {
 
 /// The processes that are alive; on Linux, only the user's own.
 Result<std::vector<RunningProgram>> running_programs();
+
+/// When the process is alive, the time of its start in a unit of the system's: together with the id, it tells the
+/// process apart from one that is given the same id after it.
+std::optional<std::uint64_t> process_start_time(ProcessId id);
 
 /// Ends one process at once. One that has already gone is no error.
 Result<void> kill_process(ProcessId id);

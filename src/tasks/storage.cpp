@@ -1,6 +1,8 @@
 #include "tasks/storage.h"
 
 #include "base/text.h"
+#include "cloud/account.h"
+#include "crypto/hash.h"
 #include "crypto/random.h"
 #include "platform/files.h"
 
@@ -12,6 +14,8 @@ constexpr auto kBackupFile = "tasks.json.bak";
 constexpr auto kSyncStateFile = "sync_state.json";
 constexpr auto kDeletionsFile = "deleted_tasks.json";
 constexpr auto kTokenFile = "nimbra_task_token";
+constexpr auto kOwnerFile = "account";  ///< Who the first list belongs to.
+constexpr auto kAccountsFolder = "accounts";
 
 /// In the file, what is absent is left out.
 struct StoredTask : Task {
@@ -69,7 +73,30 @@ Result<Record> load(const Path& file) {
     return context(json::parse<Record>(*text), "decoding " + to_text(file.filename()));
 }
 
+/// A name for the account's folder, whatever the characters of its id.
+std::string account_key(std::string_view token) {
+    const auto id = cloud::user_id_from_jwt(token);
+    return id.empty() ? "" : crypto::sha256_hex(id).substr(0, 32);
+}
+
 }  // namespace
+
+Result<void> Storage::select_account_of(std::string_view token) {
+    auto key = account_key(token);
+    const auto owner_file = root_ / kOwnerFile;
+    TW_TRY(auto owner, read(owner_file));
+    if (!key.empty() && !owner) {
+        TW_CHECK(write(owner_file, key));
+        owner = key;
+    }
+    folder_ = key.empty() || key == owner ? root_ : root_ / kAccountsFolder / key;
+    selected_ = std::move(key);
+    return {};
+}
+
+bool Storage::has_selected_account_of(std::string_view token) const {
+    return selected_ == account_key(token);
+}
 
 Result<std::vector<Task>> Storage::load_tasks() const {
     const auto file = folder_ / kTasksFile;
@@ -114,11 +141,11 @@ Result<void> Storage::save_deletions(const Deletions& deletions) const {
 }
 
 bool Storage::has_token() const {
-    return platform::path_exists(folder_ / kTokenFile);
+    return platform::path_exists(root_ / kTokenFile);
 }
 
 Result<std::string> Storage::load_token() const {
-    const auto file = folder_ / kTokenFile;
+    const auto file = root_ / kTokenFile;
     TW_TRY(const auto text, read(file));
     if (!text) {
         return fail(
@@ -130,7 +157,7 @@ Result<std::string> Storage::load_token() const {
 }
 
 Result<void> Storage::save_token(std::string_view token) const {
-    return write(folder_ / kTokenFile, trim(token), platform::Access::OwnerOnly);
+    return write(root_ / kTokenFile, trim(token), platform::Access::OwnerOnly);
 }
 
 }  // namespace tw::tasks

@@ -20,9 +20,16 @@ struct SyncState {
 using Deletions = std::map<std::string, std::string>;
 
 /// The files of the tasks folder. A missing file is an empty one; one that cannot be read is an error.
+///
+/// Each account has a list of its own, so that a sync never sends one account's tasks to another. The list from before
+/// accounts were told apart stays where it was, and belongs to the first account that asks for its list.
 class Storage {
 public:
-    explicit Storage(Path folder) : folder_(std::move(folder)) {}
+    explicit Storage(Path folder) : root_(folder), folder_(std::move(folder)) {}
+
+    /// Turns to the list of the account that `token` names, or to the first list when it names none.
+    [[nodiscard]] Result<void> select_account_of(std::string_view token);
+    [[nodiscard]] bool has_selected_account_of(std::string_view token) const;
 
     /// A list in the older, looser form is converted and saved, after a copy of it has been put aside.
     [[nodiscard]] Result<std::vector<Task>> load_tasks() const;
@@ -40,7 +47,9 @@ public:
     [[nodiscard]] Result<void> save_token(std::string_view token) const;
 
 private:
-    Path folder_;
+    Path root_;
+    Path folder_;                          ///< Of the selected list.
+    std::optional<std::string> selected_;  ///< The key of the account whose list it is, empty for none.
 };
 
 }  // namespace tw::tasks

@@ -23,6 +23,7 @@ Coded<void> check_date(const std::string& date) {
 TaskList::TaskList(Path folder, Clock clock) : storage_(Storage(std::move(folder))), clock_(std::move(clock)) {}
 
 Coded<TasksPage> TaskList::page(cloud::Tier tier) {
+    TW_CHECK(follow_account());
     const auto storage = storage_.lock();
     TasksPage page{.paid = tier != cloud::Tier::Free,
                    .tier = tier,
@@ -48,6 +49,7 @@ Coded<Task> TaskList::add(const AddTaskArgs& args) {
               .updated_at = format_change_time(time)};
     TW_CHECK(check_date(task.date));
 
+    TW_CHECK(follow_account());
     const auto storage = storage_.lock();
     TW_TRY(auto tasks, with_code(kLoadFailed, storage->load_tasks()));
     tasks.push_back(task);
@@ -56,6 +58,7 @@ Coded<Task> TaskList::add(const AddTaskArgs& args) {
 }
 
 Coded<Task> TaskList::update(const UpdateTaskArgs& args) {
+    TW_CHECK(follow_account());
     const auto storage = storage_.lock();
     TW_TRY(auto tasks, with_code(kLoadFailed, storage->load_tasks()));
     const auto task = std::ranges::find(tasks, std::optional(args.local_id), &Task::local_id);
@@ -74,6 +77,7 @@ Coded<Task> TaskList::update(const UpdateTaskArgs& args) {
 }
 
 Coded<bool> TaskList::remove(const std::string& local_id) {
+    TW_CHECK(follow_account());
     const auto storage = storage_.lock();
     TW_TRY(auto tasks, with_code(kLoadFailed, storage->load_tasks()));
     const auto has_id = [&](const Task& task) { return task.local_id == local_id; };
@@ -96,10 +100,19 @@ Coded<void> TaskList::save_token(std::string_view token) {
 Coded<std::string> TaskList::sync(const std::optional<std::string>& server, const std::stop_token& stop) {
     const std::lock_guard turn(syncing_);
     const auto base_url = unless_blank(server).value_or(cloud::resolve_nimbra_base_url());
-    const auto sync_as = [&](const std::string& token) {
+    const auto sync_as = [&](const std::string& token) -> Result<std::string> {
+        // The list stays selected until the sync ends, since a switch takes `syncing_` too.
+        TW_CHECK(storage_.lock()->select_account_of(token));
         return sync_tasks(storage_, {base_url, token}, clock_, stop);
     };
     return with_code("sync_failed", sync_token().and_then(sync_as));
+}
+
+Coded<void> TaskList::follow_account() {
+    const auto key = cloud::read_nimbra_key();
+    if (!key || storage_.lock()->has_selected_account_of(*key)) return {};
+    const std::lock_guard turn(syncing_);
+    return with_code(kLoadFailed, storage_.lock()->select_account_of(*key));
 }
 
 Result<std::string> TaskList::sync_token() {

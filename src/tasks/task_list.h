@@ -62,8 +62,8 @@ struct TasksPage {
                                                json::field("last_sync", &TasksPage::last_sync));
 };
 
-/// The personal task list, for any thread. Each change is loaded, made and saved under one lock, which is never held
-/// while the cloud is asked.
+/// The personal task list of whoever is signed in, for any thread. Each change is loaded, made and saved under one
+/// lock, which is never held while the cloud is asked.
 class TaskList {
 public:
     explicit TaskList(Path folder, Clock clock = now);
@@ -84,6 +84,8 @@ public:
 
 private:
     Result<std::string> sync_token();
+    /// Turns to the list of the account that is signed in, if any.
+    Coded<void> follow_account();
 
     Guarded<Storage> storage_;
     std::mutex syncing_;

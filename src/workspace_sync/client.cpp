@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cloud/account.h"
 #include "platform/log.h"
 #include "workspace_sync/api.h"
 #include "workspace_sync/cursor.h"
@@ -80,7 +81,7 @@ Duration WorkspaceClient::run_cycle(const std::stop_token& cycle, const std::sto
     for (const auto& event : *events) {
         if (cycle.stop_requested()) break;
         last_event_id_ = event.event_id;
-        if (cursor_dir_) save_cursor(*cursor_dir_, user_id_from_jwt(client->token), event.event_id);
+        if (cursor_dir_) save_cursor(*cursor_dir_, cloud::user_id_from_jwt(client->token), event.event_id);
         if (handle_workspace_event(answering, event)) {
             ++tasks_processed_;
             print_error("[workspace-sync] processed note {}", event.note_id);
@@ -91,7 +92,7 @@ Duration WorkspaceClient::run_cycle(const std::stop_token& cycle, const std::sto
 
 /// Puts the cursor of the key's user in place, unless it is there.
 void WorkspaceClient::follow_user(const WorkspaceApi& api) {
-    const auto user_id = user_id_from_jwt(api.client.token);
+    const auto user_id = cloud::user_id_from_jwt(api.client.token);
     // A key that names no user could be anyone's.
     const auto& owner = user_id.empty() ? api.client.token : user_id;
     if (owner == cursor_owner_) return;

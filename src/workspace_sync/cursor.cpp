@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "base/encoding.h"
 #include "base/json.h"
 #include "base/text.h"
 #include "platform/files.h"
@@ -26,14 +25,6 @@ Path cursor_file_in(const Path& app_data_dir) {
     return app_data_dir / "workspace" / "cursor.json";
 }
 
-/// Ends at the first "=", and drops the bits that do not fill a byte, whatever they are.
-Result<std::string> decode_payload(std::string_view part) {
-    std::string digits(part.substr(0, part.find('=')));
-    const auto size = digits.size() * 6 / 8;
-    digits.append((4 - (digits.size() % 4)) % 4, 'A');
-    return base64url_decode(digits).map([&](const std::string& bytes) { return bytes.substr(0, size); });
-}
-
 Result<void> advance(const Path& file, const std::string& user_id, std::int64_t event_id) {
     // A file that merely failed to read still holds the other users' cursors.
     TW_TRY(const auto text, platform::read_if_present(file));
@@ -45,20 +36,6 @@ Result<void> advance(const Path& file, const std::string& user_id, std::int64_t 
 }
 
 }  // namespace
-
-std::string user_id_from_jwt(std::string_view token) {
-    const auto parts = split(token, '.');
-    if (parts.size() < 2) return {};
-    const auto claims = decode_payload(parts[1]).and_then(json::parse_json_value);
-    if (!claims) return {};
-    for (const auto* name : {"sub", "user_id", "uid"}) {
-        const auto* claim = json::find(*claims, {name});
-        if (claim == nullptr) continue;
-        if (const auto number = json::from_value<std::int64_t>(*claim)) return std::to_string(*number);
-        if (auto text = json::from_value<std::string>(*claim).value_or(""); !text.empty()) return text;
-    }
-    return {};
-}
 
 std::optional<std::int64_t> load_cursor(const Path& app_data_dir, const std::string& user_id) {
     const auto file = cursor_file_in(app_data_dir);

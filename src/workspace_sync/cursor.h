@@ -3,16 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/path.h"
 
 /// "workspace/cursor.json" in the application data folder: for each user, the last event that was taken in. Failures
 /// are only logged. An empty user id has no cursor.
 namespace tw::workspace_sync {
-
-/// The subject of a JSON Web Token, whose signature is not checked. Empty when the token names none.
-std::string user_id_from_jwt(std::string_view token);
 
 /// A file whose content is not understood is removed.
 std::optional<std::int64_t> load_cursor(const Path& app_data_dir, const std::string& user_id);

@@ -175,10 +175,10 @@ TEST_F(SessionTest, StartUpPurgesTheKeyOnlyWhenTheServiceRejectsIt) {
     for (const auto& [status, purged] : {std::pair(200, false), {500, false}, {404, false}, {401, true}, {403, true}}) {
         sign_in(false);
         server.on(kAccountQuery, status, "not JSON");
-        session.validate_nimbra_key_at_startup();
+        session.validate_nimbra_key_at_startup({});
         EXPECT_EQ(!cloud::read_nimbra_key(), purged) << status;
         EXPECT_EQ(key_invalid, purged) << status;
-        EXPECT_EQ(subscription.resolve_tier_at_startup(), std::nullopt) << status;
+        EXPECT_EQ(subscription.resolve_tier_at_startup({}), std::nullopt) << status;
     }
 }
 
@@ -186,14 +186,14 @@ TEST_F(SessionTest, StartUpRenewsARejectedKeyFromTheCachedCredentials) {
     sign_in();
     server.on(kAccountQuery, 401, "expired");
     grant("second-token");
-    session.validate_nimbra_key_at_startup();
+    session.validate_nimbra_key_at_startup({});
     EXPECT_EQ(must(cloud::read_nimbra_key()), "second-token");
     EXPECT_THAT(chat_json(), HasSubstr(R"("apiKey": "second-token")"));
     EXPECT_FALSE(key_invalid);
 
     // Credentials that no longer sign in leave the user signed out, as without any.
     server.on(kLogin, 401, "wrong password");
-    session.validate_nimbra_key_at_startup();
+    session.validate_nimbra_key_at_startup({});
     EXPECT_EQ(error_of(cloud::read_nimbra_key()), "not logged in");
     EXPECT_TRUE(key_invalid);
     EXPECT_EQ(server.requests(kLogin).size(), 3);

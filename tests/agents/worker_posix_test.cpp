@@ -1,6 +1,9 @@
 #include "agents/fixture.h"
 #include "agents/launch.h"
+#include "agents/lost_runs.h"
+#include "agents/tick.h"
 #include "agents/worker.h"
+#include "platform/process_table.h"
 
 namespace tw::agents {
 namespace {
@@ -90,6 +93,35 @@ TEST_F(WorkerTest, TheTokenReachesTheWorkerWithoutTouchingTheDisk) {
     EXPECT_EQ(file("done"), "--run-dir key 7 none\n");
     EXPECT_THAT(file("meta.json"), AllOf(HasSubstr(R"("jwt": "",)"), HasSubstr(R"("model_id": null)")));
     EXPECT_EQ(std::filesystem::status(directory.path).permissions(), std::filesystem::perms::owner_all);
+}
+
+TEST_F(WorkerTest, ARunWhoseWorkerEndedWithoutAResultIsClosedAsFailedOnce) {
+    program("tw-agent-worker", "exec sleep 1000");
+    cloud.on("GET /calendars/events", 200, "[]");
+    constexpr auto kStrangersComplete = "POST /v1/agent-runs/8/complete";
+    cloud.on(kStrangersComplete, 200, "{}");
+    const auto worker = must(run_now(client, folder, 42)).worker_pid;
+    // The id that its worker had now belongs to a process that started later.
+    const auto strangers = RunDirectory::of_run(folder, 8);
+    must(strangers.create({.run_id = 8, .task_id = 42}));
+    must(platform::replace_file(strangers.path / "worker.json",
+                                fmt::format(R"({{"pid": {}, "started": 1}})", platform::process_id())));
+
+    EXPECT_THAT(must(run_tick(client, folder, {}, now())).errors, IsEmpty());
+    EXPECT_FALSE(directory.is_done());
+    EXPECT_EQ(must(platform::read_file(strangers.path / "done")), "failed");
+    EXPECT_THAT(sent(kStrangersComplete), HasSubstr(kLostWorkerError));
+
+    must(platform::kill_process(worker));
+    ASSERT_TRUE(test::eventually([&] { return !platform::process_start_time(worker); }));
+    EXPECT_THAT(must(run_tick(client, folder, {}, now())).errors, IsEmpty());
+    EXPECT_EQ(file("done"), "failed");
+    EXPECT_THAT(result(), FieldsAre(std::nullopt, false, _, std::nullopt, std::string(kLostWorkerError), _, _));
+    EXPECT_THAT(sent(kComplete), AllOf(HasSubstr(R"("status":"failed")"), HasSubstr(kLostWorkerError)));
+
+    must(run_tick(client, folder, {}, now()));
+    EXPECT_THAT(cloud.requests(kComplete), SizeIs(1));
+    EXPECT_THAT(cloud.requests(kStrangersComplete), SizeIs(1));
 }
 
 }  // namespace

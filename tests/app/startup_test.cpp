@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <exception>
+#include <future>
 #include <sstream>
 
 #include "app/test_app.h"
@@ -110,6 +111,24 @@ TEST_F(StartupTest, AKeyThatTheCloudRejectsIsPurgedYetTheConfiguredGatewayIsStil
     EXPECT_TRUE(app.state.needs_nimbra_login);
     EXPECT_EQ(test::error_of(cloud::read_nimbra_key()), "not logged in");
     EXPECT_EQ(cloud.requests(kAccountQuery).size(), 1U);
+}
+
+TEST_F(StartupTest, AnExitDuringTheWaitsEndsThemAndMakesNoWindow) {
+    platform::set_env(cloud::kKeyVariable, "the-key");
+    cloud.stall(kAccountQuery);
+    testing::internal::CaptureStderr();
+    auto started = std::async(std::launch::async, [&] { return setup_app(app.state, request()); });
+    ASSERT_TRUE(test::eventually([&] { return !cloud.requests(kAccountQuery).empty(); }));
+    // As the signal watch does.
+    app.state.exiting.request_stop();
+    app.state.window.quit();
+    test::must(started.get());
+    const auto printed = testing::internal::GetCapturedStderr();
+
+    EXPECT_THAT(printed, HasSubstr("[tidewell] gateway NOT ready: the launch was cancelled\n"));
+    EXPECT_THAT(app.home.log(), HasSubstr("resolve_tier_at_startup: tier fetch failed"));
+    EXPECT_THAT(app.window.lock()->url, IsEmpty());
+    EXPECT_THAT(printed, testing::Not(HasSubstr("agent scheduler started")));
 }
 
 TEST_F(StartupTest, AConfigurationThatCannotBeWrittenEndsStartUpBeforeTheWindowOpens) {

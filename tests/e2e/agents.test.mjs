@@ -106,6 +106,26 @@ test("the application's scheduler runs a due event, and the page shows the resul
   await app.waitForText("You said: When is high tide?", ".tw-agent-artifact-body");
 });
 
+test("a run whose worker was killed is closed as failed at the next start, and the page says why", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  const task = app.cloud.addAgentTask({ name: "Tide check", prompt: "When is high tide?" });
+  const release = app.cloud.stall("POST /v1/chat/completions");
+  t.after(release);
+  const { run_id, worker_pid } = await app.invoke("tw_agent_run_now", { taskId: task.id });
+  await until(() => app.cloud.requestsTo("POST /v1/chat/completions").length === 1);
+  process.kill(worker_pid, "SIGKILL");
+
+  await app.restart();
+  const run = () => app.cloud.agentRuns().find(({ id }) => id === run_id);
+  await until(() => run().status === "failed");
+  assert.equal(run().error, "the worker ended without a result: it was killed or it crashed");
+  await app.open("agent-tasks");
+  await app.clickText("Run history");
+  await app.waitForText("the worker ended without a result", ".tw-agent-run-error");
+  assert.match(await app.text(".tw-agent-run-head"), /^Failed/);
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
 test("the runner works alone, with the token that twcli keeps in the keyring", async (t) => {
   const sandbox = await Sandbox.create(t);
   const { cloud } = sandbox;

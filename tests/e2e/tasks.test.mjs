@@ -13,6 +13,14 @@ async function openTasks(app) {
   await app.waitGone(".tw-tasks-auto-sync");
 }
 
+async function signOut(app) {
+  await app.press("Control+k");
+  await app.keys("sign");
+  await app.clickText("Sign out", "#cmd-k-results");
+  await app.acceptDialog();
+  await app.waitFor(".login-card");
+}
+
 async function syncNow(app) {
   await app.clickText("Sync now");
   await app.acceptDialog();
@@ -56,6 +64,33 @@ test("a paid user keeps tasks and syncs them both ways", async (t) => {
 
   await app.invoke("tw_task_login", { token: "secret" });
   assert.equal(statSync(join(app.sandbox.dataDir, "tasks", "nimbra_task_token")).mode & 0o777, 0o600);
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
+test("after a sign-in as someone else, a sync sends none of the first account's tasks, which come back with it", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  app.cloud.setTier(FREE.email, "pro");
+  await openTasks(app);
+  await app.type(".tw-tasks-input-name", "Order oil\n");
+  await app.waitForText("Order oil", ".tw-tasks-row-name");
+
+  await signOut(app);
+  await app.signIn(FREE);
+  await openTasks(app);
+  await app.waitForText("No tasks yet.");
+  await app.type(".tw-tasks-input-name", "Renew licence\n");
+  await app.waitForText("Renew licence", ".tw-tasks-row-name");
+  await syncNow(app);
+  assert.deepEqual(
+    app.cloud.tasks(FREE.email).map(({ name }) => name),
+    ["Renew licence"],
+  );
+
+  await signOut(app);
+  await app.signIn();
+  await openTasks(app);
+  await app.waitForText("Order oil", ".tw-tasks-row-name");
+  assert.ok(!(await app.texts(".tw-tasks-row-name")).includes("Renew licence"));
   assert.deepEqual(app.consoleErrors(), []);
 });
 

@@ -85,12 +85,29 @@ TEST_F(StartupTest, ASignedInStartLeavesASettledConfigurationAlone) {
     EXPECT_TRUE(is_pinned());
 }
 
-TEST_F(StartupTest, ALegacyFileStaysWhenItIsDamagedOrSuperseded) {
+TEST_F(StartupTest, ALegacyFileThatFailedToMoveIsMovedAtTheNextStart) {
     const Path legacy = home.write("roaming/Tidewell/vavorodo.json", "{broken");
-    EXPECT_THAT(errors_of([&] { migrate_legacy_user_config(config); }), HasSubstr("rolled back"));
+    EXPECT_THAT(errors_of([&] { migrate_legacy_user_config(config); }), HasSubstr("is not valid JSON"));
     EXPECT_FALSE(platform::path_exists(config.path()));
+    // Start-up then writes a configuration of its own, which must not count as one that supersedes the old.
+    EXPECT_THAT(errors_of([&] { must(prepare_gateway(config, resources)); }), HasSubstr("rolled back"));
+    EXPECT_TRUE(platform::path_exists(legacy));
+    EXPECT_EQ(config.read()["gateway"]["mode"], "local");
+    EXPECT_THAT(errors_of([&] { must(prepare_gateway(config, resources)); }), HasSubstr("rolled back"));
+
+    home.write("roaming/Tidewell/vavorodo.json", R"({"gateway": {"auth": "token"}, "mine": 1})");
+    EXPECT_THAT(errors_of([&] { must(prepare_gateway(config, resources)); }), HasSubstr("migrated user config"));
+    EXPECT_FALSE(platform::path_exists(legacy));
+    EXPECT_EQ(config.read()["mine"], 1);
+    EXPECT_EQ(config.read()["gateway"]["auth"], parsed(R"({"mode": "token"})"));
 
     home.write("roaming/Tidewell/vavorodo.json", "{}");
+    EXPECT_THAT(errors_of([&] { must(prepare_gateway(config, resources)); }), HasSubstr("no migration needed"));
+    EXPECT_EQ(config.read()["mine"], 1);
+}
+
+TEST_F(StartupTest, ALegacyFileStaysWhenItIsSuperseded) {
+    const Path legacy = home.write("roaming/Tidewell/vavorodo.json", "{}");
     store("[]");
     migrate_legacy_user_config(config);
     EXPECT_TRUE(platform::path_exists(legacy));

@@ -89,6 +89,20 @@ TEST_F(SupervisorTest, StoppingReachesAGatewayThatIsStillStarting) {
     EXPECT_TRUE(eventually([&] { return contains(home.log(), "launcher.terminated"); }));
 }
 
+TEST_F(SupervisorTest, TheApplicationsEndCancelsALaunchInFlightAndTheNext) {
+    home.write("resources/tidewell-gateway.mjs", "console.log('starting'); setTimeout(() => {}, 60_000);");
+    std::stop_source exiting;
+    settings.stop = exiting.get_token();
+    Supervisor ending(config, settings);
+    auto launch = std::async(std::launch::async, [&] { return ending.spawn_launcher_and_wait(); });
+    ASSERT_TRUE(eventually([&] { return contains(home.log(), "[launcher.stdout] starting"); }));
+    exiting.request_stop();
+    EXPECT_THAT(error_of(launch.get()), EndsWith("the launch was cancelled"));
+    EXPECT_THAT(error_of(ending.spawn_launcher_and_wait()), EndsWith("the launch was cancelled"));
+    ending.shut_down();
+    must(ending.stop_gateway());
+}
+
 TEST_F(SupervisorTest, NeedsAKeyInTheEnvironmentOrTheFile) {
     set_key(" ");
     EXPECT_THAT(error_of(supervisor.start_gateway_after_login()), HasSubstr("must call nimbra_login first"));

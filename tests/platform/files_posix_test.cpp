@@ -52,13 +52,23 @@ TEST(PosixFiles, AWriteThatFailsPartWayLeavesTheOldContent) {
     EXPECT_THAT(must(list_folder(home.path())), testing::ElementsAre(file));
 }
 
-TEST(PosixFiles, AKilledWriterLeavesTheOldContentOrTheNew) {
+/// Whether `process` has a file open in `folder`, named or not.
+bool has_open_in(pid_t process, const Path& folder) {
+    const auto open = list_folder(fmt::format("/proc/{}/fd", process));
+    return open && std::ranges::any_of(*open, [&](const Path& descriptor) {
+               std::error_code failed;
+               return fs::read_symlink(descriptor, failed).parent_path() == folder;
+           });
+}
+
+TEST(PosixFiles, AKilledWriterLeavesTheOldContentOrTheNewAndNoOtherFile) {
     const test::TempHome home;
     const std::string one(4'000'000, '1');
     const std::string other(3'000'000, '2');
     const auto file = home.write("state", one);
+    const auto folder = must(canonical_path(home.path()));
 
-    // Until a kill has come in the middle of a write, which shows by the unfinished file that it leaves.
+    // Until a kill has come in the middle of a write.
     ASSERT_TRUE(test::eventually([&] {
         const auto writer = fork();
         if (writer < 0) return false;
@@ -67,14 +77,16 @@ TEST(PosixFiles, AKilledWriterLeavesTheOldContentOrTheNew) {
             }
             _exit(1);
         }
-        const auto is_writing = [&] { return must(list_folder(home.path())).size() > 1; };
+        const auto is_writing = [&] { return has_open_in(writer, folder); };
         test::eventually(is_writing);
+        const bool killed_while_writing = is_writing();
         kill(writer, SIGKILL);
         waitpid(writer, nullptr, 0);
 
         const auto content = must(read_file(file));
         EXPECT_TRUE(content == one || content == other) << content.size() << " bytes";
-        return is_writing();
+        EXPECT_EQ(must(list_folder(home.path())), std::vector{file});
+        return killed_while_writing;
     }));
     must(replace_file(file, "next"));
     EXPECT_EQ(must(read_file(file)), "next");

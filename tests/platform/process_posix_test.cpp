@@ -67,8 +67,9 @@ TEST(PosixProcess, ATimeLimitEndsTheDescendantsAndKeepsTheOutput) {
 }
 
 TEST(PosixProcess, AGrandchildHoldingThePipesDoesNotHoldUpTheEnd) {
-    const auto result = must(run(shell("sleep 1000 & echo $!")));
+    const auto result = must(run(shell("sleep 1000 & echo $!"), {.time_limit = 100ms}));
     EXPECT_EQ(result.exit_code, 0);
+    EXPECT_FALSE(result.timed_out);
     must(kill_process_tree(printed_id(result.output.bytes)));
 }
 
@@ -79,6 +80,17 @@ TEST(PosixProcess, AKillReleasesABlockedWrite) {
     process->kill();
     EXPECT_FALSE(written.get());
     EXPECT_EQ(process->wait(), 128 + SIGKILL);
+}
+
+TEST(PosixProcess, AStartTimeIsKnownOnlyWhileTheProcessLives) {
+    const auto process = must(Process::start({.program = "sleep", .args = {"1000"}}));
+    const auto started = process_start_time(process->id());
+    ASSERT_TRUE(started);
+    EXPECT_EQ(process_start_time(process->id()), started);
+    EXPECT_NE(process_start_time(process_id()), started);
+    process->kill();
+    process->wait();
+    EXPECT_EQ(process_start_time(process->id()), std::nullopt);
 }
 
 TEST(PosixProcess, ADetachedChildLeavesNoZombie) {

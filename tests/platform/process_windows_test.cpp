@@ -93,6 +93,14 @@ TEST(WindowsProcess, ADescendantThatHoldsThePipesDelaysNeitherTheEndNorAWrite) {
     must(kill_process(family.grandchild));
 }
 
+TEST(WindowsProcess, AChildThatEndedHasNoStartTimeThoughItsHandleKeepsItKnown) {
+    const auto process = must(Process::start(child({"sleep"})));
+    ASSERT_TRUE(process_start_time(process->id()));
+    process->kill();
+    process->wait();
+    EXPECT_EQ(process_start_time(process->id()), std::nullopt);
+}
+
 TEST(WindowsProcess, ADetachedChildIsListedByItsFileName) {
     const test::TempHome home;
     const auto id = must(start_detached(child({"sleep", to_text(home / "started")})));

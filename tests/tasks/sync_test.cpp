@@ -1,3 +1,4 @@
+#include "base/encoding.h"
 #include "base/text.h"
 #include "support/fake_server.h"
 #include "tasks/fixture.h"
@@ -37,6 +38,37 @@ struct SyncTest : TaskListTest {
     void in_cloud(const std::vector<std::string>& tasks) { cloud.on("GET /v1/tasks", 200, list_of(tasks)); }
     Coded<std::string> sync() { return list.sync(std::nullopt); }
 };
+
+/// A JSON Web Token whose subject is `account`, as the cloud signs in.
+std::string token_of(std::string_view account) {
+    return "h." + base64_encode(fmt::format(R"({{"sub":"{}"}})", account)) + ".s";
+}
+
+TEST_F(SyncTest, EachAccountSyncsOnlyItsOwnListAndFindsItAgain) {
+    const auto sent = [&](const std::string& id) { return cloud.requests("PUT /v1/tasks/" + id).size(); };
+    // A list from before the accounts were told apart goes to the first that uses it.
+    here({task_json("a", "alice's")});
+    cloud.on("PUT /v1/tasks/a", 200, task_json("a", "alice's"));
+    platform::set_env("NIMBRA_API_KEY", token_of("alice"));
+    must(sync());
+    EXPECT_EQ(sent("a"), 1U);
+
+    platform::set_env("NIMBRA_API_KEY", token_of("bob"));
+    EXPECT_THAT(names(), IsEmpty());
+    const auto bobs = add("bob's");
+    cloud.on("PUT /v1/tasks/" + bobs, 200, task_json(bobs, "bob's"));
+    must(sync());
+    EXPECT_EQ(sent(bobs), 1U);
+    EXPECT_EQ(sent("a"), 1U);
+
+    platform::set_env("NIMBRA_API_KEY", token_of("alice"));
+    EXPECT_THAT(names(), ElementsAre("alice's"));
+    EXPECT_EQ(must(list.page(cloud::Tier::Pro)).last_sync, "2026-03-05T12:00:00.250+00:00");
+    must(sync());
+    EXPECT_EQ(sent(bobs), 1U);
+    platform::set_env("NIMBRA_API_KEY", token_of("bob"));
+    EXPECT_THAT(names(), ElementsAre("bob's"));
+}
 
 TEST_F(SyncTest, TheLaterVersionWinsAndOnlyWhatDiffersIsPushed) {
     here({task_json("a", "stale"), task_json("b/1", "mine"), task_json("c", "tied"), task_json("d", "same")});

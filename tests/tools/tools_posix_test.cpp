@@ -111,7 +111,8 @@ TEST_F(Shell, EndsTheCommandWhenItIsEndedItself) {
 }
 
 TEST_F(Shell, DoesNotWaitForAChildThatHoldsThePipes) {
-    const auto answer = sh("sleep 100 & echo $!");
+    // The command ends at once, so neither the wait for its pipes nor the child that it leaves is a time-out.
+    const auto answer = sh("sleep 100 & echo $!", 200);
     EXPECT_THAT(answer, testing::MatchesRegex("[0-9]+\n"));
     test::must(platform::kill_process(last_id(answer)));
 }

@@ -72,6 +72,24 @@ void flush_folder(const Path& folder) {
     if (const auto handle = open_file(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY)) fsync(handle.get());
 }
 
+/// Gives a file opened with `O_TMPFILE` a name. Through /proc first, since linking the descriptor itself takes a
+/// privilege.
+bool link_unnamed(const Descriptor& file, const Path& name) {
+    const auto own = fmt::format("/proc/self/fd/{}", file.get());
+    return linkat(AT_FDCWD, own.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+           linkat(file.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+Result<void> move_into_place(const Path& temporary, const Path& target) {
+    auto moved = rename_path(temporary, target);
+    if (moved) {
+        flush_folder(target.parent_path());
+    } else {
+        unlink(temporary.c_str());
+    }
+    return moved;
+}
+
 }  // namespace
 
 Result<std::optional<std::string>> read_if_present(const Path& file, std::size_t limit) {
@@ -102,17 +120,24 @@ Result<void> replace_file(const Path& file, std::string_view bytes, Access acces
     const auto target = canonical_path(file).value_or(file);
     TW_TRY(const auto old_mode, existing_mode(target));
 
-    const auto temporary = target.parent_path() / (unique_name(".tidewell-") + ".tmp");
+    const auto mode = access == Access::Usual ? old_mode : std::nullopt;
+    const auto folder = target.parent_path();
+    const auto temporary = folder / (unique_name(".tidewell-") + ".tmp");
+
+    // Nameless until it is whole, so that a process killed on the way leaves nothing behind. Not every file system has
+    // such files.
+    if (const auto unnamed = open_file(folder.empty() ? "." : folder, O_TMPFILE | O_WRONLY, creation_mode(access))) {
+        TW_CHECK(fill_and_flush(unnamed, bytes, mode));
+        if (link_unnamed(unnamed, temporary)) return move_into_place(temporary, target);
+    }
+
     const auto handle = open_file(temporary, O_WRONLY | O_CREAT | O_EXCL, creation_mode(access));
     if (!handle) return fail_errno();
-    auto replaced = fill_and_flush(handle, bytes, access == Access::Usual ? old_mode : std::nullopt);
-    if (replaced) replaced = rename_path(temporary, target);
-    if (replaced) {
-        flush_folder(target.parent_path());
-    } else {
+    if (auto filled = fill_and_flush(handle, bytes, mode); !filled) {
         unlink(temporary.c_str());
+        return filled;
     }
-    return replaced;
+    return move_into_place(temporary, target);
 }
 
 Result<void> append_file(const Path& file, std::string_view bytes, Access access) {

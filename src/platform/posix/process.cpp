@@ -88,6 +88,12 @@ public:
         return wait();
     }
 
+    bool wait_for_end(Duration limit) override {
+        std::array watched{ended_.watch()};
+        const auto timeout_ms = std::clamp<Duration::rep>(limit.count(), 0, INT_MAX);
+        return await_any(watched, static_cast<int>(timeout_ms));
+    }
+
     void kill() override {
         const std::lock_guard lock(reap_mutex_);
         if (!reaped_) ::kill(leads_group_ ? -child_.pid : child_.pid, SIGKILL);

@@ -18,22 +18,34 @@ std::string executable_name(const Path& process, std::string_view short_name) {
     return error ? std::string(short_name) : replace_all(name, " (deleted)", "");
 }
 
+/// "id (name) state parent ...", where the name may hold anything.
+struct StatLine {
+    std::string name;
+    std::vector<std::string> fields;  ///< From the state on: the field numbered n in proc(5) is `fields[n - 3]`.
+};
+
+/// Empty for a process that has ended, a zombie included.
+std::optional<StatLine> read_stat(const Path& process) {
+    const auto line = read_file(process / "stat").value_or("");
+    const auto open = line.find('(');
+    const auto close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 2 > line.size()) return std::nullopt;
+    StatLine stat{line.substr(open + 1, close - open - 1), {}};
+    for (const auto field : split(std::string_view(line).substr(close + 2), ' '))
+        stat.fields.emplace_back(field);
+    if (stat.fields.size() < 2 || stat.fields[0] == "Z") return std::nullopt;
+    return stat;
+}
+
 /// Empty for what is not a living process of this user. A process may end at any point in here.
 std::optional<RunningProgram> describe(const Path& process) {
     const auto id = parse_integer<ProcessId>(process.filename().native());
     struct stat owner{};
     if (!id || stat(process.c_str(), &owner) != 0 || owner.st_uid != geteuid()) return std::nullopt;
-
-    // "id (name) state parent ...", where the name may hold anything.
-    const auto line = read_file(process / "stat").value_or("");
-    const auto open = line.find('(');
-    const auto close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) return std::nullopt;
-    const auto fields = split(std::string_view(line).substr(close), ' ');
-    if (fields.size() < 3 || fields[1] == "Z") return std::nullopt;
-    return RunningProgram{*id,
-                          parse_integer<ProcessId>(fields[2]).value_or(0),
-                          executable_name(process, line.substr(open + 1, close - open - 1))};
+    const auto stat = read_stat(process);
+    if (!stat) return std::nullopt;
+    return RunningProgram{
+        *id, parse_integer<ProcessId>(stat->fields[1]).value_or(0), executable_name(process, stat->name)};
 }
 
 }  // namespace
@@ -45,6 +57,13 @@ Result<std::vector<RunningProgram>> running_programs() {
         if (auto program = describe(entry)) programs.push_back(std::move(*program));
     }
     return programs;
+}
+
+std::optional<std::uint64_t> process_start_time(ProcessId id) {
+    constexpr std::size_t kStartTime = 22 - 3;
+    const auto stat = read_stat(fmt::format("/proc/{}", id));
+    if (!stat || stat->fields.size() <= kStartTime) return std::nullopt;
+    return parse_integer<std::uint64_t>(stat->fields[kStartTime]);
 }
 
 Result<void> kill_process(ProcessId id) {

@@ -17,6 +17,9 @@
 namespace tw::platform {
 namespace {
 
+/// What a pipe holds before a write waits. The system's default of a page would cut an asset into hundreds of waits.
+constexpr DWORD kPipeCapacity = 1024 * 1024;
+
 /// One direction of the DevTools pipe. Only the browser's end is inheritable.
 struct PipeEnds {
     Handle ours;
@@ -26,7 +29,7 @@ struct PipeEnds {
 Result<PipeEnds> create_pipe(bool browser_reads) {
     HANDLE read = nullptr;
     HANDLE write = nullptr;
-    if (!CreatePipe(&read, &write, nullptr, 0)) return fail_win32();
+    if (!CreatePipe(&read, &write, nullptr, kPipeCapacity)) return fail_win32();
     Handle reading(read);
     Handle writing(write);
     PipeEnds ends = browser_reads ? PipeEnds{std::move(writing), std::move(reading)}

@@ -69,11 +69,20 @@ Result<void> require_replaceable(const Path& file) {
     return {};
 }
 
+/// Whether the system will delete `file` as its last handle closes. False where it cannot change that.
+bool set_deleted_on_close(const Handle& file, bool deleted) {
+    FILE_DISPOSITION_INFO disposition{.DeleteFile = deleted};
+    return SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+/// Marked for deletion until it is whole, so that a process killed on the way leaves nothing behind.
 Result<void> write_new_file(const Path& file, std::string_view bytes, const Permissions& permissions) {
-    const auto handle = open_file(file, GENERIC_WRITE, CREATE_NEW, permissions);
+    const auto handle = open_file(file, GENERIC_WRITE | DELETE, CREATE_NEW, permissions);
     if (!handle) return fail_win32();
+    const bool marked = set_deleted_on_close(handle, true);
     TW_CHECK(write_all(handle, bytes));
     if (!FlushFileBuffers(handle.get())) return fail_win32();
+    if (marked && !set_deleted_on_close(handle, false)) return fail_win32();
     return {};
 }
 

@@ -117,6 +117,11 @@ public:
         return wait();
     }
 
+    bool wait_for_end(Duration limit) override {
+        const auto timeout_ms = static_cast<DWORD>(std::clamp<Duration::rep>(limit.count(), 0, INT32_MAX));
+        return WaitForSingleObject(process_.get(), timeout_ms) == WAIT_OBJECT_0;
+    }
+
     void kill() override {
         if (finished_) return;  // What a finished child left running was meant to stay.
         if (job_) TerminateJobObject(job_.get(), kKilledExitCode);

@@ -36,6 +36,16 @@ Result<std::vector<RunningProgram>> running_programs() {
     return programs;
 }
 
+std::optional<std::uint64_t> process_start_time(ProcessId id) {
+    // A process that has ended stays known for as long as a handle to it is open.
+    const Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    DWORD exit_code = 0;
+    if (!process || !GetExitCodeProcess(process.get(), &exit_code) || exit_code != STILL_ACTIVE) return std::nullopt;
+    const auto started = start_time(id);
+    if (!started) return std::nullopt;
+    return (std::uint64_t{started->dwHighDateTime} << 32) | started->dwLowDateTime;
+}
+
 Result<void> kill_process(ProcessId id) {
     if (id == 0) return fail_win32(ERROR_INVALID_PARAMETER);
     const Handle process(OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));

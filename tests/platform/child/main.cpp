@@ -52,6 +52,15 @@ int main(int argc, char** argv) {
     } else if (role == "sleep") {
         if (args.size() > 1) std::ignore = replace_file(to_path(args[1]), "");
         std::this_thread::sleep_for(std::chrono::minutes(1));
+    } else if (role == "keep-replacing") {
+        const auto file = to_path(args.at(1));
+        const std::string one(4'000'000, '1');
+        const std::string other(3'000'000, '2');
+        bool announced = false;
+        while (replace_file(file, other) && replace_file(file, one)) {
+            if (!std::exchange(announced, true)) print_line("writing");
+        }
+        return 1;
     } else if (role == "start-sleeper") {
         const auto sleeper = Process::start(
             {.program = *current_executable(), .args = {"sleep"}, .input = Stdio::Inherit, .output = Stdio::Inherit});
