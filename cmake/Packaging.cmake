@@ -1,4 +1,5 @@
-# Installation, and the packages that `cpack` makes of it: a .deb for Linux and a .zip for Windows.
+# Installation, and the packages that `cpack` makes of it: a .deb for Linux and a .zip for Windows. For Windows the
+# target "msi" also makes the installer, with scripts/msi.
 #
 # The programs lie in one folder, with "resources" inside it. That is where they look for one another and for their
 # resources, so an installation needs no variable and can be moved.
@@ -27,6 +28,16 @@ set(CPACK_VERBATIM_VARIABLES ON)
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME "Tidewell-${TIDEWELL_VERSION}-windows-x86_64")
+
+    set(msi_tree "${PROJECT_BINARY_DIR}/msi")
+    add_custom_target(msi
+        COMMAND "${CMAKE_COMMAND}" -E rm -rf "${msi_tree}"
+        COMMAND "${CMAKE_COMMAND}" --install "${PROJECT_BINARY_DIR}" --prefix "${msi_tree}" --strip
+        COMMAND "${PROJECT_SOURCE_DIR}/scripts/msi" "${msi_tree}" "${TIDEWELL_VERSION}" "${TIDEWELL_SITE_ROOT}"
+                "${CPACK_PACKAGE_DIRECTORY}/Tidewell-${TIDEWELL_VERSION}-x86_64.msi"
+        COMMENT "Making the Windows installer"
+        VERBATIM)
+    add_dependencies(msi ${programs})
 else()
     file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/links")
     foreach(program IN LISTS programs)

@@ -1,7 +1,10 @@
 #include "updater/installer.h"
 
+#include <algorithm>
+#include <array>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/process.h"
@@ -12,30 +15,46 @@ namespace {
 using namespace std::chrono_literals;
 using platform::Stdio;
 
-constexpr std::string_view kProgramMark = "MZ";
+/// The start of every compound file, which an MSI package is. Only packages are built and tested as updates.
 constexpr std::string_view kMsiMark = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-constexpr int kSuccessAfterReboot = 3010;
 
-/// The signed bytes say what kind of installer they are; their address, which is not signed, has no say.
+/// Installed, though Windows may have to restart before every old file is gone.
+constexpr std::array kSuccesses{0, 1641, 3010};
+
+/// What msiexec's failures mean. Any other code is a failure without a known cause.
+constexpr std::array<std::pair<int, std::string_view>, 9> kFailures{{
+    {1602, "the installation was cancelled"},
+    {1603, "a fatal error ended the installation"},
+    {1618, "another installation is already in progress; try again when it has finished"},
+    {1619, "the package could not be opened"},
+    {1620, "the package is not a valid Windows Installer package"},
+    {1625, "the system's policy forbids this installation"},
+    {1627, "the installation failed while it ran"},
+    {1633, "the package is not made for this processor architecture"},
+    {1638, "another version of Tidewell is already installed"},
+}};
+
+Result<void> judge(int exit_code) {
+    if (std::ranges::find(kSuccesses, exit_code) != kSuccesses.end()) return {};
+    const auto failure = std::ranges::find(kFailures, exit_code, &std::pair<int, std::string_view>::first);
+    if (failure == kFailures.end()) return fail("the installer ended with code {}", exit_code);
+    return fail("the installer ended with code {}: {}", exit_code, failure->second);
+}
+
+/// The signed bytes say what kind of file they are; their address, which is not signed, has no say.
 Result<platform::Command> stage(std::string_view package, const Path& folder) {
-    const bool is_msi = package.starts_with(kMsiMark);
-    if (!is_msi && !package.starts_with(kProgramMark)) return fail("the update is not a Windows installer");
-    const auto file = folder / (is_msi ? "Tidewell-setup.msi" : "Tidewell-setup.exe");
+    if (!package.starts_with(kMsiMark)) return fail("the update is not a Windows Installer package");
+    const auto file = folder / "Tidewell-setup.msi";
     TW_CHECK(context(platform::replace_file(file, package), "cannot save the installer"));
-
-    platform::Command command{
-        .program = file, .args = {"/passive", "/norestart"}, .output = Stdio::Null, .errors = Stdio::Null};
-    if (is_msi) {
-        command.program = "msiexec";
-        command.args.insert(command.args.begin(), {"/i", to_text(file)});
-    }
-    return command;
+    return platform::Command{.program = "msiexec",
+                             .args = {"/i", to_text(file), "/passive", "/norestart"},
+                             .output = Stdio::Null,
+                             .errors = Stdio::Null};
 }
 
 Result<void> run_to_end(const platform::Command& command) {
     TW_TRY(const auto result, context(platform::run(command), "cannot start the installer"));
-    if (result.exit_code == 0 || result.exit_code == kSuccessAfterReboot) return {};
-    return fail("the installer ended with code {}", result.exit_code);
+    return judge(result.exit_code);
 }
 
 }  // namespace
@@ -44,6 +63,7 @@ Result<void> run_installer(std::string_view package, const std::stop_token& stop
     if (platform::kSystem != platform::System::Windows) {
         return fail("Installing updates is not available on Linux. Get the new package from the Velmora web site.");
     }
+    // Owner-only, so that nobody else can change the package between its check and its installation.
     TW_TRY(auto folder, context(platform::TemporaryFolder::create("tidewell-update-"), "cannot save the installer"));
     TW_TRY(auto command, stage(package, folder.path()));
 

@@ -7,8 +7,9 @@
 
 namespace tw::updater {
 
-/// Runs a verified Windows installer, a program or an MSI package, in passive mode: it shows progress and asks nothing.
-/// Succeeds only when the installer says so. A stop ends the wait, never the installer. On Linux this is an error.
+/// Saves a verified MSI package in a fresh owner-only folder and installs it with msiexec in passive mode, which shows
+/// progress and asks nothing. Succeeds only when msiexec says so; its failures keep their meaning. Any other kind of
+/// file is refused before anything runs. A stop ends the wait, never the installer. On Linux this is an error.
 Result<void> run_installer(std::string_view package, const std::stop_token& stop);
 
 }  // namespace tw::updater

@@ -9,17 +9,22 @@ namespace {
 using test::error_of;
 using test::must;
 
-TEST(Installer, RunsInPassiveModeAndIsBelievedOnlyWhenItSucceeds) {
+TEST(Installer, RefusesAnythingButAnMsiPackageBeforeRunningIt) {
     const test::TempHome home;
     const auto program = must(platform::read_file(must(platform::sibling_program("tw_test_child"))));
-    platform::set_env("TW_INSTALLER_LOG", to_text(home / "log"));
-    platform::set_env("TW_INSTALLER_CODE", "0");
-    must(run_installer(program, {}));
-    EXPECT_EQ(must(platform::read_file(home / "log")), "/passive /norestart");
+    for (const auto& package : {program, std::string("#!/bin/sh\n"), std::string()}) {
+        EXPECT_EQ(error_of(run_installer(package, {})), "the update is not a Windows Installer package");
+    }
+}
 
-    platform::set_env("TW_INSTALLER_CODE", "1603");
-    EXPECT_EQ(error_of(run_installer(program, {})), "the installer ended with code 1603");
-    EXPECT_EQ(error_of(run_installer("#!/bin/sh", {})), "the update is not a Windows installer");
+TEST(Installer, AFailureOfMsiexecIsAnErrorThatSaysWhatItMeans) {
+    const test::TempHome home;
+    const std::string broken = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 and nothing that a package holds";
+    // Windows calls it an invalid package, Wine a failed function.
+    EXPECT_THAT(
+        error_of(run_installer(broken, {})),
+        testing::AnyOf("the installer ended with code 1620: the package is not a valid Windows Installer package",
+                       "the installer ended with code 1627: the installation failed while it ran"));
 }
 
 }  // namespace

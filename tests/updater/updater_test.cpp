@@ -1,15 +1,12 @@
 #include "updater/updater.h"
 
-#include <openssl/evp.h>
-
 #include "base/encoding.h"
 #include "base/product.h"
 #include "base/text.h"
 #include "base/version.h"
-#include "crypto/hash.h"
-#include "crypto/openssl.h"
 #include "platform/system.h"
 #include "support/fake_server.h"
+#include "support/minisign_signer.h"
 #include "support/results.h"
 #include "support/temp_home.h"
 #include "updater/minisign.h"
@@ -22,36 +19,7 @@ using test::error_of;
 using test::must;
 using testing::HasSubstr;
 
-/// A fresh key pair. Every signer claims the same key id.
-class Signer {
-public:
-    [[nodiscard]] std::string public_key() const {
-        std::string raw(32, '\0');
-        auto size = raw.size();
-        EVP_PKEY_get_raw_public_key(key_.get(), crypto::buffer_of(raw), &size);
-        return base64_encode("untrusted comment: test\n" + base64_encode("Ed12345678" + raw) + "\n");
-    }
-
-    [[nodiscard]] std::string sign(std::string_view content, const std::string& comment) const {
-        const auto signature = sign_raw(crypto::blake2b512(content));
-        return base64_encode(fmt::format("untrusted comment: test\n{}\ntrusted comment: {}\n{}\n",
-                                         base64_encode("ED12345678" + signature),
-                                         comment,
-                                         base64_encode(sign_raw(signature + comment))));
-    }
-
-private:
-    [[nodiscard]] std::string sign_raw(std::string_view message) const {
-        const crypto::Owned<EVP_MD_CTX, EVP_MD_CTX_free> context(EVP_MD_CTX_new());
-        std::string signature(64, '\0');
-        auto size = signature.size();
-        EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key_.get());
-        EVP_DigestSign(context.get(), crypto::buffer_of(signature), &size, crypto::bytes_of(message), message.size());
-        return signature;
-    }
-
-    crypto::Owned<EVP_PKEY, EVP_PKEY_free> key_{EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519")};
-};
+using Signer = test::MinisignSigner;
 
 class UpdaterTest : public testing::Test {
 protected:

@@ -49,9 +49,6 @@ int main(int argc, char** argv) {
             write_stderr(line + "\n");
         }
         return 7;
-    } else if (role == "/passive") {  // As an installer.
-        std::ignore = replace_file(to_path(get_env("TW_INSTALLER_LOG").value()), join(args, " "));
-        return parse_integer<int>(get_env("TW_INSTALLER_CODE").value()).value();
     } else if (role == "sleep") {
         if (args.size() > 1) std::ignore = replace_file(to_path(args[1]), "");
         std::this_thread::sleep_for(std::chrono::minutes(1));
