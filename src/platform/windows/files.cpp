@@ -1,6 +1,9 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
 #include "platform/windows/security.h"
 #include "platform/windows_syntax.h"
@@ -75,17 +78,6 @@ bool set_deleted_on_close(const Handle& file, bool deleted) {
     return SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
-/// Marked for deletion until it is whole, so that a process killed on the way leaves nothing behind.
-Result<void> write_new_file(const Path& file, std::string_view bytes, const Permissions& permissions) {
-    const auto handle = open_file(file, GENERIC_WRITE | DELETE, CREATE_NEW, permissions);
-    if (!handle) return fail_win32();
-    const bool marked = set_deleted_on_close(handle, true);
-    TW_CHECK(write_all(handle, bytes));
-    if (!FlushFileBuffers(handle.get())) return fail_win32();
-    if (marked && !set_deleted_on_close(handle, false)) return fail_win32();
-    return {};
-}
-
 /// Readers, virus scanners and the search index hold files open for moments, and Windows refuses changes meanwhile.
 template <class Change>
 Result<void> with_patience(const Change& change) {
@@ -98,6 +90,61 @@ Result<void> with_patience(const Change& change) {
         Sleep(pause_ms);
     }
     return {};
+}
+
+/// A whole new file, still open, and marked for deletion where the system allows it.
+struct NewFile {
+    Handle handle;
+    bool marked = false;
+};
+
+/// Marked for deletion as soon as it is created, so that a process killed on the way leaves nothing behind.
+Result<NewFile> write_new_file(const Path& file, std::string_view bytes, const Permissions& permissions) {
+    NewFile written{.handle = open_file(file, GENERIC_WRITE | DELETE, CREATE_NEW, permissions)};
+    if (!written.handle) return fail_win32();
+    written.marked = set_deleted_on_close(written.handle, true);
+    TW_CHECK(write_all(written.handle, bytes));
+    if (!FlushFileBuffers(written.handle.get())) return fail_win32();
+    return written;
+}
+
+/// Whether the system renamed the open `file` to `target`, over what was there. Sets the last error where it did not.
+bool rename_open_file(const Handle& file, const Path& target) {
+    const std::size_t name_size = target.native().size() * sizeof(wchar_t);
+    // The structure's own room for one character takes the terminating NUL.
+    std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + name_size);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->FileNameLength = static_cast<DWORD>(name_size);
+    std::memcpy(info->FileName, target.c_str(), name_size + sizeof(wchar_t));
+    return SetFileInformationByHandle(file.get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
+}
+
+/// Where the system or the file system renames no file through its handle, it is renamed by its name.
+bool is_unsupported(DWORD error) {
+    return error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ||
+           error == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+/// The mark must be cleared before the rename, or the system would delete the file in the old one's place. Both go
+/// through the same handle, one right after the other, and the mark is set again for any pause, so that only a process
+/// killed between the two calls leaves the file behind.
+Result<void> move_into_place(NewFile written, const Path& temporary, const Path& target) {
+    bool unsupported = false;
+    const auto moved = with_patience([&] {
+        if (written.marked && !set_deleted_on_close(written.handle, false)) return false;
+        if (rename_open_file(written.handle, target)) return true;
+        const DWORD error = GetLastError();
+        unsupported = is_unsupported(error);
+        if (written.marked) written.marked = set_deleted_on_close(written.handle, true);
+        SetLastError(error);
+        return false;
+    });
+    if (moved || !unsupported) return moved;
+
+    if (written.marked && !set_deleted_on_close(written.handle, false)) return fail_win32();
+    written.handle.close();
+    return rename_path(temporary, target);
 }
 
 }  // namespace
@@ -133,8 +180,9 @@ Result<void> replace_file(const Path& file, std::string_view bytes, Access acces
     TW_TRY(const auto permissions, access == Access::Usual ? permissions_of(target) : permissions_for_new(access));
 
     const auto temporary = target.parent_path() / to_path(unique_name(".tidewell-") + ".tmp");
-    auto replaced = write_new_file(temporary, bytes, permissions);
-    if (replaced) replaced = rename_path(temporary, target);
+    auto written = write_new_file(temporary, bytes, permissions);
+    const auto replaced =
+        written ? move_into_place(std::move(*written), temporary, target) : tl::unexpected(std::move(written).error());
     if (!replaced) DeleteFileW(temporary.c_str());
     return replaced;
 }

@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::minutes(1));
     } else if (role == "keep-replacing") {
         const auto file = to_path(args.at(1));
-        const std::string one(4'000'000, '1');
-        const std::string other(3'000'000, '2');
+        const std::string one(20'000'000, '1');
+        const std::string other(17'000'000, '2');
         bool announced = false;
         while (replace_file(file, other) && replace_file(file, one)) {
             if (!std::exchange(announced, true)) print_line("writing");
