@@ -44,8 +44,15 @@ Path tasks_dir() {
 std::optional<Path> resources_beside(const Path& executable) {
     for (Path folder = executable.parent_path();; folder = folder.parent_path()) {
         if (is_file(folder / "resources" / to_path(kGatewayScript))) return folder / "resources";
-        if (folder == folder.parent_path()) return std::nullopt;
+        if (folder == folder.parent_path()) break;
     }
+    // The packages ship without the gateway, whose files the user adds: there are still icons and the plugin to find,
+    // and a place to name for those files, which the working folder is not.
+    const auto folder = executable.parent_path();
+    for (const auto& candidate : {folder / "resources", folder.parent_path() / "resources"}) {
+        if (is_folder(candidate)) return candidate;
+    }
+    return std::nullopt;
 }
 
 Path resolve_resources_dir() {

@@ -49,8 +49,12 @@ TEST(Folders, TheStateFolderIsAbsoluteWhateverTheEnvironmentSays) {
 TEST(Folders, TheResourcesAreTheFirstFolderAboveTheProgramThatHoldsTheGatewayScript) {
     const test::TempHome home;
     const auto program = home / "app/bin/Tidewell";
-    must(create_folders(home / "app/bin/resources"));
+    must(create_folders(home / "app/bin"));
     EXPECT_EQ(resources_beside(program), std::nullopt);
+
+    // Without the gateway's files, the folder beside the program, as a package installs it.
+    must(create_folders(home / "app/bin/resources"));
+    EXPECT_EQ(resources_beside(program), home / "app/bin/resources");
 
     must(create_folders(home / "app/bin/resources" / to_path(kGatewayScript)));
     must(create_folders(home / "app/resources"));
