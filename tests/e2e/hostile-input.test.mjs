@@ -74,9 +74,13 @@ test("module lists, which the application passes on unread, may hold anything", 
   for (const path of ["/v1/modules/installed", "/v1/marketplace/modules"]) {
     app.cloud.answer(path, 200, { modules: [null, 3, odd] });
   }
-  for (const page of ["dashboard", "marketplace"]) {
+  // Each page names its cards as its own documents do.
+  for (const [page, card] of [
+    ["dashboard", "[data-module-id=odd]"],
+    ["marketplace", "[data-id=odd]"],
+  ]) {
     await app.open(page);
-    assert.equal(await app.text("[data-module-id=odd] .tw-tool-name"), "odd");
+    assert.equal(await app.text(`${card} .tw-tool-name`), "odd");
   }
   await app.open("terminal");
   await app.click("#terminal-modules-btn");
