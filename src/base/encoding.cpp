@@ -31,9 +31,21 @@ Result<std::string> decode_unpadded(std::string_view text, const std::array<std:
     // Written in place, which appending a byte at a time would spend most of its time on.
     std::string bytes(text.size() * 3 / 4, '\0');
     std::size_t written = 0;
+    std::size_t offset = 0;
+    // Four symbols at a time make three whole bytes; the symbols of a last part that is shorter follow one by one.
+    for (; offset + 4 <= text.size(); offset += 4) {
+        const auto symbol = [&](std::size_t at) { return values[static_cast<unsigned char>(text[offset + at])]; };
+        const std::array<std::uint8_t, 4> quad{symbol(0), symbol(1), symbol(2), symbol(3)};
+        if (std::ranges::find(quad, kNoSymbol) != quad.end()) break;
+        const auto bits = (std::uint32_t{quad[0]} << 18) | (std::uint32_t{quad[1]} << 12) |
+                          (std::uint32_t{quad[2]} << 6) | std::uint32_t{quad[3]};
+        bytes[written++] = static_cast<char>(bits >> 16);
+        bytes[written++] = static_cast<char>(bits >> 8);
+        bytes[written++] = static_cast<char>(bits);
+    }
     std::uint32_t bits = 0;
     int bit_count = 0;
-    for (std::size_t offset = 0; offset < text.size(); ++offset) {
+    for (; offset < text.size(); ++offset) {
         const auto value = values[static_cast<unsigned char>(text[offset])];
         if (value == kNoSymbol) return fail("invalid Base64 symbol at offset {}", offset);
         bits = (bits << 6) | value;

@@ -29,12 +29,16 @@ Coded<TasksPage> TaskList::page(cloud::Tier tier) {
                    .tier = tier,
                    .has_token = cloud::read_nimbra_key() || storage->has_token(),
                    .last_sync = storage->load_sync_state().value_or(SyncState()).last_sync};
-    auto tasks = storage->load_tasks();
+    const auto tasks = storage->load_tasks();
     if (!tasks && page.paid) return fail_with(kLoadFailed, tasks.error().text);
-    if (tasks) page.tasks = std::move(*tasks);
-    // Each task is written twice, but kept once: a long list would otherwise be copied whole on every call.
-    for (const auto& task : page.tasks) {
-        page.by_date[task.date].emplace_back(task);
+    if (!tasks) return page;
+    // Each task stands twice in the answer, but is written once: a long list would otherwise cost twice the time.
+    page.tasks.reserve(tasks->size());
+    for (const auto& task : *tasks) {
+        page.tasks.push_back(json::Written::of(task));
+    }
+    for (std::size_t index = 0; index < tasks->size(); ++index) {
+        page.by_date[(*tasks)[index].date].emplace_back(page.tasks[index]);
     }
     return page;
 }

@@ -44,10 +44,11 @@ struct UpdateTaskArgs {
                      json::field("completed", &UpdateTaskArgs::completed).in_every_array());
 };
 
-/// Only written. `by_date` refers to the tasks in `tasks`, which is why a page is moved and never copied.
+/// Only written. Each task is written once, in the command form, and `by_date` refers to those texts in `tasks`, which
+/// is why a page is moved and never copied.
 struct TasksPage {
-    std::vector<Task> tasks;
-    std::map<std::string, std::vector<std::reference_wrapper<const Task>>> by_date;
+    std::vector<json::Written> tasks;
+    std::map<std::string, std::vector<std::reference_wrapper<const json::Written>>> by_date;
     bool paid = false;
     cloud::Tier tier = cloud::Tier::Free;
     bool has_token = false;
