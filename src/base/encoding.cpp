@@ -34,11 +34,16 @@ Result<std::string> decode_unpadded(std::string_view text, const std::array<std:
     std::size_t offset = 0;
     // Four symbols at a time make three whole bytes; the symbols of a last part that is shorter follow one by one.
     for (; offset + 4 <= text.size(); offset += 4) {
-        const auto symbol = [&](std::size_t at) { return values[static_cast<unsigned char>(text[offset + at])]; };
-        const std::array<std::uint8_t, 4> quad{symbol(0), symbol(1), symbol(2), symbol(3)};
-        if (std::ranges::find(quad, kNoSymbol) != quad.end()) break;
-        const auto bits = (std::uint32_t{quad[0]} << 18) | (std::uint32_t{quad[1]} << 12) |
-                          (std::uint32_t{quad[2]} << 6) | std::uint32_t{quad[3]};
+        const auto symbol = [&](std::size_t at) -> std::uint32_t {
+            return values[static_cast<unsigned char>(text[offset + at])];
+        };
+        const auto first = symbol(0);
+        const auto second = symbol(1);
+        const auto third = symbol(2);
+        const auto fourth = symbol(3);
+        // A value is below 64, and only kNoSymbol has the high bit.
+        if (((first | second | third | fourth) & 0x80) != 0) break;
+        const auto bits = (first << 18) | (second << 12) | (third << 6) | fourth;
         bytes[written++] = static_cast<char>(bits >> 16);
         bytes[written++] = static_cast<char>(bits >> 8);
         bytes[written++] = static_cast<char>(bits);
