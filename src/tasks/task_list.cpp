@@ -18,20 +18,35 @@ Coded<void> check_date(const std::string& date) {
     return fail_with("invalid_date", fmt::format("invalid date '{}', expected YYYY-MM-DD", date));
 }
 
+/// Leaves in `tasks` only those of the part, in the order of their days, and notes in `page` what the others were.
+void take_part(std::vector<Task>& tasks, const TasksPart& part, TasksPage& page) {
+    std::ranges::stable_sort(tasks, {}, &Task::date);
+    auto& days = page.days.emplace();
+    for (const auto& task : tasks) {
+        ++days[task.date];
+    }
+    page.total = tasks.size();
+    page.offset = std::min<std::uint64_t>(part.offset, tasks.size());
+    const auto end = *page.offset + std::min<std::uint64_t>(part.limit, tasks.size() - *page.offset);
+    tasks.erase(tasks.begin() + static_cast<std::ptrdiff_t>(end), tasks.end());
+    tasks.erase(tasks.begin(), tasks.begin() + static_cast<std::ptrdiff_t>(*page.offset));
+}
+
 }  // namespace
 
 TaskList::TaskList(Path folder, Clock clock) : storage_(Storage(std::move(folder))), clock_(std::move(clock)) {}
 
-Coded<TasksPage> TaskList::page(cloud::Tier tier) {
+Coded<TasksPage> TaskList::page(cloud::Tier tier, std::optional<TasksPart> part) {
     TW_CHECK(follow_account());
     const auto storage = storage_.lock();
     TasksPage page{.paid = tier != cloud::Tier::Free,
                    .tier = tier,
                    .has_token = cloud::read_nimbra_key() || storage->has_token(),
                    .last_sync = storage->load_sync_state().value_or(SyncState()).last_sync};
-    const auto tasks = storage->load_tasks();
+    auto tasks = storage->load_tasks();
     if (!tasks && page.paid) return fail_with(kLoadFailed, tasks.error().text);
-    if (!tasks) return page;
+    if (!tasks) tasks = std::vector<Task>();
+    if (part) take_part(*tasks, *part, page);
     // Each task stands twice in the answer, but is written once: a long list would otherwise cost twice the time.
     page.tasks.reserve(tasks->size());
     for (const auto& task : *tasks) {
