@@ -121,8 +121,15 @@ void Reader::record(std::string_view name,
     std::vector<bool> many(fields.size() > kUsualFields ? fields.size() : 0);
     const auto seen = [&](std::size_t field) { return many.empty() ? usual[field] : many[field]; };
     std::size_t index = 0;
+    std::size_t expected = 0;
     const auto on_key = [&](const std::string& key) {
-        index = static_cast<std::size_t>(std::ranges::find(fields, key, &FieldRule::key) - fields.begin());
+        // Fields mostly come in the order of their list, so the one after the last is tried first.
+        if (expected < fields.size() && fields[expected].key == key) {
+            index = expected;
+        } else {
+            index = static_cast<std::size_t>(std::ranges::find(fields, key, &FieldRule::key) - fields.begin());
+        }
+        expected = index + 1;
         if (index == fields.size()) return;
         if (seen(index)) refuse(fmt::format("duplicate field `{}`", key));
         if (many.empty()) {

@@ -1,6 +1,7 @@
 #include "tasks/task_list.h"
 
 #include <algorithm>
+#include <span>
 
 #include "base/text.h"
 #include "cloud/endpoint.h"
@@ -20,16 +21,27 @@ Coded<void> check_date(const std::string& date) {
 
 /// Leaves in `tasks` only those of the part, in the order of their days, and notes in `page` what the others were.
 void take_part(std::vector<Task>& tasks, const TasksPart& part, TasksPage& page) {
-    std::ranges::stable_sort(tasks, {}, &Task::date);
+    // The places of each day's tasks rather than the tasks, which would be moved about whole.
+    std::map<std::string_view, std::vector<std::size_t>> places;
+    for (std::size_t index = 0; index < tasks.size(); ++index) {
+        places[tasks[index].date].push_back(index);
+    }
     auto& days = page.days.emplace();
-    for (const auto& task : tasks) {
-        ++days[task.date];
+    std::vector<std::size_t> order;
+    order.reserve(tasks.size());
+    for (const auto& [date, indexes] : places) {
+        days.emplace(date, indexes.size());
+        order.insert(order.end(), indexes.begin(), indexes.end());
     }
     page.total = tasks.size();
     page.offset = std::min<std::uint64_t>(part.offset, tasks.size());
-    const auto end = *page.offset + std::min<std::uint64_t>(part.limit, tasks.size() - *page.offset);
-    tasks.erase(tasks.begin() + static_cast<std::ptrdiff_t>(end), tasks.end());
-    tasks.erase(tasks.begin(), tasks.begin() + static_cast<std::ptrdiff_t>(*page.offset));
+    const auto count = std::min<std::uint64_t>(part.limit, tasks.size() - *page.offset);
+    std::vector<Task> taken;
+    taken.reserve(count);
+    for (const auto index : std::span(order).subspan(*page.offset, count)) {
+        taken.push_back(std::move(tasks[index]));
+    }
+    tasks = std::move(taken);
 }
 
 }  // namespace
