@@ -37,7 +37,7 @@ constexpr bool has_byte(std::uint64_t word, char byte) {
 std::size_t plain_prefix(std::string_view text, bool ascii_only) {
     const auto is_plain = [&](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        return byte >= 0x20 && c != '"' && c != '\\' && !(ascii_only && byte >= 0x80);
+        return byte >= 0x20 && c != '"' && c != '\\' && (!ascii_only || byte < 0x80);
     };
     // Eight bytes at once where none of them is even suspect: answers and files run to megabytes.
     std::size_t size = 0;
