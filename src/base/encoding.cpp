@@ -31,9 +31,26 @@ Result<std::string> decode_unpadded(std::string_view text, const std::array<std:
     // Written in place, which appending a byte at a time would spend most of its time on.
     std::string bytes(text.size() * 3 / 4, '\0');
     std::size_t written = 0;
+    std::size_t offset = 0;
+    // Four symbols at a time make three whole bytes; the symbols of a last part that is shorter follow one by one.
+    for (; offset + 4 <= text.size(); offset += 4) {
+        const auto symbol = [&](std::size_t at) -> std::uint32_t {
+            return values[static_cast<unsigned char>(text[offset + at])];
+        };
+        const auto first = symbol(0);
+        const auto second = symbol(1);
+        const auto third = symbol(2);
+        const auto fourth = symbol(3);
+        // A value is below 64, and only kNoSymbol has the high bit.
+        if (((first | second | third | fourth) & 0x80) != 0) break;
+        const auto bits = (first << 18) | (second << 12) | (third << 6) | fourth;
+        bytes[written++] = static_cast<char>(bits >> 16);
+        bytes[written++] = static_cast<char>(bits >> 8);
+        bytes[written++] = static_cast<char>(bits);
+    }
     std::uint32_t bits = 0;
     int bit_count = 0;
-    for (std::size_t offset = 0; offset < text.size(); ++offset) {
+    for (; offset < text.size(); ++offset) {
         const auto value = values[static_cast<unsigned char>(text[offset])];
         if (value == kNoSymbol) return fail("invalid Base64 symbol at offset {}", offset);
         bits = (bits << 6) | value;

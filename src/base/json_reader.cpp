@@ -1,6 +1,7 @@
 #include "base/json_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -122,18 +123,33 @@ void Reader::record(std::string_view name,
     if (peek() == Kind::Array) return record_from_array(name, fields, read_field);
     if (peek() != Kind::Object) expect(Kind::Object, fmt::format("struct {}", name));
 
-    std::vector<bool> seen(fields.size());
+    // On the stack for the usual record: a list of thousands would otherwise allocate once for each.
+    constexpr std::size_t kUsualFields = 32;
+    std::array<bool, kUsualFields> usual{};
+    std::vector<bool> many(fields.size() > kUsualFields ? fields.size() : 0);
+    const auto seen = [&](std::size_t field) { return many.empty() ? usual[field] : many[field]; };
     std::size_t index = 0;
+    std::size_t expected = 0;
     const auto on_key = [&](const std::string& key) {
-        index = static_cast<std::size_t>(std::ranges::find(fields, key, &FieldRule::key) - fields.begin());
+        // Fields mostly come in the order of their list, so the one after the last is tried first.
+        if (expected < fields.size() && fields[expected].key == key) {
+            index = expected;
+        } else {
+            index = static_cast<std::size_t>(std::ranges::find(fields, key, &FieldRule::key) - fields.begin());
+        }
+        expected = index + 1;
         if (index == fields.size()) return;
-        if (seen[index]) refuse(fmt::format("duplicate field `{}`", key));
-        seen[index] = true;
+        if (seen(index)) refuse(fmt::format("duplicate field `{}`", key));
+        if (many.empty()) {
+            usual[index] = true;
+        } else {
+            many[index] = true;
+        }
     };
     members(on_key, [&] { index < fields.size() ? read_field(index) : skip(); });
 
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].required && !seen[i]) refuse(fmt::format("missing field `{}`", fields[i].key));
+        if (fields[i].required && !seen(i)) refuse(fmt::format("missing field `{}`", fields[i].key));
     }
 }
 

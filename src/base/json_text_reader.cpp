@@ -2,6 +2,7 @@
 #include <charconv>
 
 #include "base/json_reader.h"
+#include "base/json_writer.h"
 #include "base/text.h"
 #include "base/utf8.h"
 
@@ -224,13 +225,12 @@ private:
     }
 
     std::string read_string() {
-        const auto is_plain = [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\'; };
         ++at_;
         std::string text;
         for (;;) {
             // Runs of plain bytes in one piece: a state file or an argument may run to megabytes.
             const auto rest = text_.substr(at_);
-            const auto plain = static_cast<std::size_t>(std::ranges::find_if_not(rest, is_plain) - rest.begin());
+            const auto plain = plain_prefix(rest);
             text.append(rest.substr(0, plain));
             at_ += plain;
             const char byte = take_byte(kString);

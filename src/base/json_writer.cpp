@@ -6,6 +6,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "base/text.h"
 #include "base/utf8.h"
@@ -18,17 +20,50 @@ std::string shortest(double value, std::chars_format format) {
     return {buffer.data(), std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format).ptr};
 }
 
+/// Whether any byte of `word` is below `limit`, which is at most 0x80; a byte from 0x80 on counts as below.
+constexpr bool has_byte_below(std::uint64_t word, std::uint64_t limit) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    return ((word - kOnes * limit) & kHighBits) != 0;
+}
+
+constexpr bool has_byte(std::uint64_t word, char byte) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    return has_byte_below(word ^ (kOnes * static_cast<unsigned char>(byte)), 1);
+}
+
 }  // namespace
 
+std::size_t plain_prefix(std::string_view text, bool ascii_only) {
+    const auto is_plain = [&](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && c != '"' && c != '\\' && (!ascii_only || byte < 0x80);
+    };
+    // Eight bytes at once where none of them is even suspect: answers and files run to megabytes.
+    std::size_t size = 0;
+    while (size < text.size()) {
+        if (std::uint64_t word = 0; size + sizeof word <= text.size()) {
+            std::memcpy(&word, text.data() + size, sizeof word);
+            if (!has_byte_below(word, 0x20) && !has_byte(word, '"') && !has_byte(word, '\\')) {
+                size += sizeof word;
+                continue;
+            }
+        }
+        if (!is_plain(text[size])) break;
+        ++size;
+    }
+    return size;
+}
+
 void Writer::text(std::string_view text) {
-    if (!utf8::is_valid(text)) return this->text(utf8::lossy(text));
+    // Most texts are plain ASCII, which needs neither a check of its UTF-8 nor a look at each byte.
+    const auto ascii = plain_prefix(text, true);
+    if (ascii < text.size() && !utf8::is_valid(text.substr(ascii))) return this->text(utf8::lossy(text));
     constexpr std::string_view kEscaped = "\"\\\b\f\n\r\t";
     constexpr std::string_view kLetters = "\"\\bfnrt";
-    const auto is_plain = [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\'; };
     out_ += '"';
     while (!text.empty()) {
-        // Whole runs at once: answers of several megabytes are mostly plain text.
-        const auto plain = static_cast<std::size_t>(std::ranges::find_if_not(text, is_plain) - text.begin());
+        const auto plain = plain_prefix(text);
         out_.append(text.substr(0, plain));
         text.remove_prefix(plain);
         if (text.empty()) break;

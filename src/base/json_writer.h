@@ -7,6 +7,10 @@ namespace tw::json {
 
 enum class Layout { Compact, Pretty };
 
+/// The length of the run at the start of `text` that a JSON string holds as it is: no control character, quotation
+/// mark or backslash, and with `ascii_only` no byte from 0x80 on either.
+std::size_t plain_prefix(std::string_view text, bool ascii_only = false);
+
 /// Builds JSON text piece by piece. Only a `Codec` deals with this.
 class Writer {
 public:

@@ -226,6 +226,21 @@ struct Codec<std::string_view> {
     static void write(Writer& writer, std::string_view value) { writer.text(value); }
 };
 
+/// JSON text written beforehand, and written again as it stands: for a value that an answer holds more than once.
+struct Written {
+    std::string text;
+
+    template <class T>
+    static Written of(const T& value) {
+        return {compact(value)};
+    }
+};
+
+template <>
+struct Codec<Written> {
+    static void write(Writer& writer, const Written& value) { writer.raw(value.text); }
+};
+
 /// Written as the value that it refers to, for a record that lists one value in two places.
 template <class T>
 struct Codec<std::reference_wrapper<T>> {

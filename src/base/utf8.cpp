@@ -94,8 +94,13 @@ std::string lossy(std::string_view bytes) {
 
 std::size_t length(std::string_view text) {
     std::size_t count = 0;
-    for (; !text.empty(); ++count) {
+    while (!text.empty()) {
+        const auto ascii = ascii_prefix(text);
+        count += ascii;
+        text.remove_prefix(ascii);
+        if (text.empty()) break;
         text.remove_prefix(decode(text).size);
+        ++count;
     }
     return count;
 }

@@ -101,6 +101,7 @@ Result<void> Secrets::discard(const std::string& name) {
 Result<std::vector<SecretSummary>> Secrets::list() {
     TW_TRY(const auto contents, vault_.open());
     std::vector<SecretSummary> summaries;
+    summaries.reserve(contents.entries().size());
     for (const auto& entry : contents.entries())
         summaries.push_back(summarise(entry));
     return summaries;

@@ -45,10 +45,12 @@ Result<SealingKey> read_or_create_key(platform::CredentialStore& store) {
 /// Earlier releases appended a secret that was stored again, so the last of a name is the newest.
 std::vector<SecretEntry> newest_of_each_name(std::vector<SecretEntry> entries) {
     std::unordered_map<std::string, std::size_t> left;
+    left.reserve(entries.size());
     for (const auto& entry : entries) {
         ++left[entry.name];
     }
     std::vector<SecretEntry> newest;
+    newest.reserve(entries.size());
     for (auto& entry : entries) {
         if (--left[entry.name] == 0) newest.push_back(std::move(entry));
     }

@@ -101,7 +101,7 @@ bool Storage::has_selected_account_of(std::string_view token) const {
 Result<std::vector<Task>> Storage::load_tasks() const {
     const auto file = folder_ / kTasksFile;
     TW_TRY(const auto text, read(file));
-    auto current = json::parse<std::vector<Task>>(text.value_or("[]"));
+    auto current = json::parse<std::vector<Task>>(text ? std::string_view(*text) : "[]");
     if (current) return current;
 
     const auto older = json::parse<std::vector<OlderTask>>(*text);

@@ -1,6 +1,7 @@
 #include "tasks/task_list.h"
 
 #include <algorithm>
+#include <span>
 
 #include "base/text.h"
 #include "cloud/endpoint.h"
@@ -18,11 +19,36 @@ Coded<void> check_date(const std::string& date) {
     return fail_with("invalid_date", fmt::format("invalid date '{}', expected YYYY-MM-DD", date));
 }
 
+/// Leaves in `tasks` only those of the part, in the order of their days, and notes in `page` what the others were.
+void take_part(std::vector<Task>& tasks, const TasksPart& part, TasksPage& page) {
+    // The places of each day's tasks rather than the tasks, which would be moved about whole.
+    std::map<std::string_view, std::vector<std::size_t>> places;
+    for (std::size_t index = 0; index < tasks.size(); ++index) {
+        places[tasks[index].date].push_back(index);
+    }
+    auto& days = page.days.emplace();
+    std::vector<std::size_t> order;
+    order.reserve(tasks.size());
+    for (const auto& [date, indexes] : places) {
+        days.emplace(date, indexes.size());
+        order.insert(order.end(), indexes.begin(), indexes.end());
+    }
+    page.total = tasks.size();
+    page.offset = std::min<std::uint64_t>(part.offset, tasks.size());
+    const auto count = std::min<std::uint64_t>(part.limit, tasks.size() - *page.offset);
+    std::vector<Task> taken;
+    taken.reserve(count);
+    for (const auto index : std::span(order).subspan(*page.offset, count)) {
+        taken.push_back(std::move(tasks[index]));
+    }
+    tasks = std::move(taken);
+}
+
 }  // namespace
 
 TaskList::TaskList(Path folder, Clock clock) : storage_(Storage(std::move(folder))), clock_(std::move(clock)) {}
 
-Coded<TasksPage> TaskList::page(cloud::Tier tier) {
+Coded<TasksPage> TaskList::page(cloud::Tier tier, std::optional<TasksPart> part) {
     TW_CHECK(follow_account());
     const auto storage = storage_.lock();
     TasksPage page{.paid = tier != cloud::Tier::Free,
@@ -31,10 +57,15 @@ Coded<TasksPage> TaskList::page(cloud::Tier tier) {
                    .last_sync = storage->load_sync_state().value_or(SyncState()).last_sync};
     auto tasks = storage->load_tasks();
     if (!tasks && page.paid) return fail_with(kLoadFailed, tasks.error().text);
-    if (tasks) page.tasks = std::move(*tasks);
-    // Each task is written twice, but kept once: a long list would otherwise be copied whole on every call.
-    for (const auto& task : page.tasks) {
-        page.by_date[task.date].emplace_back(task);
+    if (!tasks) tasks = std::vector<Task>();
+    if (part) take_part(*tasks, *part, page);
+    // Each task stands twice in the answer, but is written once: a long list would otherwise cost twice the time.
+    page.tasks.reserve(tasks->size());
+    for (const auto& task : *tasks) {
+        page.tasks.push_back(json::Written::of(task));
+    }
+    for (std::size_t index = 0; index < tasks->size(); ++index) {
+        page.by_date[(*tasks)[index].date].emplace_back(page.tasks[index]);
     }
     return page;
 }

@@ -44,14 +44,27 @@ struct UpdateTaskArgs {
                      json::field("completed", &UpdateTaskArgs::completed).in_every_array());
 };
 
-/// Only written. `by_date` refers to the tasks in `tasks`, which is why a page is moved and never copied.
+/// The tasks of a page that holds only some: the `limit` tasks from `offset` on, in the order of their days.
+struct TasksPart {
+    std::uint64_t offset = 0;
+    std::uint64_t limit = 0;
+};
+
+/// Only written. Each task is written once, in the command form, and `by_date` refers to those texts in `tasks`, which
+/// is why a page is moved and never copied.
+///
+/// A page of a part has `tasks` and `by_date` for that part alone, and also where it starts, how many tasks there are
+/// in all, and how many each day has.
 struct TasksPage {
-    std::vector<Task> tasks;
-    std::map<std::string, std::vector<std::reference_wrapper<const Task>>> by_date;
+    std::vector<json::Written> tasks;
+    std::map<std::string, std::vector<std::reference_wrapper<const json::Written>>> by_date;
     bool paid = false;
     cloud::Tier tier = cloud::Tier::Free;
     bool has_token = false;
     std::optional<std::string> last_sync;
+    std::optional<std::uint64_t> offset;
+    std::optional<std::uint64_t> total;
+    std::optional<std::map<std::string, std::uint64_t>> days;
 
     static constexpr auto kJson = json::record("TasksPage",
                                                json::field("tasks", &TasksPage::tasks),
@@ -59,7 +72,10 @@ struct TasksPage {
                                                json::field("paid", &TasksPage::paid),
                                                json::field("tier", &TasksPage::tier),
                                                json::field("has_token", &TasksPage::has_token),
-                                               json::field("last_sync", &TasksPage::last_sync));
+                                               json::field("last_sync", &TasksPage::last_sync),
+                                               json::field("offset", &TasksPage::offset).omit_if_absent(),
+                                               json::field("total", &TasksPage::total).omit_if_absent(),
+                                               json::field("days", &TasksPage::days).omit_if_absent());
 };
 
 /// The personal task list of whoever is signed in, for any thread. Each change is loaded, made and saved under one
@@ -69,7 +85,7 @@ public:
     explicit TaskList(Path folder, Clock clock = now);
 
     /// For the free tier, a list that cannot be loaded is shown as an empty one.
-    Coded<TasksPage> page(cloud::Tier tier);
+    Coded<TasksPage> page(cloud::Tier tier, std::optional<TasksPart> part = {});
 
     Coded<Task> add(const AddTaskArgs& args);
     Coded<Task> update(const UpdateTaskArgs& args);

@@ -181,6 +181,27 @@ TEST(JsonText, ValuesComeBackInCanonicalForm) {
     EXPECT_EQ(compact(std::string("a\xFF")), "\"a\xEF\xBF\xBD\"");
 }
 
+TEST(JsonText, ATextIsEscapedWhereverItsSpecialByteStandsInALongRun) {
+    for (const auto& [special, written] : Cases{
+             {"\"", R"(\")"},
+             {"\\", R"(\\)"},
+             {"\n", R"(\n)"},
+             {"\x1F", R"(\u001f)"},
+             {"\x7F", "\x7F"},
+             {"é", "é"},
+             {"\xFF", "\uFFFD"},
+         }) {
+        for (std::size_t before = 0; before <= 16; ++before) {
+            const std::string run(before, 'a');
+            const auto text = run + special + "bcdefghij";
+            EXPECT_EQ(compact(text), "\"" + run + written + "bcdefghij\"") << text;
+            if (special != "\xFF") {
+                EXPECT_EQ(must(parse<std::string>(compact(text))), text) << text;
+            }
+        }
+    }
+}
+
 TEST(JsonText, PrettyLayoutKeepsEmptyContainersOnOneLine) {
     EXPECT_EQ(pretty(must(parse_json_value(R"({"a":[],"b":{"c":[1,{}]}})"))),
               "{\n  \"a\": [],\n  \"b\": {\n    \"c\": [\n      1,\n      {}\n    ]\n  }\n}");

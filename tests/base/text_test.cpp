@@ -44,6 +44,10 @@ TEST(Utf8, ABrokenSequenceIsFoundWhereverItStandsInALongText) {
          }) {
         EXPECT_EQ(utf8::is_valid(text), valid) << text;
     }
+    // Each invalid byte counts as one character, as it reads as one U+FFFD.
+    EXPECT_EQ(utf8::length(run + "é" + run + "😀"), 20);
+    EXPECT_EQ(utf8::length(run + run + "\xFF" + run), 28);
+    EXPECT_EQ(utf8::length(run + "\xC3\xA9\x80" + run), 20);
 }
 
 TEST(LineSplitter, JoinsPiecesAndCutsLongLinesBetweenCharacters) {
@@ -64,6 +68,14 @@ TEST(Encoding, Base64IsPaddedAndStrict) {
     for (const auto* text : {"Zg", "Zh==", "Z===", "====", "Zg==Zg==", "Zm8 "}) {
         EXPECT_FALSE(base64_decode(text)) << text;
     }
+    std::string bytes;
+    for (int index = 0; index < 1000; ++index) {
+        bytes += static_cast<char>(index * 7);
+    }
+    auto text = base64_encode(bytes);
+    EXPECT_EQ(test::must(base64_decode(text)), bytes);
+    text[13] = '*';
+    EXPECT_EQ(test::error_of(base64_decode(text)), "invalid Base64 symbol at offset 13");
     EXPECT_EQ(percent_encode("a/é ~"), "a%2F%C3%A9%20~");
 }
 

@@ -13,7 +13,14 @@ struct TaskListTest : testing::Test {
     TaskList list{home / "tasks", [this] { return time; }};
 
     std::string add(const std::string& name) { return *test::must(list.add({.name = name})).local_id; }
-    std::vector<Task> stored() { return test::must(list.page(cloud::Tier::Pro)).tasks; }
+    /// As the page gives them, read back from their written form.
+    std::vector<Task> stored() {
+        std::vector<Task> tasks;
+        for (const auto& written : test::must(list.page(cloud::Tier::Pro)).tasks) {
+            tasks.push_back(test::must(json::parse<Task>(written.text)));
+        }
+        return tasks;
+    }
     [[nodiscard]] std::string file(const std::string& name) const {
         return test::must(platform::read_file(home / ("tasks/" + name)));
     }

@@ -68,6 +68,15 @@ TEST_F(TaskListTest, APageHasEachTaskInStoredOrderAndAgainUnderItsDay) {
         json::compact(page),
         StartsWith(R"({"tasks":[)" + task(0) + "," + task(1) + "," + task(2) + R"(],"by_date":{"2026-01-01":[)" +
                    task(1) + R"(],"2026-12-31":[)" + task(0) + "," + task(2) + R"(]},"paid":true,"tier":)"));
+    EXPECT_THAT(json::compact(page), EndsWith(R"("last_sync":null})"));
+
+    // A part counts in the order of the days, and says what the rest holds.
+    const auto part = must(list.page(Tier::Starter, TasksPart{.offset = 1, .limit = 5}));
+    EXPECT_THAT(json::compact(part),
+                AllOf(StartsWith(R"({"tasks":[)" + task(0) + "," + task(2) + R"(],"by_date":{"2026-12-31":[)" +
+                                 task(0) + "," + task(2) + "]}"),
+                      EndsWith(R"("offset":1,"total":3,"days":{"2026-01-01":1,"2026-12-31":2}})")));
+    EXPECT_THAT(must(list.page(Tier::Starter, TasksPart{.offset = 7, .limit = 1})).tasks, IsEmpty());
 }
 
 TEST_F(TaskListTest, RefusesADateThatDoesNotExist) {

@@ -1,13 +1,20 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { type Task, taskLines } from "../src/pages/tasks/model";
+import { positionNear, type Task, taskLines } from "../src/pages/tasks/model";
 
-test("the list heads each day, in calendar order, and counts only the tasks", () => {
+test("the list heads each day, in calendar order, and counts only the tasks, also those still to come", () => {
   const task = (name: string, date: string) => ({ name, date }) as Task;
-  const lines = taskLines({
-    "2026-03-06": [task("b", "2026-03-06"), task("c", "2026-03-06")],
-    "2026-03-05": [task("a", "2026-03-05")],
-  });
-  const shown = lines.map((line) => ("date" in line ? line.date : `${line.position} ${line.task.name}`));
-  assert.deepEqual(shown, ["2026-03-05", "1 a", "2026-03-06", "2 b", "3 c"]);
+  const lines = taskLines({ "2026-03-06": 3, "2026-03-05": 1 }, [
+    task("a", "2026-03-05"),
+    task("b", "2026-03-06"),
+    undefined,
+    task("d", "2026-03-06"),
+  ]);
+  const shown = lines.map((line) => ("date" in line ? line.date : `${line.position} ${line.task?.name ?? "…"}`));
+  assert.deepEqual(shown, ["2026-03-05", "1 a", "2026-03-06", "2 b", "3 …", "4 d"]);
+  // A heading at either end of the lines in view stands for the task next to it within them.
+  assert.deepEqual(
+    [positionNear(lines, 2, 1), positionNear(lines, 2, -1), positionNear(lines, 0, -1)],
+    [2, 1, undefined],
+  );
 });

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "app/app_state.h"
 #include "app/commands/commands.h"
 #include "app/commands/gated.h"
@@ -14,9 +16,13 @@ public:
     explicit GatedTasks(AppState& state) : state_(state) {}
 
     /// The one command that is open to the free tier, whose page offers the upgrade.
-    [[nodiscard]] Gated<tasks::TasksPage> page() const {
+    [[nodiscard]] Gated<tasks::TasksPage> page(std::optional<std::uint64_t> offset,
+                                               std::optional<std::uint64_t> limit) const {
         TW_TRY(const auto tier, account::fetch_tasks_tier(state_.subscription.tiers()));
-        return to_gated(state_.task_list.page(tier), wire_name(tier));
+        std::optional<tasks::TasksPart> part;
+        if (offset || limit)
+            part = tasks::TasksPart{offset.value_or(0), limit.value_or(std::numeric_limits<std::uint64_t>::max())};
+        return to_gated(state_.task_list.page(tier, part), wire_name(tier));
     }
 
     template <class T, class... Parameters, class... Args>
@@ -37,7 +43,11 @@ private:
 CommandTable tasks_commands(AppState& state) {
     const GatedTasks list(state);
     CommandTable table;
-    table.add("tw_tasks_page", keys(), [=] { return list.page(); });
+    table.add("tw_tasks_page",
+              keys("offset", "limit"),
+              [=](std::optional<std::uint64_t> offset, std::optional<std::uint64_t> limit) {
+                  return list.page(offset, limit);
+              });
     table.add(
         "tw_task_add", keys("args"), [=](const tasks::AddTaskArgs& args) { return list.call(&TaskList::add, args); });
     table.add("tw_task_update", keys("args"), [=](const tasks::UpdateTaskArgs& args) {

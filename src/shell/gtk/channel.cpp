@@ -72,22 +72,18 @@ gboolean Channel::on_message(JSCValue* message, WebKitScriptMessageReply* reply)
     call.command = take_line(rest);
     call.payload = rest;
     call.answer = [this, number, sender = mailbox_.sender()](Reply result) {
-        sender.post([this, number, result = std::move(result)] { answer(number, result); });
+        sender.post([this, number, result = std::move(result)]() mutable { answer(number, std::move(result)); });
     };
     on_call_(std::move(call));
     return TRUE;
 }
 
-void Channel::answer(std::uint64_t number, const Reply& reply) {
+void Channel::answer(std::uint64_t number, Reply reply) {
     const auto call = pending_.extract(number);
     if (call.empty()) return;
-    std::string text = reply.ok ? "ok\n" : "error\n";
-    // WebKit turns a text that is not UTF-8 into nothing at all. Answers run to megabytes, so they are copied once.
-    if (utf8::is_valid(reply.json)) {
-        text += reply.json;
-    } else {
-        text += utf8::lossy(reply.json);
-    }
+    // WebKit turns a text that is not UTF-8 into nothing at all. Answers run to megabytes, so they are not copied.
+    std::string text = utf8::is_valid(reply.json) ? std::move(reply.json) : utf8::lossy(reply.json);
+    text.insert(0, reply.ok ? "ok\n" : "error\n");
     // Every answer travels as an error's message, which is plain text. WebKit reads a value in a script context of its
     // own, which it replaces after ten idle seconds: the value of a slow call would belong to another heap.
     webkit_script_message_reply_return_error_message(call.mapped().get(), text.c_str());

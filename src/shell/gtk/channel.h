@@ -34,7 +34,7 @@ private:
     using PendingCall = Owned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 
     gboolean on_message(JSCValue* message, WebKitScriptMessageReply* reply);
-    void answer(std::uint64_t number, const Reply& reply);
+    void answer(std::uint64_t number, Reply reply);
 
     WebKitWebView* view_;
     Owned<WebKitUserContentManager> content_;

@@ -74,6 +74,17 @@ class VirtualListDirective extends AsyncDirective {
   #redrawing = false;
   /** What `onRange` was last told. */
   #told = "";
+  /**
+   * The key and size of a row, for the list that the page drew last. The virtualizer places every row afresh when it
+   * is given another key function, so it gets a new one only when the page draws the list again: a long list would
+   * otherwise be walked whole at each of the many redraws that measuring its rows brings.
+   */
+  #sizing?: {
+    list: VirtualList<unknown>;
+    columns: number;
+    getItemKey(index: number): string | number;
+    estimateSize(index: number): number;
+  };
 
   render(list: VirtualList<unknown>) {
     this.#list = list;
@@ -109,15 +120,28 @@ class VirtualListDirective extends AsyncDirective {
     return this.#columns === 1 ? key : `${this.#columns} ${key}`;
   }
 
+  #sized() {
+    const [list, columns] = [this.#list as VirtualList<unknown>, this.#columns];
+    if (this.#sizing?.list !== list || this.#sizing.columns !== columns) {
+      this.#sizing = {
+        list,
+        columns,
+        getItemKey: (index) => this.#keyOf(index),
+        estimateSize: (index) => (this.#list as VirtualList<unknown>).estimate(this.#items[index * this.#columns]),
+      };
+    }
+    return this.#sizing;
+  }
+
   #options(): VirtualizerOptions<Scroller, Element> {
-    const list = this.#list as VirtualList<unknown>;
     const scroller = this.#scroller;
     const inWindow = !scroller || scroller instanceof Window;
+    const { getItemKey, estimateSize } = this.#sized();
     return {
       count: this.#rowCount,
       getScrollElement: () => scroller ?? null,
-      estimateSize: (index) => list.estimate(this.#items[index * this.#columns]),
-      getItemKey: (index) => this.#keyOf(index),
+      estimateSize,
+      getItemKey,
       gap: this.#gap,
       overscan: OVERSCAN,
       scrollMargin: scroller && this.#box ? offsetIn(scroller, this.#box) : 0,

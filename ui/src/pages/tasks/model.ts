@@ -9,6 +9,7 @@ export interface Task {
   date: string;
 }
 
+/** A part of the tasks, in the order of their days, with what the rest holds. */
 export interface TasksModel {
   paid: boolean;
   tier: string;
@@ -16,10 +17,18 @@ export interface TasksModel {
   by_date: Record<string, Task[]>;
   has_token: boolean;
   last_sync: string | null;
+  /** Of the first of `tasks` among all. */
+  offset?: number;
+  total?: number;
+  /** How many tasks each day has. */
+  days?: Record<string, number>;
 }
 
-/** A line of the list: a day's heading, or a task and its place among all tasks. */
-export type TaskLine = { date: string } | { task: Task; position: number };
+/** Tasks asked for at once, as the list scrolls. */
+export const TASKS_PART = 200;
+
+/** A line of the list: a day's heading, or a task (absent until its part has arrived) and its place among all tasks. */
+export type TaskLine = { date: string } | { task?: Task; position: number };
 
 export type TaskDraft = Pick<Task, "name" | "description" | "priority" | "date">;
 
@@ -49,13 +58,22 @@ export function dateHeading(date: string): string {
   return Number.isNaN(day.getTime()) ? date : `${day.toLocaleDateString(undefined, { weekday: "long" })} · ${date}`;
 }
 
-/** The days in calendar order, each heading followed by its tasks. */
-export function taskLines(byDate: Record<string, Task[]>): TaskLine[] {
+/** The days in calendar order, each heading followed by its tasks, which `tasks` holds in that order. */
+export function taskLines(days: Record<string, number>, tasks: readonly (Task | undefined)[]): TaskLine[] {
   const lines: TaskLine[] = [];
   let position = 0;
-  for (const date of Object.keys(byDate).sort()) {
+  for (const date of Object.keys(days).sort()) {
     lines.push({ date });
-    for (const task of byDate[date] ?? []) lines.push({ task, position: ++position });
+    for (let count = 0; count < (days[date] ?? 0); count++) lines.push({ task: tasks[position], position: ++position });
   }
   return lines;
+}
+
+/** The place among all tasks of the task line nearest to `index`, looking in the direction of `step`. */
+export function positionNear(lines: readonly TaskLine[], index: number, step: 1 | -1): number | undefined {
+  for (let at = index; at >= 0 && at < lines.length; at += step) {
+    const line = lines[at];
+    if (line && "position" in line) return line.position;
+  }
+  return undefined;
 }

@@ -6,7 +6,7 @@ import type { Scope } from "../../core/scope";
 import { invoke } from "../../core/shell";
 import { createView } from "../../core/view";
 import { TASKS_HELP, TASKS_HELP_WORDING } from "./help";
-import { NO_TASKS, newDraft, type Task, type TasksModel } from "./model";
+import { NO_TASKS, newDraft, TASKS_PART, type Task, type TasksModel } from "./model";
 import { type TasksActions, type TasksState, tasksView } from "./view";
 import "./style.css";
 
@@ -33,7 +33,15 @@ export const tasksPage: Page = {
 };
 
 async function mount(container: HTMLElement, options: PageOptions, scope: Scope): Promise<void> {
-  const state: TasksState = { model: NO_TASKS, busy: true, autoSyncing: false, draft: newDraft() };
+  const state: TasksState = {
+    model: NO_TASKS,
+    tasks: [],
+    days: {},
+    parts: 0,
+    busy: true,
+    autoSyncing: false,
+    draft: newDraft(),
+  };
   const actions: TasksActions = {
     back: options.onBackToDashboard,
     help: () => openHelp(scope, TASKS_HELP, TASKS_HELP_WORDING),
@@ -44,11 +52,15 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
     add,
     saveEdit,
     remove,
+    showTasks,
     sync,
     setToken,
   };
   const redraw = createView(scope, container, () => tasksView(state, actions));
   const latest = scope.latest();
+  /** The parts of the list that have been asked for, and the places of the tasks last in view. */
+  const asked = new Set<number>();
+  let inView = [1, 1];
   await reload();
   if (state.model.paid) void syncQuietly();
 
@@ -60,10 +72,44 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
   async function reload(): Promise<void> {
     update({ busy: true, error: undefined });
     try {
-      const model = await latest(invoke<TasksModel>("tw_tasks_page"));
-      update({ model: { ...model, tasks: model.tasks ?? [], by_date: model.by_date ?? {} }, busy: false });
+      const model = await latest(invoke<TasksModel>("tw_tasks_page", { offset: 0, limit: TASKS_PART }));
+      const tasks = Array.from<Task | undefined>({ length: model.total ?? 0 });
+      place(tasks, model);
+      asked.clear();
+      asked.add(0);
+      update({ model, tasks, days: model.days ?? {}, busy: false });
+      // The list may stay where it was scrolled to, and then tells of no new range.
+      showTasks(inView[0] ?? 1, inView[1] ?? 1);
     } catch (error) {
       update({ error: errorText(error), busy: false });
+    }
+  }
+
+  function place(tasks: (Task | undefined)[], { tasks: part = [], offset = 0 }: TasksModel): void {
+    part.forEach((task, index) => {
+      tasks[offset + index] = task;
+    });
+  }
+
+  function showTasks(first: number, last: number): void {
+    inView = [first, last];
+    for (let part = Math.floor((first - 1) / TASKS_PART); part <= Math.floor((last - 1) / TASKS_PART); part++) {
+      if (!asked.has(part)) void listPart(part);
+    }
+  }
+
+  async function listPart(part: number): Promise<void> {
+    const { tasks } = state;
+    asked.add(part);
+    try {
+      const model = await scope.invoke<TasksModel>("tw_tasks_page", { offset: part * TASKS_PART, limit: TASKS_PART });
+      // Dropped when the list has been loaded anew meanwhile.
+      if (state.tasks !== tasks) return;
+      place(tasks, model);
+      update({ parts: state.parts + 1 });
+    } catch (error) {
+      asked.delete(part);
+      update({ error: errorText(error) });
     }
   }
 

@@ -13,6 +13,7 @@ import {
   dateHeading,
   NO_TASKS,
   PRIORITIES,
+  positionNear,
   type Task,
   type TaskDraft,
   type TaskLine,
@@ -21,7 +22,13 @@ import {
 } from "./model";
 
 export interface TasksState {
+  /** The first part of the list, with what the page shows besides the tasks. */
   model: TasksModel;
+  /** Every task in the order of their days, absent until its part has arrived. */
+  tasks: (Task | undefined)[];
+  days: Record<string, number>;
+  /** Parts placed in `tasks` so far, which is changed in place. */
+  parts: number;
   busy: boolean;
   autoSyncing: boolean;
   autoSyncError?: string;
@@ -41,6 +48,8 @@ export interface TasksActions {
   edit(task?: Task): void;
   saveEdit(task: Task): void;
   remove(task: Task): void;
+  /** Asks for the tasks at these places among all, when they have not come yet. */
+  showTasks(first: number, last: number): void;
   sync(): void;
   setToken(): void;
 }
@@ -108,12 +117,12 @@ function headerActions({ model, busy }: TasksState, actions: TasksActions) {
 }
 
 function body(state: TasksState, actions: TasksActions) {
-  const { model, editing } = state;
+  const { model, editing, tasks, parts } = state;
   if (state.error) return html`<div class="tw-tasks-error error" role="alert">${state.error}</div>`;
   if (state.busy && !model.paid) return loadingState("Loading tasks…", "tw-tasks-empty");
   if (!model.paid) return upgradePanel("Tasks is a Pro feature", UPGRADE_TEXT, "tw-tasks-upgrade", PRIMARY);
   // Guarded, so that a keystroke in the form does not walk a long list.
-  return html`${addForm(state, actions)} ${guard([model, editing], () => taskList(state, actions))}`;
+  return html`${addForm(state, actions)} ${guard([model, editing, tasks, parts], () => taskList(state, actions))}`;
 }
 
 function addForm({ draft, busy }: TasksState, actions: TasksActions) {
@@ -141,22 +150,25 @@ function taskFields(draft: TaskDraft, rowClass: string, rowEnd: unknown, onChang
   `;
 }
 
-function taskList({ model, editing }: TasksState, actions: TasksActions) {
-  if (model.tasks.length === 0) return emptyState({ title: EMPTY_TEXT, className: "tw-tasks-empty" });
-  const lines = taskLines(model.by_date);
+function taskList({ tasks, days, editing }: TasksState, actions: TasksActions) {
+  if (tasks.length === 0) return emptyState({ title: EMPTY_TEXT, className: "tw-tasks-empty" });
+  const lines = taskLines(days, tasks);
   return virtualList<TaskLine>({
     items: lines,
-    key: (line, index) => ("date" in line ? `date ${line.date}` : (line.task.local_id ?? index)),
+    key: (line) => ("date" in line ? `date ${line.date}` : (line.task?.local_id ?? `#${line.position}`)),
     estimate: (line) => ("date" in line ? DATE_HEIGHT : ROW_HEIGHT),
     className: "tw-tasks-list",
     label: "Tasks",
-    place: (line) => ("date" in line ? undefined : { position: line.position, size: model.tasks.length }),
-    row: (line) =>
-      "date" in line
-        ? html`<h2 class="tw-tasks-date-header">${dateHeading(line.date)}</h2>`
-        : taskRow(line.task, editing, actions),
+    place: (line) => ("date" in line ? undefined : { position: line.position, size: tasks.length }),
+    onRange: (first, last) => actions.showTasks(positionNear(lines, first, 1) ?? 1, positionNear(lines, last, -1) ?? 1),
+    row: (line) => {
+      if ("date" in line) return html`<h2 class="tw-tasks-date-header">${dateHeading(line.date)}</h2>`;
+      return line.task ? taskRow(line.task, editing, actions) : PENDING_ROW;
+    },
   });
 }
+
+const PENDING_ROW = html`<div class="tw-tasks-row" aria-busy="true"><span class="muted">…</span></div>`;
 
 function taskRow(task: Task, editing: Task | undefined, actions: TasksActions) {
   const title = task.local_id ? `local_id: ${task.local_id}` : "(no local_id — will be assigned on save)";
