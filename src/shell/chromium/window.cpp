@@ -206,9 +206,9 @@ private:
         }
         ask_page("Fetch.enable", {{"patterns", interception_patterns()}});
         ask_page("Runtime.enable", {});
-        auto permission = connection_->ask(
-            "Browser.grantPermissions",
-            {{"origin", kWebUiOrigin}, {"permissions", Value::array({"clipboardSanitizedWrite"})}});
+        auto permission =
+            connection_->ask("Browser.grantPermissions",
+                             {{"origin", kWebUiOrigin}, {"permissions", Value::array({"clipboardSanitizedWrite"})}});
         auto sized = size_contents(window.get());
         for (auto& step : set_up) {
             TW_CHECK(step.get());
