@@ -52,5 +52,18 @@ TEST(ChromiumConnection, AnswersCommandsAndPassesEventsOn) {
     EXPECT_EQ(test::error_of(connection.call("Page.reload", {})), "Page.reload: the browser has ended");
 }
 
+TEST(ChromiumConnection, GivesEachOfSeveralCommandsInFlightItsOwnAnswer) {
+    Connection connection(
+        must(platform::BrowserProcess::start({.program = "python3", .args = {"-c", kStandIn}})), [](Event) {}, [] {});
+
+    auto first = connection.ask("Page.enable", {{"n", 1}}, "S");
+    auto failing = connection.ask("Fail", {});
+    auto last = connection.ask("Runtime.enable", {{"n", 3}});
+    EXPECT_EQ(json::compact(must(last.get())), R"({"echo":{"n":3},"session":null})");
+    EXPECT_EQ(test::error_of(failing.get()), "Fail: no such thing");
+    EXPECT_EQ(json::compact(must(first.get())), R"({"echo":{"n":1},"session":"S"})");
+    connection.send("Quit", {});
+}
+
 }  // namespace
 }  // namespace tw::shell::chromium

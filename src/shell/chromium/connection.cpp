@@ -1,7 +1,6 @@
 #include "shell/chromium/connection.h"
 
 #include <array>
-#include <future>
 
 #include "base/json.h"
 #include "shell/chromium/framing.h"
@@ -37,11 +36,21 @@ Connection::~Connection() {
 }
 
 Answer Connection::call(std::string_view method, json::Value params, const std::string& session) {
+    return ask(method, std::move(params), session).get();
+}
+
+Connection::Pending Connection::ask(std::string_view method, json::Value params, const std::string& session) {
     auto answered = std::make_shared<std::promise<Answer>>();
-    auto future = answered->get_future();
+    Pending pending(std::string(method), answered->get_future());
     send(method, std::move(params), session, [answered](Answer answer) { answered->set_value(std::move(answer)); });
-    if (future.wait_for(kCallLimit) != std::future_status::ready) return fail("{}: the browser did not answer", method);
-    return context(future.get(), method);
+    return pending;
+}
+
+Answer Connection::Pending::get() {
+    if (answer_.wait_for(kCallLimit) != std::future_status::ready) {
+        return fail("{}: the browser did not answer", method_);
+    }
+    return context(answer_.get(), method_);
 }
 
 void Connection::send(std::string_view method,

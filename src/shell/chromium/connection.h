@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,24 @@ public:
 
     /// Blocks for the answer: the command's result, or its error.
     Answer call(std::string_view method, json::Value params, const std::string& session = {});
+
+    /// A command on its way, so that several can be sent before any answer is waited for.
+    class Pending {
+    public:
+        /// Blocks for the answer, as `call` does.
+        Answer get();
+
+    private:
+        friend Connection;
+        Pending(std::string method, std::future<Answer> answer)
+            : method_(std::move(method)), answer_(std::move(answer)) {}
+
+        std::string method_;
+        std::future<Answer> answer_;
+    };
+
+    /// Sends at once; the answer is waited for later, with `Pending::get`.
+    Pending ask(std::string_view method, json::Value params, const std::string& session = {});
 
     /// Does not wait. `on_answer`, if there is one, runs where `on_event` does.
     void send(std::string_view method,

@@ -186,23 +186,35 @@ private:
                connection_->call("Target.attachToTarget", {{"targetId", target_}, {"flatten", true}}));
         session_ = attached.value("sessionId", "");
         contexts_.set_main_frame(target_);
-        size_contents();
 
-        // All of it before the first address of the web UI, which the browser would otherwise load without.
-        TW_CHECK(connection_->call("Target.setDiscoverTargets", {{"discover", true}}));
-        TW_CHECK(page_call("Page.enable", {}));
-        TW_CHECK(page_call("Inspector.enable", {}));
-        TW_CHECK(page_call("Runtime.addBinding", {{"name", kBinding}, {"executionContextName", kRelayWorld}}));
-        TW_CHECK(page_call("Page.addScriptToEvaluateOnNewDocument",
-                           {{"source", top_frame_only(embedded::relay_script())}, {"worldName", kRelayWorld}}));
+        // All of it answered before the first address of the web UI, which the browser would otherwise load without.
+        // The commands go together, since the browser deals with those of one session in order; waiting for each in
+        // turn would add a round trip apiece to every start.
+        std::vector<Connection::Pending> set_up;
+        const auto ask_page = [&](std::string_view method, Value params) {
+            set_up.push_back(connection_->ask(method, std::move(params), session_));
+        };
+        auto window = connection_->ask("Browser.getWindowForTarget", {{"targetId", target_}});
+        set_up.push_back(connection_->ask("Target.setDiscoverTargets", {{"discover", true}}));
+        ask_page("Page.enable", {});
+        ask_page("Inspector.enable", {});
+        ask_page("Runtime.addBinding", {{"name", kBinding}, {"executionContextName", kRelayWorld}});
+        ask_page("Page.addScriptToEvaluateOnNewDocument",
+                 {{"source", top_frame_only(embedded::relay_script())}, {"worldName", kRelayWorld}});
         for (const char* script : {embedded::api_script(), embedded::host_bridge_script()}) {
-            TW_CHECK(page_call("Page.addScriptToEvaluateOnNewDocument", {{"source", top_frame_only(script)}}));
+            ask_page("Page.addScriptToEvaluateOnNewDocument", {{"source", top_frame_only(script)}});
         }
-        TW_CHECK(page_call("Fetch.enable", {{"patterns", interception_patterns()}}));
-        TW_CHECK(page_call("Runtime.enable", {}));
-        std::ignore =
-            connection_->call("Browser.grantPermissions",
-                              {{"origin", kWebUiOrigin}, {"permissions", Value::array({"clipboardSanitizedWrite"})}});
+        ask_page("Fetch.enable", {{"patterns", interception_patterns()}});
+        ask_page("Runtime.enable", {});
+        auto permission =
+            connection_->ask("Browser.grantPermissions",
+                             {{"origin", kWebUiOrigin}, {"permissions", Value::array({"clipboardSanitizedWrite"})}});
+        auto sized = size_contents(window.get());
+        for (auto& step : set_up) {
+            TW_CHECK(step.get());
+        }
+        std::ignore = permission.get();
+        if (sized) std::ignore = sized->get();
 
         // Not waited for: the browser answers once the document has come, which this thread is to serve.
         set_url(options_.start_url);
@@ -212,10 +224,9 @@ private:
 
     /// The page gets the window's size, as on WebKitGTK, whatever the frame and the browser's bars take. A browser
     /// that cannot keeps the size of its whole window.
-    void size_contents() {
-        const auto window = connection_->call("Browser.getWindowForTarget", {{"targetId", target_}});
-        if (!window) return;
-        std::ignore = connection_->call(
+    std::optional<Connection::Pending> size_contents(const Answer& window) {
+        if (!window) return std::nullopt;
+        return connection_->ask(
             "Browser.setContentsSize",
             {{"windowId", window->value("windowId", 0)}, {"width", options_.width}, {"height", options_.height}});
     }
