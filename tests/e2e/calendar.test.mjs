@@ -125,3 +125,22 @@ test("the agenda goes under the month on a narrow window", async (t) => {
     assert.equal(await app.evaluate(columns), expected, `at ${width}px`);
   }
 });
+
+test("each weekday stands over its column of days", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await openCalendar(app);
+  const offsets = () => {
+    const days = [...document.querySelectorAll(".tw-cal-grid > .tw-cal-cell")].slice(0, 7);
+    return [...document.querySelectorAll(".tw-cal-weekdays > .tw-cal-weekday")].map((weekday, column) => {
+      const [above, below] = [weekday, days[column]].map((element) => element.getBoundingClientRect());
+      return [Math.round(above.left - below.left), Math.round(above.width - below.width), above.bottom <= below.top];
+    });
+  };
+  for (const [width, height] of [
+    [1200, 820],
+    [800, 560],
+  ]) {
+    await app.resize(width, height);
+    assert.deepEqual(await app.evaluate(offsets), Array(7).fill([0, 0, true]), `at ${width}px`);
+  }
+});

@@ -56,7 +56,8 @@ export function pageFrame(frame: PageFrame, body: unknown) {
   `;
 }
 
-function backButton(back: BackButton) {
+/** The header's back button, for a page that draws a header of its own. */
+export function backButton(back: BackButton) {
   const { onClick, text = "←", label = "Back to dashboard", title = "Back to dashboard", id, className = "" } = back;
   return html`<button
     ${dataAttributes(back.data ?? {})}

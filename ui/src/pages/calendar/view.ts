@@ -2,7 +2,7 @@ import { html, nothing } from "lit-html";
 import { classMap } from "lit-html/directives/class-map.js";
 import { button, iconButton } from "../../components/controls";
 import { draftFields } from "../../components/draft-fields";
-import { type PageFrame, pageFrame } from "../../components/page-frame";
+import { backButton } from "../../components/page-frame";
 import { emptyState, whenLoaded } from "../../components/states";
 import { virtualList } from "../../components/virtual-list";
 import { dayKey, dayStart } from "../../core/days";
@@ -48,26 +48,23 @@ export function calendarView(state: CalendarState, actions: CalendarActions) {
       label: "Calendar to show",
     },
   );
-  const frame: PageFrame = {
-    title: "📅 Calendar",
-    className: "tw-cal-page",
-    width: "wide",
-    back: { onClick: actions.back, text: "← Dashboard", id: "tw-cal-back", className: "link-button" },
-    actions: [
-      state.calendars.length > 0 ? filter : nothing,
-      button("Today", actions.showToday, { id: "tw-cal-today", className: "tw-cal-mini" }),
-    ],
-    classes: { header: "tw-cal-toolbar", title: "tw-cal-toolbar-title", actions: "tw-cal-toolbar-right" },
-  };
-  return pageFrame(
-    frame,
-    html`
+  const back = { onClick: actions.back, text: "← Dashboard", id: "tw-cal-back", className: "link-button" };
+  return html`
+    <div class="page page-wide tw-cal-page">
+      <div class="tw-cal-toolbar">
+        ${backButton(back)}
+        <div class="tw-cal-toolbar-title" role="heading" aria-level="1">📅 Calendar</div>
+        <div class="tw-cal-toolbar-right">
+          ${state.calendars.length > 0 ? filter : nothing}
+          ${button("Today", actions.showToday, { id: "tw-cal-today", className: "tw-cal-mini" })}
+        </div>
+      </div>
       <div class="tw-cal-body">
         ${monthGrid(state, days, actions)} ${agenda(state, days.get(state.selectedDay) ?? [], actions)}
-        ${agentBox(state, actions)} ${freeTime(state, actions)}
       </div>
-    `,
-  );
+      ${agentBox(state, actions)} ${freeTime(state, actions)}
+    </div>
+  `;
 }
 
 function monthGrid(state: CalendarState, days: Map<string, CalendarEvent[]>, actions: CalendarActions) {
@@ -79,10 +76,10 @@ function monthGrid(state: CalendarState, days: Map<string, CalendarEvent[]>, act
         <h2 class="tw-cal-month-label grow" aria-live="polite">${label}</h2>
         ${iconButton("›", "Next month", () => actions.moveMonth(1), { className: "tw-cal-nav", data: { "cal-nav": "next" } })}
       </div>
+      <div class="tw-cal-weekdays">
+        ${WEEKDAYS.map((name) => html`<div class="tw-cal-weekday muted small">${name}</div>`)}
+      </div>
       <div class="tw-cal-grid">
-        <div class="tw-cal-weekdays">
-          ${WEEKDAYS.map((name) => html`<div class="tw-cal-weekday muted small">${name}</div>`)}
-        </div>
         ${gridDays(state.month).map((day) => dayCell(day, days.get(day) ?? [], state, actions))}
       </div>
     </section>
@@ -200,7 +197,9 @@ function freeTime({ freeSlots }: CalendarState, { findFreeSlots }: CalendarActio
         <h2 class="tw-cal-agenda-title grow">Free time</h2>
         ${button("Find free slots", findFreeSlots, { id: "tw-cal-find-slots", className: "tw-cal-mini" })}
       </div>
-      ${freeSlots ? whenLoaded(freeSlots, texts, slotList) : html`<p class="muted small">${hint}</p>`}
+      <div class="tw-cal-events stack">
+        ${freeSlots ? whenLoaded(freeSlots, texts, slotList) : html`<p class="muted small">${hint}</p>`}
+      </div>
     </section>
   `;
 }

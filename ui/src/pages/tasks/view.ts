@@ -3,7 +3,7 @@ import { guard } from "lit-html/directives/guard.js";
 import { live } from "lit-html/directives/live.js";
 import { button, iconButton } from "../../components/controls";
 import { type Choice, draftFields } from "../../components/draft-fields";
-import { type PageFrame, pageFrame } from "../../components/page-frame";
+import { backButton } from "../../components/page-frame";
 import { emptyState, loadingState } from "../../components/states";
 import { upgradePanel } from "../../components/upgrade-panel";
 import { virtualList } from "../../components/virtual-list";
@@ -66,32 +66,44 @@ const SECONDARY = "tw-tasks-btn tw-tasks-btn-secondary";
 const PRIORITY_CHOICES = [...PRIORITIES].map(([value, { label }]): Choice => [value, label]);
 
 export function tasksView(state: TasksState, actions: TasksActions) {
+  return html`
+    <div class="page page-medium tasks-page">
+      ${header(state, actions)}
+      <div class="tw-tasks-body stack">${body(state, actions)}</div>
+    </div>
+  `;
+}
+
+/** The title and the sync's state in the first row, the buttons at the right of the second. */
+function header(state: TasksState, actions: TasksActions) {
   const { tier } = state.model;
   // Until the list has loaded, "free" and "Never synced" would be guesses.
   const known = state.model !== NO_TASKS;
-  const frame: PageFrame = {
-    title: html`✅ Tasks
-      <span class="tier-badge tw-tasks-tier-badge tier-${tier}" data-tier=${tier} title="Your Nimbra tier: ${tier}"
-        ?hidden=${!known}>${tier}</span>`,
-    subtitle: known ? syncInfo(state) : undefined,
-    className: "tasks-page",
-    classes: {
-      header: "tw-tasks-header",
-      heading: "tw-tasks-header-title",
-      title: "tw-tasks-title",
-      subtitle: "tw-tasks-header-meta",
-      actions: "tw-tasks-header-actions",
-    },
-    back: {
-      onClick: actions.back,
-      text: "← Dashboard",
-      label: "Back to Dashboard",
-      title: "Back to Dashboard",
-      className: "tw-tasks-back-btn",
-    },
-    actions: headerActions(state, actions),
+  const back = {
+    onClick: actions.back,
+    text: "← Dashboard",
+    label: "Back to Dashboard",
+    title: "Back to Dashboard",
+    className: "tw-tasks-back-btn",
   };
-  return pageFrame(frame, html`<div class="tw-tasks-body stack">${body(state, actions)}</div>`);
+  return html`
+    <div class="tw-tasks-header">
+      <div class="tw-tasks-header-row tw-tasks-header-row-1">
+        ${backButton(back)}
+        <div class="tw-tasks-header-title">
+          <h1 class="tw-tasks-title">✅ Tasks</h1>
+          <span class="tier-badge tw-tasks-tier-badge tier-${tier}" data-tier=${tier} title="Your Nimbra tier: ${tier}"
+            ?hidden=${!known}>${tier}</span>
+          ${iconButton("❔", "Help: how to use Tasks", actions.help, { className: "tw-tasks-help-btn" })}
+        </div>
+        <div class="tw-tasks-header-meta">${known ? syncInfo(state) : nothing}</div>
+      </div>
+      <div class="tw-tasks-header-row tw-tasks-header-row-2">
+        <div class="tw-tasks-header-spacer"></div>
+        <div class="tw-tasks-header-actions">${headerActions(state, actions)}</div>
+      </div>
+    </div>
+  `;
 }
 
 function syncInfo({ model, autoSyncing, autoSyncError }: TasksState) {
@@ -107,7 +119,6 @@ function headerActions({ model, busy }: TasksState, actions: TasksActions) {
   const tokenTitle = "Save a per-feature Nimbra token (falls back to your session token if skipped)";
   const syncTitle = "Push local changes and pull remote changes from Nimbra";
   return [
-    iconButton("❔", "Help: how to use Tasks", actions.help, { className: "tw-tasks-help-btn" }),
     button("↻ Refresh", actions.reload, { title: "Reload from disk", disabled: busy, className: SECONDARY }),
     model.has_token
       ? nothing
