@@ -49,6 +49,9 @@ TEST(PosixBrowser, TalksOverDescriptorsThreeAndFourAndGetsThePipesFlag) {
 TEST(PosixBrowser, InheritsNoOtherDescriptor) {
     const auto browser = start_script("echo >&4; exec sleep 60");
     next_bytes(*browser);
+    // The shell keeps a descriptor of its own around the redirection of `echo`, until `sleep` replaces it.
+    const auto program = fmt::format("/proc/{}/comm", browser->id());
+    ASSERT_TRUE(eventually([&] { return read_file(program).value_or("") == "sleep\n"; }));
     std::vector<std::string> descriptors;
     for (const auto& entry : must(list_folder(fmt::format("/proc/{}/fd", browser->id())))) {
         descriptors.push_back(to_text(entry.filename()));
