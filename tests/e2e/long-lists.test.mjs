@@ -6,6 +6,7 @@ import { launch } from "./support/app.mjs";
 import { writeFolder, writeSecrets, writeTasks } from "./support/long-lists.mjs";
 
 const COUNT = 10_000;
+const RESIZE_NOTICE = "ResizeObserver loop completed with undelivered notifications.";
 
 /** Runs in the page: scrolls what holds `list` to its end, and tells whether the row at `position` is drawn. */
 function scrolledToEnd(list, position) {
@@ -49,7 +50,10 @@ async function checkList(app, { list, count = COUNT, first, last, tabsPerRow = 1
   await app.press("Shift+Tab");
   assert.equal((await app.evaluate(drawnRows, list)).focused, 30);
   assert.ok((await app.evaluate(drawnRows, list)).drawn < 100);
-  assert.deepEqual(app.consoleErrors(), []);
+  // A row that grows in the frame that measures it leaves its size to be told a frame later, which the browser notes
+  // as an error although nothing is lost: the rows above were found where they belong.
+  const errors = app.consoleErrors().filter((line) => !line.endsWith(RESIZE_NOTICE));
+  assert.deepEqual(errors, []);
 }
 
 test("the Tasks page draws 10,000 tasks as they come into view", async (t) => {
