@@ -51,7 +51,7 @@ export function calendarView(state: CalendarState, actions: CalendarActions) {
   const back = { onClick: actions.back, text: "← Dashboard", id: "tw-cal-back", className: "link-button" };
   return html`
     <div class="page page-wide tw-cal-page">
-      <div class="tw-cal-toolbar">
+      <div class="tw-cal-toolbar page-header">
         ${backButton(back)}
         <div class="tw-cal-toolbar-title" role="heading" aria-level="1">📅 Calendar</div>
         <div class="tw-cal-toolbar-right">
