@@ -69,7 +69,9 @@ bool reg_shows_one(std::string_view output) {
 std::string reg_text_value(std::string_view output, std::string_view name) {
     for (const auto line : split_lines(output)) {
         if (!contains(line, name) || !contains(line, "REG_SZ")) continue;
-        auto words = split(replace_all(line, "\t", " "), ' ');
+        // The words are views of this text, which must outlive them.
+        const auto spaced = replace_all(line, "\t", " ");
+        auto words = split(spaced, ' ');
         std::erase(words, "");
         return std::string(words.size() > 2 ? words[2] : "");
     }
