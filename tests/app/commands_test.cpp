@@ -100,16 +100,12 @@ TEST(Commands, ThePhonesServicesNeverTakeTheirAddressFromTheGatewaysOwnConfigura
     EXPECT_THAT(app.call("tw_register_desktop", R"({"desktopPubkeyB64":"k","fingerprint":"f"})"),
                 testing::HasSubstr(" " + root + "/v1/users/me/desktops/"));
 
-    testing::internal::CaptureStderr();
+    // The sync follows the variable, where it is seen to ask, and never the gateway's file.
+    test::FakeServer named;
+    platform::set_env("NIMBRA_BASE", named.url());
     app.state.workspace_client.start(std::nullopt);
-    std::string printed;
-    EXPECT_TRUE(test::eventually([&] {
-        printed += testing::internal::GetCapturedStderr();
-        testing::internal::CaptureStderr();
-        return printed.find("could not seed cursor") != std::string::npos;
-    }));
+    EXPECT_TRUE(test::eventually([&] { return !named.requests().empty(); }));
     app.state.workspace_client.stop();
-    testing::internal::GetCapturedStderr();
     EXPECT_THAT(elsewhere.requests(), IsEmpty());
 }
 
