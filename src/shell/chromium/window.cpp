@@ -252,10 +252,6 @@ private:
         });
     }
 
-    Result<Value> page_call(std::string_view method, Value params) {
-        return connection_->call(method, std::move(params), session_);
-    }
-
     void page(std::string_view method, Value params, std::function<void(Answer)> on_answer = {}) {
         connection_->send(method, std::move(params), session_, std::move(on_answer));
     }
