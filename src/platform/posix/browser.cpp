@@ -132,12 +132,7 @@ public:
 
     Result<void> write(std::string_view bytes) override {
         const std::lock_guard lock(write_mutex_);
-        while (!bytes.empty()) {
-            const auto written = uninterrupted([&] { return ::write(to_browser_.get(), bytes.data(), bytes.size()); });
-            if (written < 0) return fail_errno();
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-        return {};
+        return write_all(to_browser_, bytes);
     }
 
     Result<std::size_t> read(char* buffer, std::size_t size) override {

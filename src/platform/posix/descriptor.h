@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -49,6 +50,16 @@ auto uninterrupted(const Call& call) {
         result = call();
     }
     return result;
+}
+
+/// Writes all of `bytes`, in as many calls as it takes.
+inline Result<void> write_all(const Descriptor& file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto written = uninterrupted([&] { return ::write(file.get(), bytes.data(), bytes.size()); });
+        if (written < 0) return fail_errno();
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
 }
 
 }  // namespace tw::platform

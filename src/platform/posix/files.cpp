@@ -37,15 +37,6 @@ Result<struct stat> regular_status(const Descriptor& file) {
     return status;
 }
 
-Result<void> write_all(const Descriptor& file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const auto written = uninterrupted([&] { return write(file.get(), bytes.data(), bytes.size()); });
-        if (written < 0) return fail_errno();
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
-}
-
 Result<void> create_parent(const Path& file) {
     return file.has_parent_path() ? create_folders(file.parent_path()) : Result<void>();
 }
