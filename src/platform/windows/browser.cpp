@@ -56,13 +56,7 @@ public:
 
     Result<void> write(std::string_view bytes) override {
         const std::lock_guard lock(write_mutex_);
-        while (!bytes.empty()) {
-            DWORD written = 0;
-            const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), MAXDWORD));
-            if (!WriteFile(input_.get(), bytes.data(), size, &written, nullptr)) return fail_win32();
-            bytes.remove_prefix(written);
-        }
-        return {};
+        return write_all(input_, bytes);
     }
 
     Result<std::size_t> read(char* buffer, std::size_t size) override {

@@ -11,8 +11,6 @@
 namespace tw::platform {
 namespace {
 
-constexpr std::size_t kLargestTransfer = 16 * 1024 * 1024;
-
 bool is_missing(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
@@ -43,16 +41,6 @@ Result<BY_HANDLE_FILE_INFORMATION> regular_status(const Handle& file) {
         return fail(std::make_error_code(std::errc::is_a_directory).message());
     }
     return status;
-}
-
-Result<void> write_all(const Handle& file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        DWORD written = 0;
-        const auto size = static_cast<DWORD>(std::min(bytes.size(), kLargestTransfer));
-        if (!WriteFile(file.get(), bytes.data(), size, &written, nullptr)) return fail_win32();
-        bytes.remove_prefix(written);
-    }
-    return {};
 }
 
 Result<void> create_parent(const Path& file) {

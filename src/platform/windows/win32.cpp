@@ -1,5 +1,6 @@
 #include "platform/windows/win32.h"
 
+#include <algorithm>
 #include <array>
 
 #include "base/text.h"
@@ -35,6 +36,16 @@ std::string narrow(std::wstring_view text) {
     bytes.resize(
         WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), kMostBytesPerUnit * size, nullptr, nullptr));
     return bytes;
+}
+
+Result<void> write_all(const Handle& file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const auto size = static_cast<DWORD>(std::min(bytes.size(), kLargestTransfer));
+        if (!WriteFile(file.get(), bytes.data(), size, &written, nullptr)) return fail_win32();
+        bytes.remove_prefix(written);
+    }
+    return {};
 }
 
 Result<Handle> create_event() {

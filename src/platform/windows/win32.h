@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,12 @@ tl::unexpected<Error> fail_win32(DWORD code = GetLastError());
 /// UTF-8 to UTF-16 and back. What is not valid becomes U+FFFD.
 std::wstring widen(std::string_view text);
 std::string narrow(std::wstring_view text);
+
+/// What one read or write of a file or pipe moves at the most.
+inline constexpr std::size_t kLargestTransfer = 16 * 1024 * 1024;
+
+/// Writes all of `bytes`, in as many calls as it takes.
+Result<void> write_all(const Handle& file, std::string_view bytes);
 
 /// An event that stays set until it is reset.
 Result<Handle> create_event();
