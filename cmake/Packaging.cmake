@@ -12,6 +12,9 @@ else()
 endif()
 
 install(TARGETS ${programs} RUNTIME DESTINATION ${program_dir})
+if(TARGET tidewell-webkit)
+    install(TARGETS tidewell-webkit LIBRARY DESTINATION ${program_dir})
+endif()
 install(DIRECTORY "${PROJECT_BINARY_DIR}/resources" DESTINATION ${program_dir} USE_SOURCE_PERMISSIONS)
 
 set(CPACK_PACKAGE_NAME tidewell)

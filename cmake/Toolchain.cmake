@@ -34,6 +34,10 @@ else()
     add_compile_definitions(_GLIBCXX_ASSERTIONS)
     # A program loads only the shared libraries that it really calls.
     add_link_options(LINKER:--as-needed LINKER:-z,relro,-z,now)
+    if(TIDEWELL_WINDOW)
+        # The WebKitGTK window is a module, built from the same libraries as the programs.
+        set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    endif()
     find_program(MOLD mold)
     if(MOLD)
         add_link_options(-fuse-ld=mold)

@@ -21,7 +21,9 @@ test("the .deb holds every program and no stand-in, starts from its desktop entr
   const depends = run("dpkg-deb", "--field", deb, "Depends");
   // Libraries that the programs load only when they need them are not seen in their files.
   for (const library of [/libwebkit2gtk/, /\blibcurl4\b/, /\blibarchive13\b/]) assert.match(depends, library);
-  assert.deepEqual(readdirSync(join(system, "usr/bin")).sort(), readdirSync(program("")).sort());
+  // The WebKitGTK window's module lies beside the programs, and is no command.
+  const programs = readdirSync(program("")).filter((name) => !name.endsWith(".so"));
+  assert.deepEqual(readdirSync(join(system, "usr/bin")).sort(), programs.sort());
   assert.doesNotMatch(run("dpkg-deb", "--contents", deb), /\.m?js$|\/node$|twcli|standin/m);
 
   await Promise.all([sandbox.startDisplay(), sandbox.startKeyring()]);

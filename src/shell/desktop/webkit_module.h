@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+
+#include "base/result.h"
+#include "shell/window.h"
+
+/// On Linux the WebKitGTK window is a module beside the program, loaded only when it is the window chosen: its
+/// libraries take longer to load than the rest of a start, and the browser's window needs none of them.
+namespace tw::shell::desktop {
+
+inline constexpr const char* kWebKitModule = "tidewell-webkit.so";
+
+/// The module's one function, which opens the window as `gtk::open_webkit_window` does.
+inline constexpr const char* kOpenWebKitWindow = "tw_open_webkit_window";
+using OpenWebKitWindow = void (*)(WindowOptions* options, Result<std::unique_ptr<Window>>* window);
+
+}  // namespace tw::shell::desktop
