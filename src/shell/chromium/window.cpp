@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "base/json.h"
@@ -28,6 +28,9 @@ using json::Value;
 /// The script world of the relay, where alone the binding exists.
 constexpr std::string_view kRelayWorld = "tidewell-relay";
 constexpr std::string_view kBinding = "tidewell";
+
+/// How long a browser may take to open its window.
+constexpr Duration kStartLimit = std::chrono::seconds(20);
 
 /// How long a browser that has been asked to close may take before it is ended.
 constexpr Duration kCloseGrace = std::chrono::seconds(2);
@@ -107,11 +110,26 @@ public:
         TW_TRY(auto browser,
                platform::BrowserProcess::start(browser_command(program, options_, platform::runs_as_root())));
         const auto sender = loop_.sender();
+        auto first_page = first_page_.get_future();
         connection_ = std::make_unique<Connection>(
             std::move(browser),
-            [this, sender](Event event) { sender.post([this, event = std::move(event)] { on_event(event); }); },
-            [this, sender] { sender.post([this] { on_browser_end(); }); });
-        return context(set_up_page(), "the browser's window");
+            [this, sender](Event event) {
+                if (!first_page_found_ && event.method == "Target.attachedToTarget" &&
+                    json::text_at(event.params, {"targetInfo", "type"}) == "page") {
+                    first_page_found_ = true;
+                    first_page_.set_value(event.params);
+                }
+                sender.post([this, event = std::move(event)] { on_event(event); });
+            },
+            [this, sender] {
+                if (!std::exchange(first_page_found_, true)) first_page_.set_value(fail("the browser has ended"));
+                sender.post([this] { on_browser_end(); });
+            });
+        // The browser attaches to its window as soon as it reads this, which saves asking for the window and then
+        // attaching to it while the browser is busiest.
+        connection_->send("Target.setAutoAttach",
+                          {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}});
+        return context(set_up_page(first_page), "the browser's window");
     }
 
     void run() override {
@@ -180,16 +198,16 @@ public:
     }
 
 private:
-    Result<void> set_up_page() {
-        TW_TRY(target_, first_page());
-        TW_TRY(const auto attached,
-               connection_->call("Target.attachToTarget", {{"targetId", target_}, {"flatten", true}}));
+    Result<void> set_up_page(std::future<Answer>& first_page) {
+        if (first_page.wait_for(kStartLimit) != std::future_status::ready) return fail("it opened no window");
+        TW_TRY(const auto attached, first_page.get());
+        target_ = json::text_at(attached, {"targetInfo", "targetId"}).value_or("");
         session_ = attached.value("sessionId", "");
         contexts_.set_main_frame(target_);
 
-        // All of it answered before the first address of the web UI, which the browser would otherwise load without.
-        // The commands go together, since the browser deals with those of one session in order; waiting for each in
-        // turn would add a round trip apiece to every start.
+        // The browser deals with the commands of one session in order, and carries their state over to the process of
+        // each new document, so the web UI's first address can follow them at once: waiting for their answers would
+        // only add to every start. They are still waited for, and a failure ends the start.
         std::vector<Connection::Pending> set_up;
         const auto ask_page = [&](std::string_view method, Value params) {
             set_up.push_back(connection_->ask(method, std::move(params), session_));
@@ -209,16 +227,16 @@ private:
         auto permission =
             connection_->ask("Browser.grantPermissions",
                              {{"origin", kWebUiOrigin}, {"permissions", Value::array({"clipboardSanitizedWrite"})}});
+        // Not waited for: the browser answers once the document has come, which this thread is to serve.
+        set_url(options_.start_url);
+        page("Page.navigate", {{"url", options_.start_url}});
+
         auto sized = size_contents(window.get());
         for (auto& step : set_up) {
             TW_CHECK(step.get());
         }
         std::ignore = permission.get();
         if (sized) std::ignore = sized->get();
-
-        // Not waited for: the browser answers once the document has come, which this thread is to serve.
-        set_url(options_.start_url);
-        page("Page.navigate", {{"url", options_.start_url}});
         return {};
     }
 
@@ -229,18 +247,6 @@ private:
         return connection_->ask(
             "Browser.setContentsSize",
             {{"windowId", window->value("windowId", 0)}, {"width", options_.width}, {"height", options_.height}});
-    }
-
-    /// The window that app mode opened. It may take a moment to appear after the pipe is ready.
-    Result<std::string> first_page() {
-        for (int attempt = 0; attempt < 500; ++attempt) {
-            TW_TRY(const auto targets, connection_->call("Target.getTargets", {}));
-            for (const auto& target : targets.value("targetInfos", Value::array())) {
-                if (target.value("type", "") == "page") return target.value("targetId", "");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return fail("it opened no window");
     }
 
     static Value interception_patterns() {
@@ -391,8 +397,10 @@ private:
     WindowOptions options_;
     EventLoop loop_;
     std::unique_ptr<Connection> connection_;
-    std::string target_;   ///< The window's page, whose id is also that of its main frame.
-    std::string session_;  ///< Of the connection to that page.
+    std::promise<Answer> first_page_;  ///< The browser's attachment to its window, or why there is none.
+    bool first_page_found_ = false;    ///< Whether `first_page_` has a value; only on the connection's thread.
+    std::string target_;               ///< The window's page, whose id is also that of its main frame.
+    std::string session_;              ///< Of the connection to that page.
     PageContexts contexts_{std::string(kRelayWorld)};
     bool ended_ = false;
     std::string asked_by_page_;  ///< The address of the main frame's navigation that the page asked for last.

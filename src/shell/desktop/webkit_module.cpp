@@ -8,8 +8,7 @@
 #include "shell/gtk/window.h"
 
 extern "C" [[gnu::visibility("default")]] void tw_open_webkit_window(
-    tw::shell::WindowOptions* options,
-    tw::Result<std::unique_ptr<tw::shell::Window>>* window) {
+    tw::shell::WindowOptions* options, tw::Result<std::unique_ptr<tw::shell::Window>>* window) {
     *window = tw::shell::gtk::open_webkit_window(std::move(*options));
 }
 
