@@ -24,6 +24,21 @@ void EventLoop::run() {
     queue_->quitting = false;
 }
 
+bool EventLoop::run_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        std::function<void()> work;
+        {
+            std::unique_lock lock(queue_->mutex);
+            if (!queue_->posted.wait_until(lock, deadline, [&] { return !queue_->work.empty(); })) return false;
+            work = std::move(queue_->work.front());
+            queue_->work.pop_front();
+        }
+        work();
+    }
+    return true;
+}
+
 void EventLoop::quit() {
     const std::scoped_lock lock(queue_->mutex);
     queue_->quitting = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -35,6 +36,9 @@ public:
 
     /// Does the work that is posted until `quit`; work that is posted later waits for the next `run`.
     void run();
+    /// Does the work that is posted until `done`, asked after each piece, holds, or until `limit` has passed, and gives
+    /// whether it held. A `quit` meanwhile is kept for `run`.
+    bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit);
     void quit();
 
 private:

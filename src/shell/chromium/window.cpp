@@ -207,44 +207,60 @@ private:
 
         // The browser deals with the commands of one session in order, and carries their state over to the process of
         // each new document, so the web UI's first address can follow them at once: waiting for their answers would
-        // only add to every start. They are still waited for, and a failure ends the start.
-        std::vector<Connection::Pending> set_up;
-        const auto ask_page = [&](std::string_view method, Value params) {
-            set_up.push_back(connection_->ask(method, std::move(params), session_));
+        // only add to every start. They are waited for after it, and a failure ends the start; meanwhile this thread
+        // serves the first document, which the browser waits for before it answers some of them.
+        struct Waiting {
+            std::size_t answers = 0;
+            Result<void> outcome;
         };
-        auto window = connection_->ask("Browser.getWindowForTarget", {{"targetId", target_}});
-        set_up.push_back(connection_->ask("Target.setDiscoverTargets", {{"discover", true}}));
-        ask_page("Page.enable", {});
-        ask_page("Inspector.enable", {});
-        ask_page("Runtime.addBinding", {{"name", kBinding}, {"executionContextName", kRelayWorld}});
-        ask_page("Page.addScriptToEvaluateOnNewDocument",
-                 {{"source", top_frame_only(embedded::relay_script())}, {"worldName", kRelayWorld}});
+        const auto waiting = std::make_shared<Waiting>();
+        const auto step = [&](std::string_view method, Value params, const std::string& session = {}) {
+            ++waiting->answers;
+            connection_->send(method,
+                              std::move(params),
+                              session,
+                              [waiting, method = std::string(method), sender = loop_.sender()](Answer answer) {
+                                  sender.post([waiting, method, answer = std::move(answer)] {
+                                      --waiting->answers;
+                                      if (!answer && waiting->outcome) {
+                                          waiting->outcome = fail("{}: {}", method, answer.error().text);
+                                      }
+                                  });
+                              });
+        };
+        step("Target.setDiscoverTargets", {{"discover", true}});
+        step("Page.enable", {}, session_);
+        step("Inspector.enable", {}, session_);
+        step("Runtime.addBinding", {{"name", kBinding}, {"executionContextName", kRelayWorld}}, session_);
+        step("Page.addScriptToEvaluateOnNewDocument",
+             {{"source", top_frame_only(embedded::relay_script())}, {"worldName", kRelayWorld}},
+             session_);
         for (const char* script : {embedded::api_script(), embedded::host_bridge_script()}) {
-            ask_page("Page.addScriptToEvaluateOnNewDocument", {{"source", top_frame_only(script)}});
+            step("Page.addScriptToEvaluateOnNewDocument", {{"source", top_frame_only(script)}}, session_);
         }
-        ask_page("Fetch.enable", {{"patterns", interception_patterns()}});
-        ask_page("Runtime.enable", {});
-        auto permission =
-            connection_->ask("Browser.grantPermissions",
-                             {{"origin", kWebUiOrigin}, {"permissions", Value::array({"clipboardSanitizedWrite"})}});
-        // Not waited for: the browser answers once the document has come, which this thread is to serve.
+        step("Fetch.enable", {{"patterns", interception_patterns()}}, session_);
+        step("Runtime.enable", {}, session_);
+        // A browser that cannot do these keeps its defaults.
+        connection_->send("Browser.grantPermissions",
+                          {{"origin", kWebUiOrigin}, {"permissions", Value::array({"clipboardSanitizedWrite"})}});
+        connection_->send(
+            "Browser.getWindowForTarget", {{"targetId", target_}}, {}, [this, sender = loop_.sender()](Answer window) {
+                sender.post([this, window = std::move(window)] { size_contents(window); });
+            });
+
         set_url(options_.start_url);
         page("Page.navigate", {{"url", options_.start_url}});
-
-        auto sized = size_contents(window.get());
-        for (auto& step : set_up) {
-            TW_CHECK(step.get());
+        if (!loop_.run_until([&] { return waiting->answers == 0; }, kStartLimit)) {
+            return fail("the browser did not answer");
         }
-        std::ignore = permission.get();
-        if (sized) std::ignore = sized->get();
-        return {};
+        return waiting->outcome;
     }
 
     /// The page gets the window's size, as on WebKitGTK, whatever the frame and the browser's bars take. A browser
     /// that cannot keeps the size of its whole window.
-    std::optional<Connection::Pending> size_contents(const Answer& window) {
-        if (!window) return std::nullopt;
-        return connection_->ask(
+    void size_contents(const Answer& window) {
+        if (!window) return;
+        connection_->send(
             "Browser.setContentsSize",
             {{"windowId", window->value("windowId", 0)}, {"width", options_.width}, {"height", options_.height}});
     }
