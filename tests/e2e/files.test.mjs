@@ -39,7 +39,7 @@ test("files are browsed, previewed, opened and handed to the chat", async (t) =>
   await app.until(() => app.sandbox.opened().includes(odd));
   await app.click("#preview-send-to-chat");
   await app.waitForText("to the clipboard", STATUS);
-  assert.equal(await app.clipboard(), odd);
+  await app.waitForClipboard(odd);
   // From a row, without leaving the file that is shown.
   await app.click('.entry[data-path$="big.log"] .entry-add');
   await app.until(async () => (await app.clipboard()).endsWith("big.log"));

@@ -101,7 +101,7 @@ test("a transcript goes to the input, else to the clipboard, else on screen", as
 
   await app.evaluate(() => document.querySelector("#chat-input").remove());
   await speak("copy me", "🎙 Transcript copied to clipboard:\ncopy me");
-  assert.equal(await app.clipboard(), "copy me");
+  await app.waitForClipboard("copy me");
 
   await app.evaluate(() => {
     navigator.clipboard.writeText = () => Promise.reject(new Error("not allowed"));

@@ -205,7 +205,7 @@ test("the terminal's menu opens a module's tools above the terminal", async (t) 
   await run(app);
   await app.clickText("Send to Chat");
   await app.waitGone(".tw-modal");
-  assert.equal(await app.clipboard(), "EBB");
+  await app.waitForClipboard("EBB");
 
   await app.click("#terminal-modules-btn");
   await app.click(".tw-modules-menu-item[data-module-id=voice]");

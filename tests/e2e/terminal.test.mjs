@@ -161,7 +161,7 @@ test("a dropped file reaches the chat by way of the clipboard, and stays for the
   await app.type("#attach-message", "sum up");
   await app.click("#attach-send");
   await app.waitFor("#chat-input");
-  assert.equal(await app.clipboard(), `sum up\n\nAttached files:\n- \`${staged}\` (6 bytes)\n`);
+  await app.waitForClipboard(`sum up\n\nAttached files:\n- \`${staged}\` (6 bytes)\n`);
   assert.ok(existsSync(staged));
 
   // An overlay that the chat page asks for returns there, and no visit leaves its shell running.

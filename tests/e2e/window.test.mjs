@@ -101,7 +101,7 @@ test("dialogs, links and the clipboard reach the desktop", async (t) => {
   assert.equal(await app.url(), WEB_UI);
 
   await app.evaluate(() => window.__TIDEWELL__.clipboard.writeText("two\nlines ✓"));
-  assert.equal(await app.clipboard(), "two\nlines ✓");
+  await app.waitForClipboard("two\nlines ✓");
 });
 
 test("the window takes the first icon in the resources that is an image, or says that there is none", {

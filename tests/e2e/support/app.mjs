@@ -109,4 +109,9 @@ export class App extends Page {
   async clipboard() {
     return (await this.sandbox.run("xclip", ["-out", "-selection", "clipboard"])).stdout;
   }
+
+  /** Waits until another program would paste `text`: the window writes it after the call that asked has answered. */
+  async waitForClipboard(text) {
+    await this.until(async () => (await this.clipboard()) === text, `the clipboard to hold ${JSON.stringify(text)}`);
+  }
 }
