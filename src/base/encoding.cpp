@@ -14,7 +14,7 @@ constexpr std::string_view kBase64Url = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklm
 
 constexpr std::uint8_t kNoSymbol = 0xFF;
 
-/// The value of each byte in `alphabet`, kNoSymbol for the others: vaults and images run to megabytes of Base64.
+/// The value of each byte in `alphabet`, kNoSymbol for the others.
 constexpr std::array<std::uint8_t, 256> symbol_values(std::string_view alphabet) {
     std::array<std::uint8_t, 256> values{};
     values.fill(kNoSymbol);
@@ -24,34 +24,52 @@ constexpr std::array<std::uint8_t, 256> symbol_values(std::string_view alphabet)
     return values;
 }
 
-constexpr auto kBase64Values = symbol_values(kBase64);
-constexpr auto kBase64UrlValues = symbol_values(kBase64Url);
+/// For each place in a group of four symbols, the bits that a byte there stands for, already where they belong among
+/// the group's 24; a byte that is no symbol sets a bit above them. Vaults and images run to megabytes of Base64.
+using PlaceTables = std::array<std::array<std::uint32_t, 256>, 4>;
+constexpr std::uint32_t kNotInGroup = 1U << 24;
 
-Result<std::string> decode_unpadded(std::string_view text, const std::array<std::uint8_t, 256>& values) {
+struct Alphabet {
+    std::array<std::uint8_t, 256> values;
+    PlaceTables places;
+};
+
+constexpr Alphabet alphabet_of(std::string_view symbols) {
+    Alphabet alphabet{symbol_values(symbols), {}};
+    for (std::size_t place = 0; place < alphabet.places.size(); ++place) {
+        for (std::size_t byte = 0; byte < alphabet.values.size(); ++byte) {
+            const std::uint32_t value = alphabet.values[byte];
+            alphabet.places[place][byte] = value == kNoSymbol ? kNotInGroup : value << (18 - 6 * place);
+        }
+    }
+    return alphabet;
+}
+
+constexpr Alphabet kBase64Alphabet = alphabet_of(kBase64);
+constexpr Alphabet kBase64UrlAlphabet = alphabet_of(kBase64Url);
+
+Result<std::string> decode_unpadded(std::string_view text, const Alphabet& alphabet) {
     // Written in place, which appending a byte at a time would spend most of its time on.
     std::string bytes(text.size() * 3 / 4, '\0');
-    std::size_t written = 0;
+    // Through plain pointers: a store through the string's own would make the compiler read its address again.
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    auto* out = reinterpret_cast<unsigned char*>(bytes.data());
     std::size_t offset = 0;
     // Four symbols at a time make three whole bytes; the symbols of a last part that is shorter follow one by one.
-    for (; offset + 4 <= text.size(); offset += 4) {
-        const auto symbol = [&](std::size_t at) -> std::uint32_t {
-            return values[static_cast<unsigned char>(text[offset + at])];
-        };
-        const auto first = symbol(0);
-        const auto second = symbol(1);
-        const auto third = symbol(2);
-        const auto fourth = symbol(3);
-        // A value is below 64, and only kNoSymbol has the high bit.
-        if (((first | second | third | fourth) & 0x80) != 0) break;
-        const auto bits = (first << 18) | (second << 12) | (third << 6) | fourth;
-        bytes[written++] = static_cast<char>(bits >> 16);
-        bytes[written++] = static_cast<char>(bits >> 8);
-        bytes[written++] = static_cast<char>(bits);
+    const auto& places = alphabet.places;
+    for (; offset + 4 <= text.size(); offset += 4, out += 3) {
+        const auto bits =
+            places[0][in[offset]] | places[1][in[offset + 1]] | places[2][in[offset + 2]] | places[3][in[offset + 3]];
+        if ((bits & kNotInGroup) != 0) break;
+        out[0] = static_cast<unsigned char>(bits >> 16);
+        out[1] = static_cast<unsigned char>(bits >> 8);
+        out[2] = static_cast<unsigned char>(bits);
     }
+    auto written = static_cast<std::size_t>(out - reinterpret_cast<unsigned char*>(bytes.data()));
     std::uint32_t bits = 0;
     int bit_count = 0;
     for (; offset < text.size(); ++offset) {
-        const auto value = values[static_cast<unsigned char>(text[offset])];
+        const auto value = alphabet.values[in[offset]];
         if (value == kNoSymbol) return fail("invalid Base64 symbol at offset {}", offset);
         bits = (bits << 6) | value;
         bit_count += 6;
@@ -107,13 +125,13 @@ std::string base64_encode(std::string_view bytes) {
 
 Result<std::string> base64_decode(std::string_view text) {
     const auto symbols = trim_end(text, "=");
-    TW_TRY(auto bytes, decode_unpadded(symbols, kBase64Values));
+    TW_TRY(auto bytes, decode_unpadded(symbols, kBase64Alphabet));
     if (text.size() % 4 != 0 || text.size() - symbols.size() > 2) return fail("invalid Base64 padding");
     return bytes;
 }
 
 Result<std::string> base64url_decode(std::string_view text) {
-    return decode_unpadded(trim_end(text, "="), kBase64UrlValues);
+    return decode_unpadded(trim_end(text, "="), kBase64UrlAlphabet);
 }
 
 std::string percent_encode(std::string_view text) {

@@ -50,7 +50,7 @@ public:
     // These take any next value, and refuse one of the wrong kind. `expected` names the right kind in the error.
     void expect(Kind kind, std::string_view expected);
     bool boolean();
-    std::string text(std::string_view expected = "a string");
+    virtual std::string text(std::string_view expected = "a string");
     std::string text_or_integer(std::string_view expected);  ///< An integer as its decimal digits.
     double floating();
     std::int64_t signed_integer(int bits);

@@ -55,6 +55,12 @@ public:
         refuse_next("expected value");
     }
 
+    /// Straight from the text, for the many strings of a long list.
+    std::string text(std::string_view expected) override {
+        if (next_token(kValue) == '"') return read_string();
+        return Reader::text(expected);
+    }
+
     void elements(FunctionRef<void()> read_element) override { read_items(']', kList, read_element); }
 
     void members(FunctionRef<void(const std::string&)> on_key, FunctionRef<void()> read_value) override {
@@ -226,6 +232,13 @@ private:
 
     std::string read_string() {
         ++at_;
+        // Most strings are plain ASCII, which is taken in one piece and needs no check of its UTF-8.
+        if (const auto ascii = plain_prefix(text_.substr(at_), true);
+            at_ + ascii < text_.size() && text_[at_ + ascii] == '"') {
+            std::string text(text_.substr(at_, ascii));
+            at_ += ascii + 1;
+            return text;
+        }
         std::string text;
         for (;;) {
             // Runs of plain bytes in one piece: a state file or an argument may run to megabytes.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -20,16 +21,14 @@ std::string shortest(double value, std::chars_format format) {
     return {buffer.data(), std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format).ptr};
 }
 
-/// Whether any byte of `word` is below `limit`, which is at most 0x80; a byte from 0x80 on counts as below.
-constexpr bool has_byte_below(std::uint64_t word, std::uint64_t limit) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080;
-    return ((word - kOnes * limit) & kHighBits) != 0;
-}
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
 
-constexpr bool has_byte(std::uint64_t word, char byte) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    return has_byte_below(word ^ (kOnes * static_cast<unsigned char>(byte)), 1);
+/// The high bit of each byte of `word` that is suspect: a control character, a quotation mark, a backslash, a byte
+/// from 0x80 on, and some that a borrow from those reaches. Only the bytes of a word without any are surely plain.
+constexpr std::uint64_t suspects(std::uint64_t word) {
+    const auto zeros = [](std::uint64_t bytes) { return bytes - kOnes; };
+    return ((word - kOnes * 0x20) | zeros(word ^ (kOnes * '"')) | zeros(word ^ (kOnes * '\\'))) & kHighBits;
 }
 
 }  // namespace
@@ -39,15 +38,26 @@ std::size_t plain_prefix(std::string_view text, bool ascii_only) {
         const auto byte = static_cast<unsigned char>(c);
         return byte >= 0x20 && c != '"' && c != '\\' && (!ascii_only || byte < 0x80);
     };
-    // Eight bytes at once where none of them is even suspect: answers and files run to megabytes.
+    const auto word_at = [&](std::size_t offset) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + offset, sizeof word);
+        return word;
+    };
+    // Sixteen bytes at once, else eight, where none of them is even suspect: answers and files run to megabytes.
     std::size_t size = 0;
+    while (size + 16 <= text.size() && (suspects(word_at(size)) | suspects(word_at(size + 8))) == 0) {
+        size += 16;
+    }
     while (size < text.size()) {
-        if (std::uint64_t word = 0; size + sizeof word <= text.size()) {
-            std::memcpy(&word, text.data() + size, sizeof word);
-            if (!has_byte_below(word, 0x20) && !has_byte(word, '"') && !has_byte(word, '\\')) {
-                size += sizeof word;
+        if (size + 8 <= text.size()) {
+            const auto suspect = suspects(word_at(size));
+            if (suspect == 0) {
+                size += 8;
                 continue;
             }
+            // No borrow reaches the lowest byte that is suspect, which most strings hold in their last word: their
+            // closing quotation mark.
+            if constexpr (std::endian::native == std::endian::little) size += std::countr_zero(suspect) / 8;
         }
         if (!is_plain(text[size])) break;
         ++size;
@@ -58,7 +68,11 @@ std::size_t plain_prefix(std::string_view text, bool ascii_only) {
 void Writer::text(std::string_view text) {
     // Most texts are plain ASCII, which needs neither a check of its UTF-8 nor a look at each byte.
     const auto ascii = plain_prefix(text, true);
-    if (ascii < text.size() && !utf8::is_valid(text.substr(ascii))) return this->text(utf8::lossy(text));
+    if (ascii == text.size()) {
+        out_.append(1, '"').append(text).append(1, '"');
+        return;
+    }
+    if (!utf8::is_valid(text.substr(ascii))) return this->text(utf8::lossy(text));
     constexpr std::string_view kEscaped = "\"\\\b\f\n\r\t";
     constexpr std::string_view kLetters = "\"\\bfnrt";
     out_ += '"';

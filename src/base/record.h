@@ -3,7 +3,9 @@
 #include <array>
 #include <concepts>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -288,8 +290,13 @@ template <class T>
 struct Codec<std::vector<T>> {
     static void read(Reader& reader, std::vector<T>& out) {
         reader.expect(Reader::Kind::Array, "a sequence");
+        // Read where they stay, then moved into place once: a growing vector of thousands of records would move them
+        // all about again and again, each time into memory that is new.
+        std::deque<T> read;
+        reader.elements([&] { Codec<T>::read(reader, read.emplace_back()); });
         out.clear();
-        reader.elements([&] { Codec<T>::read(reader, out.emplace_back()); });
+        out.reserve(read.size());
+        std::move(read.begin(), read.end(), std::back_inserter(out));
     }
 
     static void write(Writer& writer, const std::vector<T>& values) {

@@ -27,8 +27,9 @@ Result<std::string> SealingKey::seal(std::string_view plain) const {
 }
 
 Result<std::string> SealingKey::open(std::string_view blob) const {
-    TW_TRY(const auto bytes, base64_decode(blob));
-    if (bytes.size() < kAesNonceSize) return fail("the sealed data is too short");
+    TW_TRY(const auto decoded, base64_decode(blob));
+    if (decoded.size() < kAesNonceSize) return fail("the sealed data is too short");
+    const std::string_view bytes = decoded;
     return aes_gcm_open(bytes_, bytes.substr(0, kAesNonceSize), bytes.substr(kAesNonceSize));
 }
 

@@ -42,8 +42,9 @@ Result<void> check_value(std::string_view value) {
     return {};
 }
 
-SecretSummary summarise(const SecretEntry& entry) {
-    return {entry.name, entry.created_at, entry.last_used_at, utf8::length(entry.value)};
+SecretSummary summarise(SecretEntry entry) {
+    const auto length = utf8::length(entry.value);
+    return {std::move(entry.name), std::move(entry.created_at), std::move(entry.last_used_at), length};
 }
 
 /// Bookkeeping that fails must not keep a user from their secret.
@@ -99,11 +100,12 @@ Result<void> Secrets::discard(const std::string& name) {
 }
 
 Result<std::vector<SecretSummary>> Secrets::list() {
-    TW_TRY(const auto contents, vault_.open());
+    TW_TRY(auto contents, vault_.open());
+    auto entries = std::move(contents).take_entries();
     std::vector<SecretSummary> summaries;
-    summaries.reserve(contents.entries().size());
-    for (const auto& entry : contents.entries())
-        summaries.push_back(summarise(entry));
+    summaries.reserve(entries.size());
+    for (auto& entry : entries)
+        summaries.push_back(summarise(std::move(entry)));
     return summaries;
 }
 

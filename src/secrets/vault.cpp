@@ -1,7 +1,7 @@
 #include "secrets/vault.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "base/product.h"
 #include "base/text.h"
@@ -44,17 +44,21 @@ Result<SealingKey> read_or_create_key(platform::CredentialStore& store) {
 
 /// Earlier releases appended a secret that was stored again, so the last of a name is the newest.
 std::vector<SecretEntry> newest_of_each_name(std::vector<SecretEntry> entries) {
-    std::unordered_map<std::string, std::size_t> left;
-    left.reserve(entries.size());
-    for (const auto& entry : entries) {
-        ++left[entry.name];
+    // Views of the names, all taken before any entry moves. A vault without duplicates, as every one written since
+    // is, stays as it is.
+    std::unordered_set<std::string_view> later;
+    later.reserve(entries.size());
+    std::vector<bool> newest(entries.size());
+    for (std::size_t index = entries.size(); index-- > 0;) {
+        newest[index] = later.insert(entries[index].name).second;
     }
-    std::vector<SecretEntry> newest;
-    newest.reserve(entries.size());
-    for (auto& entry : entries) {
-        if (--left[entry.name] == 0) newest.push_back(std::move(entry));
+    if (later.size() == entries.size()) return entries;
+    std::vector<SecretEntry> kept;
+    kept.reserve(later.size());
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        if (newest[index]) kept.push_back(std::move(entries[index]));
     }
-    return newest;
+    return kept;
 }
 
 }  // namespace

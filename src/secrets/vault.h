@@ -40,6 +40,9 @@ public:
     public:
         [[nodiscard]] const std::vector<SecretEntry>& entries() const { return entries_; }
 
+        /// The entries, for a reading that ends here: the file stays as it is.
+        [[nodiscard]] std::vector<SecretEntry> take_entries() && { return std::move(entries_); }
+
         /// Null when there is none.
         SecretEntry* find(std::string_view name);
 

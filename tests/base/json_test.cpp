@@ -189,9 +189,11 @@ TEST(JsonText, ATextIsEscapedWhereverItsSpecialByteStandsInALongRun) {
              {"\x1F", R"(\u001f)"},
              {"\x7F", "\x7F"},
              {"é", "é"},
+             {"\u0085", "\u0085"},
              {"\xFF", "\uFFFD"},
          }) {
-        for (std::size_t before = 0; before <= 16; ++before) {
+        // Past the first sixteen bytes and the eight after them, which are looked at together.
+        for (std::size_t before = 0; before <= 40; ++before) {
             const std::string run(before, 'a');
             const auto text = run + special + "bcdefghij";
             EXPECT_EQ(compact(text), "\"" + run + written + "bcdefghij\"") << text;

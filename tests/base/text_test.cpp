@@ -72,10 +72,14 @@ TEST(Encoding, Base64IsPaddedAndStrict) {
     for (int index = 0; index < 1000; ++index) {
         bytes += static_cast<char>(index * 7);
     }
-    auto text = base64_encode(bytes);
+    const auto text = base64_encode(bytes);
     EXPECT_EQ(test::must(base64_decode(text)), bytes);
-    text[13] = '*';
-    EXPECT_EQ(test::error_of(base64_decode(text)), "invalid Base64 symbol at offset 13");
+    // Wherever it stands in its group of four.
+    for (std::size_t offset = 12; offset < 16; ++offset) {
+        auto damaged = text;
+        damaged[offset] = '*';
+        EXPECT_EQ(test::error_of(base64_decode(damaged)), fmt::format("invalid Base64 symbol at offset {}", offset));
+    }
     EXPECT_EQ(percent_encode("a/é ~"), "a%2F%C3%A9%20~");
 }
 

@@ -24,6 +24,30 @@ test("the list is newest first, and a secret in memory hides the vault's", () =>
   );
 });
 
+test("the list is in the order of time for both kinds of stamp, and keeps the stored order within one time", () => {
+  const names = (stamps: string[]) =>
+    mergeSecrets(
+      stamps.map((created_at, index) => ({ name: `S${index}`, value_len: 1, created_at })),
+      [],
+    ).map(({ name }) => name);
+  const cases: [string[], string[]][] = [
+    // Stored oldest first, as the vault stores them, with two of one second.
+    [
+      ["epoch:999999999", "epoch:1767225600", "epoch:1767225600", "epoch:1767225601"],
+      ["S3", "S1", "S2", "S0"],
+    ],
+    [
+      ["2025-12-31T23:00:00Z", "epoch:1767225600", "2026-01-01T01:00:00+00:00"],
+      ["S2", "S1", "S0"],
+    ],
+    [
+      ["2026-01-02T00:00:00Z", "", "epoch:1767225600", "2026-01-02T00:00:00.000Z", "not a time"],
+      ["S0", "S3", "S2", "S1", "S4"],
+    ],
+  ];
+  for (const [stamps, expected] of cases) assert.deepEqual(names(stamps), expected, stamps.join(" "));
+});
+
 test("the second row is named after its first ticked kind, and values are not trimmed", () => {
   const fields = new FormData();
   for (const pair of ["label= sudo ", "value-1=", "value-2= pw ", "kind-2=password", "kind-2=url"]) {

@@ -34,16 +34,55 @@ export function kindLabel(kind: string): string {
   return kind === "generic" ? "Secret" : (KINDS.get(kind) ?? kind);
 }
 
-export function creationTime(stamp = ""): string {
-  const seconds = /^epoch:(\d+)$/.exec(stamp)?.[1];
-  return formatDateTime(seconds === undefined ? stamp : Number(seconds) * 1000);
+/** Milliseconds since the epoch, from "epoch:" and seconds or from a date text; NaN for anything else. */
+export function creationMilliseconds(stamp = ""): number {
+  return /^epoch:\d+$/.test(stamp) ? Number(stamp.slice("epoch:".length)) * 1000 : Date.parse(stamp);
 }
 
-/** Newest first. A secret in memory hides a vault entry of its name, as it does when a reference is expanded. */
-export function mergeSecrets(vault: SecretSummary[], inMemory: Secret[]): Secret[] {
-  const all = [...vault.map((entry) => ({ ...entry, lifetime: "vault", kind: "generic" })), ...inMemory];
-  const byName = new Map(all.map((secret) => [secret.name, secret]));
-  return [...byName.values()].sort((a, b) => (b.created_at ?? "").localeCompare(a.created_at ?? ""));
+export function creationTime(stamp = ""): string {
+  const milliseconds = creationMilliseconds(stamp);
+  return formatDateTime(Number.isNaN(milliseconds) ? stamp : milliseconds);
+}
+
+/**
+ * Newest first; a secret without a readable time comes last. A secret in memory hides a vault entry of its name, as it
+ * does when a reference is expanded, and takes that entry's place among secrets of the same time.
+ */
+export function mergeSecrets(vault: readonly SecretSummary[], inMemory: readonly Secret[]): Secret[] {
+  const memory = new Map(inMemory.map((secret) => [secret.name, secret]));
+  const all: Secret[] = [];
+  for (const { name, value_len, created_at } of vault) {
+    const hiding = memory.get(name);
+    all.push(hiding ?? { name, value_len, created_at, lifetime: "vault", kind: "generic" });
+    memory.delete(name);
+  }
+  all.push(...memory.values());
+  return newestFirst(all, ({ created_at }) => creationMilliseconds(created_at));
+}
+
+/**
+ * `items` by descending `time`, those of the same time in their order. A vault keeps its entries in the order in which
+ * they were stored, so the usual list needs no sorting, only turning around a run of one time after another.
+ */
+function newestFirst<T>(items: readonly T[], time: (item: T) => number): T[] {
+  const times = items.map((item) => {
+    const value = time(item);
+    return Number.isNaN(value) ? Number.NEGATIVE_INFINITY : value;
+  });
+  const timeAt = (at: number) => times[at] as number;
+  if (!times.every((value, at) => at === 0 || timeAt(at - 1) <= value)) {
+    const order = times.map((_, at) => at);
+    order.sort((a, b) => (timeAt(a) === timeAt(b) ? a - b : timeAt(b) - timeAt(a)));
+    return order.map((at) => items[at] as T);
+  }
+  const newest: T[] = [];
+  for (let end = items.length; end > 0; ) {
+    let start = end - 1;
+    while (start > 0 && timeAt(start - 1) === timeAt(start)) start--;
+    for (let at = start; at < end; at++) newest.push(items[at] as T);
+    end = start;
+  }
+  return newest;
 }
 
 /** One secret for each row of the form that has a value. */

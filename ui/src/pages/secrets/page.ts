@@ -4,7 +4,7 @@ import type { Page, PageOptions } from "../../core/page";
 import type { Scope } from "../../core/scope";
 import { invoke } from "../../core/shell";
 import { createView } from "../../core/view";
-import { type Secret, type SecretSummary, secretsToStore } from "./model";
+import { mergeSecrets, type Secret, type SecretSummary, secretsToStore } from "./model";
 import { type SecretsState, secretsView } from "./view";
 import "./style.css";
 
@@ -12,7 +12,7 @@ import "./style.css";
 export const secretsPage: Page = { id: "secrets", label: "Secrets", icon: "🔑", navigable: false, mount };
 
 async function mount(container: HTMLElement, options: PageOptions, scope: Scope): Promise<void> {
-  const state: SecretsState = { vault: LOADING, inMemory: [], saving: false, status: "" };
+  const state: SecretsState = { vault: LOADING, secrets: [], saving: false, status: "" };
   const actions = { back: options.onBackToDashboard, save, refresh, remove, clearSession };
   const redraw = createView(scope, container, () => secretsView(state, actions));
   const latest = scope.latest();
@@ -31,7 +31,8 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
         optional(invoke<Secret[]>("tw_secret_list_ephemerals"), "[secrets] tw_secret_list_ephemerals failed:"),
       ]),
     );
-    update({ vault, inMemory });
+    // Once for each answer: the list is drawn again at every change of the page.
+    update({ vault, secrets: mergeSecrets(vault.status === "ready" ? vault.value : [], inMemory) });
   }
 
   async function save(fields: FormData): Promise<void> {

@@ -6,11 +6,12 @@ import { virtualList } from "../../components/virtual-list";
 import { errorText } from "../../core/errors";
 import type { Loadable } from "../../core/loadable";
 import { onSubmit } from "../../core/view";
-import { creationTime, KINDS, kindLabel, LIFETIMES, mergeSecrets, type Secret, type SecretSummary } from "./model";
+import { creationTime, KINDS, kindLabel, LIFETIMES, type Secret, type SecretSummary } from "./model";
 
 export interface SecretsState {
   vault: Loadable<SecretSummary[]>;
-  inMemory: Secret[];
+  /** The vault's entries and the secrets in memory, in the order of the list. */
+  secrets: Secret[];
   saving: boolean;
   /** A message, or what the last save stored. */
   status: string | Secret[];
@@ -163,9 +164,8 @@ function listSection(state: SecretsState, actions: SecretsActions) {
   `;
 }
 
-function list({ vault, inMemory }: SecretsState, { remove }: SecretsActions) {
+function list({ vault, secrets }: SecretsState, { remove }: SecretsActions) {
   if (vault.status === "loading") return loadingState();
-  const secrets = mergeSecrets(vault.status === "ready" ? vault.value : [], inMemory);
   const rows = virtualList<Secret>({
     items: secrets,
     key: ({ name }) => name,
