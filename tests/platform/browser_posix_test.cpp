@@ -49,15 +49,17 @@ TEST(PosixBrowser, TalksOverDescriptorsThreeAndFourAndGetsThePipesFlag) {
 TEST(PosixBrowser, InheritsNoOtherDescriptor) {
     const auto browser = start_script("echo >&4; exec sleep 60");
     next_bytes(*browser);
-    // The shell keeps a descriptor of its own around the redirection of `echo`, until `sleep` replaces it.
-    const auto program = fmt::format("/proc/{}/comm", browser->id());
-    ASSERT_TRUE(eventually([&] { return read_file(program).value_or("") == "sleep\n"; }));
-    std::vector<std::string> descriptors;
-    for (const auto& entry : must(list_folder(fmt::format("/proc/{}/fd", browser->id())))) {
-        descriptors.push_back(to_text(entry.filename()));
-    }
-    std::ranges::sort(descriptors);
-    EXPECT_EQ(join(descriptors, " "), "0 1 2 3 4");
+    const auto descriptors = [&] {
+        std::vector<std::string> numbers;
+        for (const auto& entry : list_folder(fmt::format("/proc/{}/fd", browser->id())).value_or(std::vector<Path>{})) {
+            numbers.push_back(to_text(entry.filename()));
+        }
+        std::ranges::sort(numbers);
+        return join(numbers, " ");
+    };
+    // The shell keeps descriptors of its own, closed on exec; the kernel gives the process its new name before it
+    // closes them, so a look at that moment still finds them. A descriptor that was inherited stays.
+    EXPECT_TRUE(eventually([&] { return descriptors() == "0 1 2 3 4"; })) << descriptors();
 }
 
 TEST(PosixBrowser, KillEndsTheBrowserAndWhatItStarted) {
