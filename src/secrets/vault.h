@@ -82,7 +82,7 @@ public:
 
     using Summaries = std::shared_ptr<const std::vector<SecretSummary>>;
 
-    /// The entries' summaries, in their stored order. Those of the last opening are given again for as long as the
+    /// The entries' summaries, in their stored order. Those that this last read are given again for as long as the
     /// file is the same, which spares opening its seal; a write through `Contents` drops them.
     Result<Summaries> summaries();
 
