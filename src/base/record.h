@@ -12,6 +12,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "base/json_reader.h"
@@ -247,6 +248,14 @@ struct Codec<Written> {
 template <class T>
 struct Codec<std::reference_wrapper<T>> {
     static void write(Writer& writer, std::reference_wrapper<T> value) { json::write(writer, value.get()); }
+};
+
+/// Written as the value that it holds, for an answer of more than one form.
+template <class... T>
+struct Codec<std::variant<T...>> {
+    static void write(Writer& writer, const std::variant<T...>& value) {
+        std::visit([&](const auto& held) { json::write(writer, held); }, value);
+    }
 };
 
 template <>

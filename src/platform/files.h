@@ -36,6 +36,20 @@ enum class Access {
 /// Missing folders are created. A symbolic link stays one, and its target is replaced.
 Result<void> replace_file(const Path& file, std::string_view bytes, Access access = Access::Usual);
 
+/// What tells a file's content from the next: a file put in its place gives another version, and so does a write into
+/// it, unless that keeps the size and comes within the same tick of the file system's clock.
+struct FileVersion {
+    std::uint64_t volume = 0;
+    std::uint64_t id = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  ///< In the system's own unit.
+
+    friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+
+/// Empty when the file does not exist. Links are followed.
+Result<std::optional<FileVersion>> file_version_if_present(const Path& file);
+
 /// Adds `bytes` in one write, creating the file and its folders when missing.
 Result<void> append_file(const Path& file, std::string_view bytes, Access access = Access::Usual);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/record.h"
 
@@ -45,6 +46,20 @@ struct SecretListEntry {
                                                json::field("value_len", &SecretListEntry::value_len),
                                                json::field("created_at", &SecretListEntry::created_at),
                                                json::field("kind", &SecretListEntry::kind));
+};
+
+/// A part of the list of every secret, as the Secrets page orders it.
+struct SecretsPart {
+    std::vector<SecretListEntry> secrets;
+    std::uint64_t offset = 0;  ///< Of the first of `secrets` among all.
+    std::uint64_t total = 0;
+    std::optional<std::string> vault_error;  ///< Why the list holds only the secrets in memory.
+
+    static constexpr auto kJson = json::record("SecretsPart",
+                                               json::field("secrets", &SecretsPart::secrets),
+                                               json::field("offset", &SecretsPart::offset),
+                                               json::field("total", &SecretsPart::total),
+                                               json::field("vault_error", &SecretsPart::vault_error).omit_if_absent());
 };
 
 /// The same facts about a secret in memory, in the order of its listing.

@@ -1,5 +1,7 @@
 #include "secrets/secrets.h"
 
+#include <algorithm>
+
 #include "base/utf8.h"
 #include "platform/log.h"
 #include "secrets/names.h"
@@ -42,11 +44,6 @@ Result<void> check_value(std::string_view value) {
     return {};
 }
 
-SecretSummary summarise(SecretEntry entry) {
-    const auto length = utf8::length(entry.value);
-    return {std::move(entry.name), std::move(entry.created_at), std::move(entry.last_used_at), length};
-}
-
 /// Bookkeeping that fails must not keep a user from their secret.
 void warn_unless_recorded(const Result<void>& recorded) {
     if (!recorded) platform::print_error("[tidewell] secrets: WARNING — use not recorded: {}", recorded.error());
@@ -79,7 +76,9 @@ Result<SecretListEntry> Secrets::set_friendly(const std::string& label,
     facts.name = name_from_label(label, facts.kind);
     facts.ephemeral = facts.lifetime != Lifetime::Vault;
     if (facts.ephemeral) {
-        pool_.lock()->insert_or_assign(facts.name, EphemeralSecret{facts, value});
+        const auto pool = pool_.lock();
+        pool->secrets.insert_or_assign(facts.name, EphemeralSecret{facts, value});
+        pool->listing.reset();
     } else {
         TW_TRY(const auto stored, set(facts.name, value));
         facts.created_at = stored.created_at;
@@ -100,30 +99,46 @@ Result<void> Secrets::discard(const std::string& name) {
 }
 
 Result<std::vector<SecretSummary>> Secrets::list() {
-    TW_TRY(auto contents, vault_.open());
-    auto entries = std::move(contents).take_entries();
-    std::vector<SecretSummary> summaries;
-    summaries.reserve(entries.size());
-    for (auto& entry : entries)
-        summaries.push_back(summarise(std::move(entry)));
-    return summaries;
+    TW_TRY(const auto summaries, vault_.summaries());
+    return *summaries;
+}
+
+SecretsPart Secrets::list_part(std::uint64_t offset, std::uint64_t limit) {
+    const auto pool = pool_.lock();
+    auto vault = vault_.summaries();
+    SecretsPart part;
+    if (!vault) part.vault_error = std::move(vault.error().text);
+    const auto listed = vault ? std::move(*vault) : nullptr;
+    if (!pool->listing || !pool->listing->lists(listed)) {
+        std::vector<SecretListEntry> in_memory;
+        in_memory.reserve(pool->secrets.size());
+        for (const auto& [name, secret] : pool->secrets)
+            in_memory.push_back(secret.facts);
+        pool->listing.emplace(listed, std::move(in_memory));
+    }
+    part.total = pool->listing->size();
+    part.offset = std::min(offset, part.total);
+    part.secrets = pool->listing->part(offset, limit);
+    return part;
 }
 
 std::vector<EphemeralSecretRow> Secrets::list_ephemerals() {
     const auto pool = pool_.lock();
     std::vector<EphemeralSecretRow> rows;
-    for (const auto& [name, secret] : *pool)
+    for (const auto& [name, secret] : pool->secrets)
         rows.push_back({secret.facts});
     return rows;
 }
 
 std::uint64_t Secrets::clear_session_ephemerals() {
     const auto is_per_session = [](const auto& item) { return item.second.facts.lifetime == Lifetime::PerSession; };
-    return std::erase_if(*pool_.lock(), is_per_session);
+    const auto pool = pool_.lock();
+    pool->listing.reset();
+    return std::erase_if(pool->secrets, is_per_session);
 }
 
 std::uint64_t Secrets::clear_all_ephemerals() {
-    return pool_.exchange({}).size();
+    return pool_.exchange({}).secrets.size();
 }
 
 Result<std::string> Secrets::expand(const std::string& input) {
@@ -147,14 +162,17 @@ Result<std::string> Secrets::expand(const std::string& input) {
 Result<Secrets::Values> Secrets::use(const std::set<std::string>& names) {
     const auto pool = pool_.lock();
     auto not_in_memory = names;
-    std::erase_if(not_in_memory, [&](const std::string& name) { return pool->contains(name); });
+    std::erase_if(not_in_memory, [&](const std::string& name) { return pool->secrets.contains(name); });
     // The vault comes first because it can fail, and a secret for one use must then still be there.
     TW_TRY(auto values, use_from_vault(not_in_memory));
 
     for (const auto& name : names) {
-        if (const auto found = pool->find(name); found != pool->end()) {
+        if (const auto found = pool->secrets.find(name); found != pool->secrets.end()) {
             values[name] = found->second.value;
-            if (found->second.facts.lifetime == Lifetime::Once) pool->erase(found);
+            if (found->second.facts.lifetime == Lifetime::Once) {
+                pool->secrets.erase(found);
+                pool->listing.reset();
+            }
         }
         if (values.contains(name)) warn_unless_recorded(vault_.audit(name));
     }

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/guarded.h"
+#include "secrets/listing.h"
 #include "secrets/records.h"
 #include "secrets/vault.h"
 
@@ -33,7 +35,13 @@ public:
     /// Removes a secret from the vault. True, or an error.
     Result<bool> remove(const std::string& name);
 
+    /// The vault's entries, in their stored order.
     Result<std::vector<SecretSummary>> list();
+
+    /// The `limit` secrets from `offset` on of every secret, in the vault and in memory, in the Secrets page's order.
+    /// A vault that cannot be opened leaves those in memory, and its error.
+    SecretsPart list_part(std::uint64_t offset, std::uint64_t limit);
+
     std::vector<EphemeralSecretRow> list_ephemerals();
 
     /// Both give the number of secrets removed.
@@ -54,6 +62,11 @@ private:
     };
     using Values = std::map<std::string, std::string>;
 
+    struct Pool {
+        std::map<std::string, EphemeralSecret> secrets;
+        std::optional<Listing> listing;  ///< Of these and the vault; dropped whenever these change.
+    };
+
     Result<void> store(const SecretEntry& entry);
     Result<void> discard(const std::string& name);
     Result<Values> use(const std::set<std::string>& names);
@@ -61,7 +74,7 @@ private:
 
     Vault& vault_;
     ChangeHandler on_change_;
-    Guarded<std::map<std::string, EphemeralSecret>> pool_;  ///< Locked before the vault, where both are.
+    Guarded<Pool> pool_;  ///< Locked before the vault, where both are.
 };
 
 }  // namespace tw::secrets

@@ -6,7 +6,7 @@
 #include "base/product.h"
 #include "base/text.h"
 #include "base/time.h"
-#include "platform/files.h"
+#include "base/utf8.h"
 
 namespace tw::secrets {
 namespace {
@@ -67,14 +67,40 @@ std::string time_stamp() {
     return fmt::format("epoch:{}", unix_seconds());
 }
 
+SecretSummary summarise(SecretEntry entry) {
+    const auto length = utf8::length(entry.value);
+    return {std::move(entry.name), std::move(entry.created_at), std::move(entry.last_used_at), length};
+}
+
 Vault::Vault(Result<Path> folder, platform::CredentialStore& store)
     : folder_(context(std::move(folder), "no app_data_dir")), store_(store) {}
 
-Result<Vault::Contents> Vault::open() {
+Result<Path> Vault::file() const {
     TW_TRY(const auto folder, folder_);
-    Contents contents(*this, folder / "secrets.json");
+    return folder / "secrets.json";
+}
+
+Result<Vault::Contents> Vault::open() {
+    TW_TRY(auto file, this->file());
+    Contents contents(*this, std::move(file));
     TW_CHECK(contents.load());
     return contents;
+}
+
+Result<Vault::Summaries> Vault::summaries() {
+    TW_TRY(const auto file, this->file());
+    // Taken before the file is read, so that a change while it is read shows at the next call.
+    TW_TRY(const auto version, context(platform::file_version_if_present(file), "vault read error"));
+    if (const std::lock_guard lock(mutex_); listed_ && listed_->version == version) return listed_->summaries;
+
+    TW_TRY(auto contents, open());
+    auto entries = std::move(contents).take_entries();
+    auto summaries = std::make_shared<std::vector<SecretSummary>>();
+    summaries->reserve(entries.size());
+    for (auto& entry : entries)
+        summaries->push_back(summarise(std::move(entry)));
+    listed_ = Listed{version, summaries};
+    return summaries;
 }
 
 Result<void> Vault::audit(std::string_view name) const {
@@ -97,16 +123,17 @@ Result<void> Vault::Contents::load() {
 Result<std::string> Vault::Contents::unseal(std::string_view text) {
     TW_TRY(const auto envelope, context(json::parse<VaultEnvelope>(text), "secrets.json is damaged"));
     if (envelope.version != kVersion) return fail("secrets.json has the unknown version {}", envelope.version);
-    TW_TRY(key_, read_key(*store_));
+    TW_TRY(key_, read_key(vault_->store_));
     if (!key_) return fail("the keychain no longer holds the key of secrets.json");
     if (auto clear = key_->open(envelope.blob)) return clear;
     return fail("secrets.json was altered, or sealed with another key");
 }
 
 Result<void> Vault::Contents::save() {
+    vault_->listed_.reset();
     // Opening a sealed file yields its key or fails, so a key is only ever made while no sealed file exists.
     if (!key_) {
-        TW_TRY(key_, context(read_or_create_key(*store_), "vault encrypt"));
+        TW_TRY(key_, context(read_or_create_key(vault_->store_), "vault encrypt"));
     }
     TW_TRY(const auto blob, context(key_->seal(json::pretty(entries_)), "vault encrypt"));
     const auto text = json::pretty(VaultEnvelope{.blob = blob});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,7 +11,9 @@
 #include "base/record.h"
 #include "crypto/sealing_key.h"
 #include "platform/credentials.h"
+#include "platform/files.h"
 #include "platform/path.h"
+#include "secrets/records.h"
 
 namespace tw::secrets {
 
@@ -30,6 +33,9 @@ struct SecretEntry {
 
 /// The present moment, as entries and the audit log record it: "epoch:" and the Unix time in seconds.
 std::string time_stamp();
+
+/// What a listing tells of an entry, whose value goes with it.
+SecretSummary summarise(SecretEntry entry);
 
 /// The one owner of "secrets.json", which is sealed under a key in the system's credential store. No failure ever
 /// changes the file or the key.
@@ -56,12 +62,12 @@ public:
 
     private:
         friend class Vault;
-        Contents(Vault& vault, Path file) : store_(&vault.store_), lock_(vault.mutex_), file_(std::move(file)) {}
+        Contents(Vault& vault, Path file) : vault_(&vault), lock_(vault.mutex_), file_(std::move(file)) {}
 
         Result<void> load();
         Result<std::string> unseal(std::string_view text);
 
-        platform::CredentialStore* store_;
+        Vault* vault_;
         std::unique_lock<std::mutex> lock_;
         Path file_;
         std::optional<crypto::SealingKey> key_;  ///< Present once a sealed file was read or written.
@@ -74,13 +80,27 @@ public:
     /// A missing file is an empty vault. A plain file from an earlier release is sealed on the way.
     Result<Contents> open();
 
+    using Summaries = std::shared_ptr<const std::vector<SecretSummary>>;
+
+    /// The entries' summaries, in their stored order. Those that this last read are given again for as long as the
+    /// file is the same, which spares opening its seal; a write through `Contents` drops them.
+    Result<Summaries> summaries();
+
     /// Notes in "secrets.audit.log" that the secret of this name was used.
     Result<void> audit(std::string_view name) const;
 
 private:
+    struct Listed {
+        std::optional<platform::FileVersion> version;  ///< Of the file that was read.
+        Summaries summaries;
+    };
+
+    [[nodiscard]] Result<Path> file() const;
+
     Result<Path> folder_;
     platform::CredentialStore& store_;
     std::mutex mutex_;
+    std::optional<Listed> listed_;  ///< Under `mutex_`.
 };
 
 }  // namespace tw::secrets

@@ -102,4 +102,12 @@ test("the Secrets page draws 10,000 secrets as they come into view", async (t) =
     first: '#secrets-list [aria-posinset="1"] .secret-delete',
     last: "SECRET_9999",
   });
+
+  // A row of the last part is deleted, and the list that follows has the row before it at its end.
+  await app.waitUntil(scrolledToEnd, "#secrets-list .virtual-list", COUNT);
+  await app.click(".secret-delete[data-name=SECRET_9999]");
+  await app.acceptDialog();
+  await app.waitFor(`#secrets-list [aria-setsize="${COUNT - 1}"]`);
+  await app.waitUntil(scrolledToEnd, "#secrets-list .virtual-list", COUNT - 1);
+  await app.waitForText("SECRET_9998", `#secrets-list [aria-posinset="${COUNT - 1}"]`);
 });

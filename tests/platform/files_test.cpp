@@ -30,6 +30,19 @@ TEST(Files, AReplacementCreatesFoldersAndLeavesNothingBehind) {
     EXPECT_THAT(must(list_folder(file.parent_path())), ElementsAre(file));
 }
 
+TEST(Files, AFilePutInThePlaceOfAnotherHasAnotherVersion) {
+    const test::TempHome home;
+    const auto file = home.write("state.json", "same");
+    EXPECT_EQ(must(file_version_if_present(home / "absent")), std::nullopt);
+    EXPECT_FALSE(file_version_if_present(home.path()));
+
+    const auto first = must(file_version_if_present(file));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(must(file_version_if_present(file)), first);
+    must(replace_file(file, "same"));
+    EXPECT_NE(must(file_version_if_present(file)), first);
+}
+
 TEST(Log, EachLineIsStampedAndAppended) {
     const test::TempHome home;
     log_line("first");

@@ -92,6 +92,25 @@ TEST_F(VaultTest, APlainFileIsSealedWhenFirstReadAndItsNewestDuplicateWins) {
     EXPECT_EQ(value_of("B"), "value");
 }
 
+TEST_F(VaultTest, AListingIsKeptWhileTheFileIsTheSameAndALaterOneListsWhatIsInMemory) {
+    must(secrets.set("A", "value"));
+    must(secrets.set_friendly("b", "session", "per_session", "key"));
+    EXPECT_EQ(must(secrets.list()).size(), 1);
+    // Nothing needs the key now: the file is the one that was read.
+    keyring.locked = true;
+    EXPECT_EQ(must(secrets.list()).size(), 1);
+    EXPECT_EQ(secrets.list_part(0, 9).total, 2);
+
+    home.write("secrets.json", file_content());
+    EXPECT_THAT(error_of(secrets.list()), StartsWith("vault decrypt: keychain unavailable: "));
+    const auto part = secrets.list_part(0, 9);
+    EXPECT_THAT(part.vault_error, testing::Optional(StartsWith("vault decrypt: keychain unavailable: ")));
+    EXPECT_EQ(part.secrets.size(), 1);
+    EXPECT_EQ(part.secrets.at(0).name, "B");
+    keyring.locked = false;
+    EXPECT_EQ(secrets.list_part(0, 9).total, 2);
+}
+
 TEST_F(VaultTest, WritersOnSeveralThreadsLoseNothing) {
     {
         std::vector<std::jthread> writers;

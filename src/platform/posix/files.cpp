@@ -105,6 +105,21 @@ Result<std::optional<std::string>> read_if_present(const Path& file, std::size_t
     return bytes;
 }
 
+Result<std::optional<FileVersion>> file_version_if_present(const Path& file) {
+    if (file.native().find('\0') != std::string::npos) return fail_errno(EINVAL);
+    struct stat status{};
+    if (stat(file.c_str(), &status) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        return fail_errno();
+    }
+    TW_CHECK(require_regular(status));
+    constexpr std::int64_t kNanoseconds = 1'000'000'000;
+    return FileVersion{.volume = status.st_dev,
+                       .id = status.st_ino,
+                       .size = static_cast<std::uint64_t>(status.st_size),
+                       .modified = status.st_mtim.tv_sec * kNanoseconds + status.st_mtim.tv_nsec};
+}
+
 Result<void> replace_file(const Path& file, std::string_view bytes, Access access) {
     if (file.native().find('\0') != std::string::npos) return fail_errno(EINVAL);
     TW_CHECK(create_parent(file));

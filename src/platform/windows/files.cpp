@@ -33,6 +33,14 @@ Handle open_file(const Path& file, DWORD access, DWORD disposition, const Permis
                               nullptr));
 }
 
+/// No handle when the file does not exist.
+Result<Handle> open_if_present(const Path& file, DWORD access) {
+    TW_CHECK(require_no_nul(file));
+    auto handle = open_file(file, access, OPEN_EXISTING);
+    if (!handle && !is_missing(GetLastError())) return fail_win32();
+    return handle;
+}
+
 Result<BY_HANDLE_FILE_INFORMATION> regular_status(const Handle& file) {
     if (GetFileType(file.get()) != FILE_TYPE_DISK) return fail("not a regular file");
     BY_HANDLE_FILE_INFORMATION status{};
@@ -138,12 +146,8 @@ Result<void> move_into_place(NewFile written, const Path& temporary, const Path&
 }  // namespace
 
 Result<std::optional<std::string>> read_if_present(const Path& file, std::size_t limit) {
-    TW_CHECK(require_no_nul(file));
-    const auto handle = open_file(file, GENERIC_READ, OPEN_EXISTING);
-    if (!handle) {
-        if (is_missing(GetLastError())) return std::nullopt;
-        return fail_win32();
-    }
+    TW_TRY(const auto handle, open_if_present(file, GENERIC_READ));
+    if (!handle) return std::nullopt;
     TW_TRY(const auto status, regular_status(handle));
 
     // The size is only a first guess: a file may grow.
@@ -158,6 +162,20 @@ Result<std::optional<std::string>> read_if_present(const Path& file, std::size_t
         if (count == 0) break;
     }
     return bytes;
+}
+
+Result<std::optional<FileVersion>> file_version_if_present(const Path& file) {
+    TW_TRY(const auto handle, open_if_present(file, FILE_READ_ATTRIBUTES));
+    if (!handle) return std::nullopt;
+    TW_TRY(const auto status, regular_status(handle));
+    const auto joined = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
+    return FileVersion{
+        .volume = status.dwVolumeSerialNumber,
+        .id = joined(status.nFileIndexHigh, status.nFileIndexLow),
+        .size = joined(status.nFileSizeHigh, status.nFileSizeLow),
+        .modified = static_cast<std::int64_t>(
+            joined(status.ftLastWriteTime.dwHighDateTime, status.ftLastWriteTime.dwLowDateTime)),
+    };
 }
 
 Result<void> replace_file(const Path& file, std::string_view bytes, Access access) {

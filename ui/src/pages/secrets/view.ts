@@ -1,4 +1,5 @@
 import { html, nothing } from "lit-html";
+import { guard } from "lit-html/directives/guard.js";
 import { button, field } from "../../components/controls";
 import { type PageFrame, pageFrame, section } from "../../components/page-frame";
 import { emptyState, errorBox, loadingState } from "../../components/states";
@@ -6,12 +7,15 @@ import { virtualList } from "../../components/virtual-list";
 import { errorText } from "../../core/errors";
 import type { Loadable } from "../../core/loadable";
 import { onSubmit } from "../../core/view";
-import { creationTime, KINDS, kindLabel, LIFETIMES, type Secret, type SecretSummary } from "./model";
+import { creationTime, KINDS, kindLabel, LIFETIMES, type Secret, type SecretsPart } from "./model";
 
 export interface SecretsState {
-  vault: Loadable<SecretSummary[]>;
-  /** The vault's entries and the secrets in memory, in the order of the list. */
-  secrets: Secret[];
+  /** The first part of the list, with how many secrets there are. */
+  listing: Loadable<SecretsPart>;
+  /** The vault's entries and the secrets in memory, in the order of the list, each absent until its part has come. */
+  secrets: (Secret | undefined)[];
+  /** Parts placed in `secrets` so far, which is changed in place. */
+  parts: number;
   saving: boolean;
   /** A message, or what the last save stored. */
   status: string | Secret[];
@@ -23,6 +27,8 @@ interface SecretsActions {
   refresh(): void;
   remove(name: string): void;
   clearSession(): void;
+  /** Asks for the secrets at these places, when they have not come yet. */
+  showSecrets(first: number, last: number): void;
 }
 
 /** What a row takes, until it is measured. */
@@ -155,7 +161,9 @@ function listSection(state: SecretsState, actions: SecretsActions) {
         ${button("Clear Per Session", actions.clearSession, clear)}
         ${button("Refresh", actions.refresh, { kind: "link", id: "sec-refresh" })}
       </header>
-      <div id="secrets-list">${list(state, actions)}</div>
+      <div id="secrets-list">
+        ${guard([state.listing, state.secrets, state.parts], () => list(state, actions))}
+      </div>
       <p class="muted small">
         Values are never shown here — only their length and lifetime. Use the Vault entries for permanent storage; Once
         and Per Session are gone after their lifetime ends.
@@ -164,18 +172,22 @@ function listSection(state: SecretsState, actions: SecretsActions) {
   `;
 }
 
-function list({ vault, secrets }: SecretsState, { remove }: SecretsActions) {
-  if (vault.status === "loading") return loadingState();
-  const rows = virtualList<Secret>({
+function list({ listing, secrets }: SecretsState, { remove, showSecrets }: SecretsActions) {
+  if (listing.status === "loading") return loadingState();
+  const rows = virtualList<Secret | undefined>({
     items: secrets,
-    key: ({ name }) => name,
+    key: (secret, index) => secret?.name ?? `#${index}`,
     estimate: () => ROW_HEIGHT,
     label: "Stored secrets",
-    row: (one) => row(one, remove),
+    onRange: showSecrets,
+    row: (secret) => (secret ? row(secret, remove) : PENDING_ROW),
   });
-  if (vault.status === "failed") return [errorBox(`Failed to load: ${errorText(vault.error)}`), rows];
+  const error = listing.status === "failed" ? errorText(listing.error) : listing.value.vault_error;
+  if (error !== undefined) return [errorBox(`Failed to load: ${error}`), secrets.length > 0 ? rows : nothing];
   return secrets.length > 0 ? rows : emptyState({ title: "No secrets stored yet. Add one above." });
 }
+
+const PENDING_ROW = html`<div class="secret-row" aria-busy="true"><span class="muted">…</span></div>`;
 
 function row({ name, lifetime, kind, value_len, created_at }: Secret, remove: (name: string) => void) {
   const deleteButton = html`<button type="button" class="link-button secret-delete danger" data-name=${name}
