@@ -115,7 +115,19 @@ Result<std::vector<Task>> Storage::load_tasks() const {
     return tasks;
 }
 
+Result<std::shared_ptr<const std::vector<Task>>> Storage::tasks_as_read() const {
+    const auto file = folder_ / kTasksFile;
+    // Taken before the file is read, so that a change while it is read shows at the next call.
+    TW_TRY(const auto version, context(platform::file_version_if_present(file), "reading " + to_text(file)));
+    if (read_ && read_->file == file && read_->version == version) return read_->tasks;
+    TW_TRY(auto tasks, load_tasks());
+    auto shared = std::make_shared<const std::vector<Task>>(std::move(tasks));
+    read_ = Read{file, version, shared};
+    return shared;
+}
+
 Result<void> Storage::save_tasks(const std::vector<Task>& tasks) const {
+    read_.reset();
     std::vector<StoredTask> stored;
     stored.reserve(tasks.size());
     for (const auto& task : tasks) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/path.h"
 #include "tasks/task.h"
 
@@ -34,6 +36,9 @@ public:
     /// A list in the older, looser form is converted and saved, after a copy of it has been put aside.
     [[nodiscard]] Result<std::vector<Task>> load_tasks() const;
     [[nodiscard]] Result<void> save_tasks(const std::vector<Task>& tasks) const;
+    /// As `load_tasks`, but the list of the last reading while its file stays the same, which saves reading a long
+    /// list again for each part of it that a page asks for.
+    [[nodiscard]] Result<std::shared_ptr<const std::vector<Task>>> tasks_as_read() const;
 
     [[nodiscard]] Result<SyncState> load_sync_state() const;
     [[nodiscard]] Result<void> save_sync_state(const SyncState& state) const;
@@ -47,9 +52,16 @@ public:
     [[nodiscard]] Result<void> save_token(std::string_view token) const;
 
 private:
+    struct Read {
+        Path file;
+        std::optional<platform::FileVersion> version;  ///< Of the file before it was read; none for a missing one.
+        std::shared_ptr<const std::vector<Task>> tasks;
+    };
+
     Path root_;
     Path folder_;                          ///< Of the selected list.
     std::optional<std::string> selected_;  ///< The key of the account whose list it is, empty for none.
+    mutable std::optional<Read> read_;     ///< Dropped by every save of the list.
 };
 
 }  // namespace tw::tasks

@@ -19,8 +19,8 @@ Coded<void> check_date(const std::string& date) {
     return fail_with("invalid_date", fmt::format("invalid date '{}', expected YYYY-MM-DD", date));
 }
 
-/// Leaves in `tasks` only those of the part, in the order of their days, and notes in `page` what the others were.
-void take_part(std::vector<Task>& tasks, const TasksPart& part, TasksPage& page) {
+/// The tasks of the part, in the order of their days; `page` notes what the others were.
+std::vector<Task> take_part(const std::vector<Task>& tasks, const TasksPart& part, TasksPage& page) {
     // The places of each day's tasks rather than the tasks, which would be moved about whole.
     std::map<std::string_view, std::vector<std::size_t>> places;
     for (std::size_t index = 0; index < tasks.size(); ++index) {
@@ -39,9 +39,9 @@ void take_part(std::vector<Task>& tasks, const TasksPart& part, TasksPage& page)
     std::vector<Task> taken;
     taken.reserve(count);
     for (const auto index : std::span(order).subspan(*page.offset, count)) {
-        taken.push_back(std::move(tasks[index]));
+        taken.push_back(tasks[index]);
     }
-    tasks = std::move(taken);
+    return taken;
 }
 
 }  // namespace
@@ -55,17 +55,19 @@ Coded<TasksPage> TaskList::page(cloud::Tier tier, std::optional<TasksPart> part)
                    .tier = tier,
                    .has_token = cloud::read_nimbra_key() || storage->has_token(),
                    .last_sync = storage->load_sync_state().value_or(SyncState()).last_sync};
-    auto tasks = storage->load_tasks();
-    if (!tasks && page.paid) return fail_with(kLoadFailed, tasks.error().text);
-    if (!tasks) tasks = std::vector<Task>();
-    if (part) take_part(*tasks, *part, page);
+    const auto stored = storage->tasks_as_read();
+    if (!stored && page.paid) return fail_with(kLoadFailed, stored.error().text);
+    const std::vector<Task> none;
+    const auto& all = stored ? **stored : none;
+    const auto taken = part ? take_part(all, *part, page) : std::vector<Task>();
+    const auto& tasks = part ? taken : all;
     // Each task stands twice in the answer, but is written once: a long list would otherwise cost twice the time.
-    page.tasks.reserve(tasks->size());
-    for (const auto& task : *tasks) {
+    page.tasks.reserve(tasks.size());
+    for (const auto& task : tasks) {
         page.tasks.push_back(json::Written::of(task));
     }
-    for (std::size_t index = 0; index < tasks->size(); ++index) {
-        page.by_date[(*tasks)[index].date].emplace_back(page.tasks[index]);
+    for (std::size_t index = 0; index < tasks.size(); ++index) {
+        page.by_date[tasks[index].date].emplace_back(page.tasks[index]);
     }
     return page;
 }

@@ -111,6 +111,18 @@ TEST_F(TaskListTest, AFileThatCannotBeReadIsNeverOverwritten) {
     }
 }
 
+TEST_F(TaskListTest, APageReadsTheFileAgainOnceAnotherProgramHasChangedIt) {
+    add("one");
+    EXPECT_THAT(names(), ElementsAre("one"));
+    // As a sync or another program would: a new file of the same size in its place.
+    auto text = file("tasks.json");
+    text.replace(text.find("\"one\""), 5, "\"two\"");
+    home.write("tasks/tasks.json", text);
+    EXPECT_THAT(names(), ElementsAre("two"));
+    add("three");
+    EXPECT_THAT(names(), ElementsAre("two", "three"));
+}
+
 TEST_F(TaskListTest, AnOlderFileIsConvertedAndKeptAside) {
     const auto* older = R"([{"local_id":"a","name":"old","priority":"High","description":null,"date":"2025-01-02"}])";
     home.write("tasks/tasks.json", older);
