@@ -1,4 +1,5 @@
 import { errorText } from "../../core/errors";
+import { type ListPart, ListParts } from "../../core/list-parts";
 import { LOADING, load } from "../../core/loadable";
 import type { Page, PageOptions } from "../../core/page";
 import type { Scope } from "../../core/scope";
@@ -16,9 +17,12 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
   const actions = { back: options.onBackToDashboard, save, refresh, remove, clearSession, showSecrets };
   const redraw = createView(scope, container, () => secretsView(state, actions));
   const latest = scope.latest();
-  /** The parts of the list that have been asked for, and the places of the secrets last in view. */
-  const asked = new Set<number>();
-  let inView = [0, 0];
+  const parts = new ListParts<Secret>(SECRETS_PART, {
+    fetch: async (offset, limit) => partOf(await scope.invoke<SecretsPart>("tw_secret_list", { offset, limit })),
+    placed: () => update({ parts: state.parts + 1 }),
+    failed: (error) => update({ listing: { status: "failed", error } }),
+    changed: () => void refresh(),
+  });
   await refresh();
 
   function update(changes: Partial<SecretsState>): void {
@@ -29,45 +33,14 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
   async function refresh(): Promise<void> {
     update({ listing: LOADING });
     const listing = await latest(load(invoke<SecretsPart>("tw_secret_list", { offset: 0, limit: SECRETS_PART })));
-    const secrets = Array.from<Secret | undefined>({ length: listing.status === "ready" ? listing.value.total : 0 });
-    asked.clear();
-    if (listing.status === "ready") {
-      place(secrets, listing.value);
-      asked.add(0);
-    }
-    update({ listing, secrets });
-    // The list may stay where it was scrolled to, and then tells of no new range.
-    showSecrets(inView[0] ?? 0, inView[1] ?? 0);
-  }
-
-  function place(secrets: (Secret | undefined)[], part: SecretsPart): void {
-    part.secrets.forEach((secret, index) => {
-      secrets[part.offset + index] = secret;
-    });
+    if (listing.status === "ready") parts.begin(partOf(listing.value));
+    else parts.clear();
+    update({ listing, secrets: parts.items });
+    parts.showAgain();
   }
 
   function showSecrets(first: number, last: number): void {
-    inView = [first, last];
-    for (let part = Math.floor(first / SECRETS_PART); part <= Math.floor(last / SECRETS_PART); part++) {
-      if (!asked.has(part) && part * SECRETS_PART < state.secrets.length) void listPart(part);
-    }
-  }
-
-  async function listPart(part: number): Promise<void> {
-    const { secrets } = state;
-    asked.add(part);
-    try {
-      const args = { offset: part * SECRETS_PART, limit: SECRETS_PART };
-      const answer = await scope.invoke<SecretsPart>("tw_secret_list", args);
-      // Dropped when the list has been loaded anew meanwhile, and loaded anew when it has changed since.
-      if (state.secrets !== secrets) return;
-      if (answer.total !== secrets.length) return void refresh();
-      place(secrets, answer);
-      update({ parts: state.parts + 1 });
-    } catch (error) {
-      asked.delete(part);
-      update({ listing: { status: "failed", error } });
-    }
+    parts.show(first, last);
   }
 
   async function save(fields: FormData): Promise<void> {
@@ -107,4 +80,8 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
       update({ status: `❌ ${errorText(error)}` });
     }
   }
+}
+
+function partOf({ secrets, offset, total }: SecretsPart): ListPart<Secret> {
+  return { items: secrets, offset, total };
 }

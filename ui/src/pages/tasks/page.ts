@@ -1,5 +1,6 @@
 import { openHelp } from "../../components/help-overlay";
 import { errorText } from "../../core/errors";
+import { type ListPart, ListParts } from "../../core/list-parts";
 import { navigate } from "../../core/navigation";
 import type { Page, PageOptions } from "../../core/page";
 import type { Scope } from "../../core/scope";
@@ -58,9 +59,11 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
   };
   const redraw = createView(scope, container, () => tasksView(state, actions));
   const latest = scope.latest();
-  /** The parts of the list that have been asked for, and the places of the tasks last in view. */
-  const asked = new Set<number>();
-  let inView = [1, 1];
+  const parts = new ListParts<Task>(TASKS_PART, {
+    fetch: async (offset, limit) => partOf(await scope.invoke<TasksModel>("tw_tasks_page", { offset, limit })),
+    placed: () => update({ parts: state.parts + 1 }),
+    failed: (error) => update({ error: errorText(error) }),
+  });
   await reload();
   if (state.model.paid) void syncQuietly();
 
@@ -73,44 +76,17 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
     update({ busy: true, error: undefined });
     try {
       const model = await latest(invoke<TasksModel>("tw_tasks_page", { offset: 0, limit: TASKS_PART }));
-      const tasks = Array.from<Task | undefined>({ length: model.total ?? 0 });
-      place(tasks, model);
-      asked.clear();
-      asked.add(0);
-      update({ model, tasks, days: model.days ?? {}, busy: false });
-      // The list may stay where it was scrolled to, and then tells of no new range.
-      showTasks(inView[0] ?? 1, inView[1] ?? 1);
+      parts.begin(partOf(model));
+      update({ model, tasks: parts.items, days: model.days ?? {}, busy: false });
+      parts.showAgain();
     } catch (error) {
       update({ error: errorText(error), busy: false });
     }
   }
 
-  function place(tasks: (Task | undefined)[], { tasks: part = [], offset = 0 }: TasksModel): void {
-    part.forEach((task, index) => {
-      tasks[offset + index] = task;
-    });
-  }
-
+  /** Tasks go by their places among all, from 1. */
   function showTasks(first: number, last: number): void {
-    inView = [first, last];
-    for (let part = Math.floor((first - 1) / TASKS_PART); part <= Math.floor((last - 1) / TASKS_PART); part++) {
-      if (!asked.has(part)) void listPart(part);
-    }
-  }
-
-  async function listPart(part: number): Promise<void> {
-    const { tasks } = state;
-    asked.add(part);
-    try {
-      const model = await scope.invoke<TasksModel>("tw_tasks_page", { offset: part * TASKS_PART, limit: TASKS_PART });
-      // Dropped when the list has been loaded anew meanwhile.
-      if (state.tasks !== tasks) return;
-      place(tasks, model);
-      update({ parts: state.parts + 1 });
-    } catch (error) {
-      asked.delete(part);
-      update({ error: errorText(error) });
-    }
+    parts.show(first - 1, last - 1);
   }
 
   /** Calls a command and reloads, with `afterwards` applied in between. Undefined when the command failed. */
@@ -167,4 +143,8 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
     const token = prompt(TOKEN_QUESTION)?.trim();
     if (token) void perform("tw_task_login", { token });
   }
+}
+
+function partOf({ tasks, offset = 0, total = 0 }: TasksModel): ListPart<Task> {
+  return { items: tasks ?? [], offset, total };
 }
