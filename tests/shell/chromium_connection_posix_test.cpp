@@ -24,6 +24,18 @@ while chunk := os.read(3, 65536):
         else: send({"id": message["id"], "result": {"echo": message["params"], "session": message.get("sessionId")}})
 )";
 
+/// Sends a command; its answer is waited for with the future.
+std::future<Answer> ask(Connection& connection, std::string_view method, json::Value params, std::string session = {}) {
+    auto answered = std::make_shared<std::promise<Answer>>();
+    connection.send(
+        method, std::move(params), session, [answered](Answer answer) { answered->set_value(std::move(answer)); });
+    return answered->get_future();
+}
+
+Answer call(Connection& connection, std::string_view method, json::Value params, std::string session = {}) {
+    return ask(connection, method, std::move(params), std::move(session)).get();
+}
+
 struct Heard {
     std::promise<Event> first_event;
     std::promise<void> end;
@@ -43,22 +55,22 @@ TEST(ChromiumConnection, AnswersCommandsAndPassesEventsOn) {
     EXPECT_EQ(event.params, json::Value({{"n", 1}}));
     EXPECT_EQ(event.session, "S");
 
-    const auto echoed = must(connection.call("Page.navigate", {{"url", "https://tidewell.localhost/"}}, "S"));
+    const auto echoed = must(call(connection, "Page.navigate", {{"url", "https://tidewell.localhost/"}}, "S"));
     EXPECT_EQ(json::compact(echoed), R"({"echo":{"url":"https://tidewell.localhost/"},"session":"S"})");
-    EXPECT_EQ(test::error_of(connection.call("Fail", {})), "Fail: no such thing");
+    EXPECT_EQ(test::error_of(call(connection, "Fail", {})), "Fail: no such thing");
 
     connection.send("Quit", {});
     heard->end.get_future().get();
-    EXPECT_EQ(test::error_of(connection.call("Page.reload", {})), "Page.reload: the browser has ended");
+    EXPECT_EQ(test::error_of(call(connection, "Page.reload", {})), "Page.reload: the browser has ended");
 }
 
 TEST(ChromiumConnection, GivesEachOfSeveralCommandsInFlightItsOwnAnswer) {
     Connection connection(
         must(platform::BrowserProcess::start({.program = "python3", .args = {"-c", kStandIn}})), [](Event) {}, [] {});
 
-    auto first = connection.ask("Page.enable", {{"n", 1}}, "S");
-    auto failing = connection.ask("Fail", {});
-    auto last = connection.ask("Runtime.enable", {{"n", 3}});
+    auto first = ask(connection, "Page.enable", {{"n", 1}}, "S");
+    auto failing = ask(connection, "Fail", {});
+    auto last = ask(connection, "Runtime.enable", {{"n", 3}});
     EXPECT_EQ(json::compact(must(last.get())), R"({"echo":{"n":3},"session":null})");
     EXPECT_EQ(test::error_of(failing.get()), "Fail: no such thing");
     EXPECT_EQ(json::compact(must(first.get())), R"({"echo":{"n":1},"session":"S"})");

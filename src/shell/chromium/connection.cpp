@@ -8,9 +8,6 @@
 namespace tw::shell::chromium {
 namespace {
 
-/// Long enough for a browser that is busy starting, short enough that a hung one is noticed.
-constexpr Duration kCallLimit = std::chrono::seconds(20);
-
 Answer answer_of(const json::Value& message) {
     if (const auto* error = json::find(message, {"error"}); error != nullptr) {
         return fail("{}", json::text_at(*error, {"message"}).value_or(json::compact(*error)));
@@ -35,24 +32,6 @@ Connection::~Connection() {
     reader_.join();
 }
 
-Answer Connection::call(std::string_view method, json::Value params, const std::string& session) {
-    return ask(method, std::move(params), session).get();
-}
-
-Connection::Pending Connection::ask(std::string_view method, json::Value params, const std::string& session) {
-    auto answered = std::make_shared<std::promise<Answer>>();
-    Pending pending(std::string(method), answered->get_future());
-    send(method, std::move(params), session, [answered](Answer answer) { answered->set_value(std::move(answer)); });
-    return pending;
-}
-
-Answer Connection::Pending::get() {
-    if (answer_.wait_for(kCallLimit) != std::future_status::ready) {
-        return fail("{}: the browser did not answer", method_);
-    }
-    return context(answer_.get(), method_);
-}
-
 void Connection::send(std::string_view method,
                       json::Value params,
                       const std::string& session,
@@ -61,11 +40,11 @@ void Connection::send(std::string_view method,
     {
         const std::scoped_lock lock(mutex_);
         if (ended_) {
-            if (on_answer) on_answer(fail("the browser has ended"));
+            if (on_answer) on_answer(fail("{}: the browser has ended", method));
             return;
         }
         message["id"] = ++last_id_;
-        if (on_answer) waiting_.emplace(last_id_, std::move(on_answer));
+        if (on_answer) waiting_.emplace(last_id_, Waiting{std::string(method), std::move(on_answer)});
     }
     if (!session.empty()) message["sessionId"] = session;
     // A failed write means that the browser has gone, which the reader reports.
@@ -96,12 +75,12 @@ void Connection::dispatch(const std::string& text) {
     const auto message = json::parse_json_value(text);
     if (!message || !message->is_object()) return;
     if (const auto* id = json::find(*message, {"id"}); id != nullptr && id->is_number_unsigned()) {
-        std::function<void(Answer)> on_answer;
+        Waiting waiting;
         {
             const std::scoped_lock lock(mutex_);
-            if (auto waiting = waiting_.extract(id->get<std::uint64_t>())) on_answer = std::move(waiting.mapped());
+            if (auto found = waiting_.extract(id->get<std::uint64_t>())) waiting = std::move(found.mapped());
         }
-        if (on_answer) on_answer(answer_of(*message));
+        if (waiting.on_answer) waiting.on_answer(context(answer_of(*message), waiting.method));
         return;
     }
     Event event{.method = json::text_at(*message, {"method"}).value_or(""),
@@ -111,14 +90,14 @@ void Connection::dispatch(const std::string& text) {
 }
 
 void Connection::end_all(const std::string& why) {
-    std::map<std::uint64_t, std::function<void(Answer)>> waiting;
+    std::map<std::uint64_t, Waiting> waiting;
     {
         const std::scoped_lock lock(mutex_);
         ended_ = true;
         waiting.swap(waiting_);
     }
-    for (auto& [id, on_answer] : waiting) {
-        on_answer(fail("{}", why));
+    for (auto& [id, command] : waiting) {
+        command.on_answer(fail("{}: {}", command.method, why));
     }
 }
 

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,28 +38,7 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    /// Blocks for the answer: the command's result, or its error.
-    Answer call(std::string_view method, json::Value params, const std::string& session = {});
-
-    /// A command on its way, so that several can be sent before any answer is waited for.
-    class Pending {
-    public:
-        /// Blocks for the answer, as `call` does.
-        Answer get();
-
-    private:
-        friend Connection;
-        Pending(std::string method, std::future<Answer> answer)
-            : method_(std::move(method)), answer_(std::move(answer)) {}
-
-        std::string method_;
-        std::future<Answer> answer_;
-    };
-
-    /// Sends at once; the answer is waited for later, with `Pending::get`.
-    Pending ask(std::string_view method, json::Value params, const std::string& session = {});
-
-    /// Does not wait. `on_answer`, if there is one, runs where `on_event` does.
+    /// Does not wait. `on_answer`, if there is one, runs where `on_event` does; a failure's text begins with `method`.
     void send(std::string_view method,
               json::Value params,
               const std::string& session = {},
@@ -81,7 +59,12 @@ private:
     std::function<void()> on_end_;
 
     std::mutex mutex_;
-    std::map<std::uint64_t, std::function<void(Answer)>> waiting_;
+    struct Waiting {
+        std::string method;
+        std::function<void(Answer)> on_answer;
+    };
+
+    std::map<std::uint64_t, Waiting> waiting_;
     std::uint64_t last_id_ = 0;
     bool ended_ = false;
 

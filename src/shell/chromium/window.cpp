@@ -161,13 +161,7 @@ public:
                                   {{"windowId", window->value("windowId", 0)}, {"bounds", bounds}});
                 connection_->send("Target.activateTarget", {{"targetId", target_}});
             };
-            // The answer comes on the connection's thread, and is dealt with on this one.
-            connection_->send("Browser.getWindowForTarget",
-                              {{"targetId", target_}},
-                              {},
-                              [restore, sender = loop_.sender()](Answer window) {
-                                  sender.post([restore, window = std::move(window)] { restore(window); });
-                              });
+            connection_->send("Browser.getWindowForTarget", {{"targetId", target_}}, {}, on_this_thread(restore));
         });
     }
 
@@ -216,17 +210,10 @@ private:
         const auto waiting = std::make_shared<Waiting>();
         const auto step = [&](std::string_view method, Value params, const std::string& session = {}) {
             ++waiting->answers;
-            connection_->send(method,
-                              std::move(params),
-                              session,
-                              [waiting, method = std::string(method), sender = loop_.sender()](Answer answer) {
-                                  sender.post([waiting, method, answer = std::move(answer)] {
-                                      --waiting->answers;
-                                      if (!answer && waiting->outcome) {
-                                          waiting->outcome = fail("{}: {}", method, answer.error().text);
-                                      }
-                                  });
-                              });
+            connection_->send(method, std::move(params), session, on_this_thread([waiting](const Answer& answer) {
+                                  --waiting->answers;
+                                  if (!answer && waiting->outcome) waiting->outcome = tl::unexpected(answer.error());
+                              }));
         };
         step("Target.setDiscoverTargets", {{"discover", true}});
         step("Page.enable", {}, session_);
@@ -243,10 +230,10 @@ private:
         // A browser that cannot do these keeps its defaults.
         connection_->send("Browser.grantPermissions",
                           {{"origin", kWebUiOrigin}, {"permissions", Value::array({"clipboardSanitizedWrite"})}});
-        connection_->send(
-            "Browser.getWindowForTarget", {{"targetId", target_}}, {}, [this, sender = loop_.sender()](Answer window) {
-                sender.post([this, window = std::move(window)] { size_contents(window); });
-            });
+        connection_->send("Browser.getWindowForTarget",
+                          {{"targetId", target_}},
+                          {},
+                          on_this_thread([this](const Answer& window) { size_contents(window); }));
 
         set_url(options_.start_url);
         page("Page.navigate", {{"url", options_.start_url}});
@@ -254,6 +241,13 @@ private:
             return fail("the browser did not answer");
         }
         return waiting->outcome;
+    }
+
+    /// Deals with an answer on this thread; the connection gives it on its own.
+    std::function<void(Answer)> on_this_thread(std::function<void(const Answer&)> then) const {
+        return [sender = loop_.sender(), then = std::move(then)](Answer answer) {
+            sender.post([then, answer = std::move(answer)] { then(answer); });
+        };
     }
 
     /// The page gets the window's size, as on WebKitGTK, whatever the frame and the browser's bars take. A browser
