@@ -20,7 +20,6 @@ TEST(ChromiumBrowserCommand, OpensAnAppWindowOnAProfileOfItsOwn) {
     const auto& args = command.args;
     const auto profile = to_text(Path("/data/webview") / "chromium");
     EXPECT_THAT(args, Contains("--user-data-dir=" + profile));
-    EXPECT_THAT(args, Contains("--app=data:text/html,%3Ctitle%3ETidewell%3C/title%3E"));
     EXPECT_THAT(args, Contains("--window-size=1200,820"));
     for (const auto* quiet : {"--disable-background-networking",
                               "--disable-component-update",
@@ -46,11 +45,10 @@ TEST(ChromiumBrowserCommand, LeavesTheSandboxOutOnlyForRoot) {
     EXPECT_THAT(browser_command("chromium", options(false), true).args, Contains("--no-sandbox"));
 }
 
-TEST(ChromiumBrowserCommand, ATitleCannotEndTheFirstPage) {
-    auto odd = options(false);
-    odd.title = "a<b> #1%";
-    EXPECT_THAT(browser_command("chromium", odd, false).args,
-                Contains("--app=data:text/html,%3Ctitle%3Ea%3Cb%3E%20%231%25%3C/title%3E"));
+TEST(ChromiumBrowserCommand, OpensAtTheWebUisOriginWhichTheBrowserCannotReachByItself) {
+    const auto args = browser_command("chromium", options(false), false).args;
+    EXPECT_THAT(args, Contains("--app=https://tidewell.localhost/"));
+    EXPECT_THAT(args, Contains("--host-resolver-rules=MAP tidewell.localhost ~NOTFOUND"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/text.h"
+#include "shell/chromium/asset_requests.h"
 
 namespace tw::shell::chromium {
 namespace {
@@ -27,15 +28,11 @@ constexpr std::array kQuietFlags{
     "--password-store=basic",
 };
 
-/// App mode takes no `about:blank`, and would open a window with tabs instead. A document that holds only the title is
-/// as inert, and names the window until the web UI has loaded.
-std::string first_page(std::string_view title) {
-    std::string page = "data:text/html,%3Ctitle%3E";
-    for (const unsigned char c : title) {
-        page += is_ascii_alphanumeric(static_cast<char>(c)) ? std::string(1, static_cast<char>(c))
-                                                            : fmt::format("%{:02X}", c);
-    }
-    return page + "%3C/title%3E";
+/// The web UI's host, which the browser is told it cannot find. Every request that Tidewell answers is intercepted
+/// before it is sent; whatever is not, such as a preconnection or the window's own first page, then goes nowhere, and
+/// no server on the machine that listens on port 443 ever hears of it.
+std::string_view web_ui_host() {
+    return kWebUiOrigin.substr(kWebUiOrigin.find("://") + 3);
 }
 
 }  // namespace
@@ -48,7 +45,12 @@ platform::BrowserCommand browser_command(const Path& program, const WindowOption
     platform::BrowserCommand command{.program = program};
     auto& args = command.args;
     args.push_back(fmt::format("--user-data-dir={}", to_text(profile_folder(options))));
-    args.push_back(fmt::format("--app={}", first_page(options.title)));
+    // The window opens at the web UI's origin rather than on a page of its own. The browser's own load of it, begun
+    // before Tidewell can attach, cannot succeed, and Tidewell's navigation, sent the moment it attaches, takes its
+    // place well before the browser would show an error page. But the browser has started the process that draws the
+    // origin's pages along with its window, which it would otherwise start only for that navigation.
+    args.push_back(fmt::format("--app={}/", kWebUiOrigin));
+    args.push_back(fmt::format("--host-resolver-rules=MAP {} ~NOTFOUND", web_ui_host()));
     args.push_back(fmt::format("--window-size={},{}", options.width, options.height));
     args.insert(args.end(), kQuietFlags.begin(), kQuietFlags.end());
     if (options.automation) args.emplace_back("--remote-debugging-port=0");
