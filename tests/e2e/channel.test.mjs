@@ -1,4 +1,5 @@
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { test } from "node:test";
 import { CHROMIUM, launch, WEB_UI, WEB_UI_ORIGIN } from "./support/app.mjs";
 import { GATEWAY_PORT, servePage } from "./support/site.mjs";
@@ -25,8 +26,8 @@ function attack(origin) {
   }
 }
 
-async function launchWithClipboard(t) {
-  const app = await launch(t);
+async function launchWithClipboard(t, options) {
+  const app = await launch(t, options);
   await app.invoke("clipboard.write_text", { text: "untouched" });
   return app;
 }
@@ -60,12 +61,21 @@ test("rights follow the whole origin of the document", async (t) => {
   }
 });
 
-// Chromium blocks a frame of a loopback address in the web UI, which it takes for a public page, so the frame's script
-// would never run.
-const frameBlocked = CHROMIUM && "the browser refuses the web UI a frame of a loopback address";
+/**
+ * Chromium refuses the web UI, which it takes for a public page, a frame of a loopback address, so that the frame's
+ * script would never run. Here the browser is told to allow it, so that what the frame itself may do is tested.
+ */
+function allowLoopbackFrames(sandbox) {
+  const browser = execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
+  sandbox.fakeProgram(
+    "chromium",
+    `for arg do shift; case $arg in --disable-features=*) arg="$arg,LocalNetworkAccessChecks";; esac; set -- "$@" "$arg"; done
+exec ${browser} "$@"`,
+  );
+}
 
-test("a frame gains nothing from the page around it", { skip: frameBlocked }, async (t) => {
-  const app = await launchWithClipboard(t);
+test("a frame gains nothing from the page around it", async (t) => {
+  const app = await launchWithClipboard(t, { prepare: CHROMIUM ? allowLoopbackFrames : undefined });
   const html = `<script>(${attack})("${WEB_UI_ORIGIN}"); top.postMessage(typeof __TIDEWELL__, "*")</script>`;
   const gateway = await servePage(t, { port: GATEWAY_PORT, html });
 
