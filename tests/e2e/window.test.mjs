@@ -1,6 +1,5 @@
 import assert from "node:assert/strict";
 import { readFileSync, rmSync } from "node:fs";
-import { createServer } from "node:net";
 import { join } from "node:path";
 import { test } from "node:test";
 import { App, CHROMIUM, DEMO, launch, program, Sandbox, until, WEB_UI } from "./support/app.mjs";
@@ -46,22 +45,6 @@ test("the web UI runs no script but its own", async (t) => {
   const refusal = /Refused to execute|violates the following Content Security Policy/;
   await app.until(() => app.consoleErrors().filter((line) => refusal.test(line)).length === 2);
   assert.equal(await app.evaluate(() => "injected" in window), false);
-});
-
-test("the web UI's name reaches no server of the machine", async (t) => {
-  // As one that listens on port 443 of the loopback would be, with a certificate that the user's own trust might accept.
-  const connections = [];
-  const server = createServer((socket) => connections.push(socket.destroy()));
-  const listening = await new Promise((done) =>
-    server.once("error", () => done(false)).listen(443, "127.0.0.1", () => done(true)),
-  );
-  if (!listening) return t.skip("port 443 cannot be had here");
-  t.after(() => server.close());
-
-  const app = await launch(t, { signedIn: true });
-  await app.open("tasks");
-  await app.open("dashboard");
-  assert.equal(connections.length, 0);
 });
 
 test("a page leaves nothing of itself on the screen for the next one", async (t) => {

@@ -45,10 +45,9 @@ TEST(ChromiumBrowserCommand, LeavesTheSandboxOutOnlyForRoot) {
     EXPECT_THAT(browser_command("chromium", options(false), true).args, Contains("--no-sandbox"));
 }
 
-TEST(ChromiumBrowserCommand, OpensAtTheWebUisOriginWhichTheBrowserCannotReachByItself) {
-    const auto args = browser_command("chromium", options(false), false).args;
-    EXPECT_THAT(args, Contains("--app=https://tidewell.localhost/"));
-    EXPECT_THAT(args, Contains("--host-resolver-rules=MAP tidewell.localhost ~NOTFOUND"));
+TEST(ChromiumBrowserCommand, OpensOnTheWebUisSiteAtAPortThatBrowsersRefuse) {
+    EXPECT_THAT(browser_command("chromium", options(false), false).args,
+                Contains("--app=https://tidewell.localhost:1/"));
 }
 
 }  // namespace

@@ -28,13 +28,6 @@ constexpr std::array kQuietFlags{
     "--password-store=basic",
 };
 
-/// The web UI's host, which the browser is told it cannot find. Every request that Tidewell answers is intercepted
-/// before it is sent; whatever is not, such as a preconnection or the window's own first page, then goes nowhere, and
-/// no server on the machine that listens on port 443 ever hears of it.
-std::string_view web_ui_host() {
-    return kWebUiOrigin.substr(kWebUiOrigin.find("://") + 3);
-}
-
 }  // namespace
 
 Path profile_folder(const WindowOptions& options) {
@@ -45,12 +38,12 @@ platform::BrowserCommand browser_command(const Path& program, const WindowOption
     platform::BrowserCommand command{.program = program};
     auto& args = command.args;
     args.push_back(fmt::format("--user-data-dir={}", to_text(profile_folder(options))));
-    // The window opens at the web UI's origin rather than on a page of its own. The browser's own load of it, begun
-    // before Tidewell can attach, cannot succeed, and Tidewell's navigation, sent the moment it attaches, takes its
-    // place well before the browser would show an error page. But the browser has started the process that draws the
-    // origin's pages along with its window, which it would otherwise start only for that navigation.
-    args.push_back(fmt::format("--app={}/", kWebUiOrigin));
-    args.push_back(fmt::format("--host-resolver-rules=MAP {} ~NOTFOUND", web_ui_host()));
+    // The window opens on the web UI's site rather than on a page of its own, but on port 1, which browsers refuse to
+    // connect to: that first load, begun before Tidewell can attach, fails without reaching the network, and Tidewell's
+    // navigation, sent the moment it attaches, takes its place well before the browser would show an error page.
+    // Meanwhile the browser has started the process that draws the site's pages along with its window, which it would
+    // otherwise start only for that navigation.
+    args.push_back(fmt::format("--app={}:1/", kWebUiOrigin));
     args.push_back(fmt::format("--window-size={},{}", options.width, options.height));
     args.insert(args.end(), kQuietFlags.begin(), kQuietFlags.end());
     if (options.automation) args.emplace_back("--remote-debugging-port=0");

@@ -76,23 +76,15 @@ std::string origin_of(const std::string& url) {
     return url.substr(0, url.find('/', host + 3));
 }
 
-/// The page that the browser shows first: that of `--app=`, or the last argument that is no flag. A page whose host
-/// `--host-resolver-rules` says cannot be found never loads, and the window stays blank.
+/// The page that the browser shows first: that of `--app=`, or the last argument that is no flag. One on port 1, which
+/// browsers refuse to connect to, never loads, and the window stays blank.
 std::string first_page(const std::vector<std::string>& args) {
     std::string page = "about:blank";
-    std::vector<std::string> unknown_hosts;
     for (const auto& arg : args) {
         if (arg.starts_with("--app=")) page = arg.substr(6);
         if (!arg.starts_with("-")) page = arg;
-        if (arg.starts_with("--host-resolver-rules=MAP ") && arg.ends_with(" ~NOTFOUND")) {
-            const auto rule = std::string_view(arg).substr(std::string_view("--host-resolver-rules=MAP ").size());
-            unknown_hosts.emplace_back(rule.substr(0, rule.find(' ')));
-        }
     }
-    const auto origin = origin_of(page);
-    const auto scheme_end = origin.find("://");
-    const auto host = scheme_end == std::string::npos ? origin : origin.substr(scheme_end + 3);
-    return std::ranges::find(unknown_hosts, host) == unknown_hosts.end() ? page : "about:blank";
+    return origin_of(page).ends_with(":1") ? "about:blank" : page;
 }
 
 ProcessId parent_id() {
