@@ -156,7 +156,14 @@ int columns(char32_t code_point) {
 
 std::string to_lower(std::string_view text) {
     std::string lower;
+    lower.reserve(text.size());
     while (!text.empty()) {
+        // Most names are ASCII, which needs no table.
+        if (const auto byte = static_cast<unsigned char>(text.front()); byte < 0x80) {
+            lower += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+            text.remove_prefix(1);
+            continue;
+        }
         const auto character = decode(text);
         append(lower, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(character.code_point))));
         text.remove_prefix(character.size);

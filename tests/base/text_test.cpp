@@ -32,6 +32,18 @@ TEST(Utf8, ACutCharacterBecomesOneReplacement) {
     EXPECT_EQ(utf8::first_characters("é😀x", 2), "é😀");
 }
 
+TEST(Utf8, LowerCaseOfAsciiOtherLettersAndBrokenBytes) {
+    for (const auto& [text, lower] : std::vector<std::pair<std::string, std::string>>{
+             {"File-09.TXT", "file-09.txt"},
+             {"ÉCOLE Ärger", "école ärger"},
+             {"ΣΟΦΙΑ and Ǆ", "σοφια and ǆ"},
+             {"A\xFF\xC3" "B", "a\uFFFD\uFFFDb"},
+             {"", ""},
+         }) {
+        EXPECT_EQ(utf8::to_lower(text), lower) << text;
+    }
+}
+
 TEST(Utf8, ABrokenSequenceIsFoundWhereverItStandsInALongText) {
     const std::string run(9, 'a');
     for (const auto& [text, valid] : std::vector<std::pair<std::string, bool>>{
