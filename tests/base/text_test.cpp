@@ -37,7 +37,7 @@ TEST(Utf8, LowerCaseOfAsciiOtherLettersAndBrokenBytes) {
              {"File-09.TXT", "file-09.txt"},
              {"ÉCOLE Ärger", "école ärger"},
              {"ΣΟΦΙΑ and Ǆ", "σοφια and ǆ"},
-             {"A\xFF\xC3" "B", "a\uFFFD\uFFFDb"},
+             {"A\xFF\xC3\x42", "a\uFFFD\uFFFDb"},
              {"", ""},
          }) {
         EXPECT_EQ(utf8::to_lower(text), lower) << text;
