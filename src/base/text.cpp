@@ -7,10 +7,6 @@
 namespace tw {
 namespace {
 
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -60,7 +56,7 @@ std::optional<std::string> trimmed_unless_blank(const std::optional<std::string>
 
 std::string ascii_lower(std::string_view text) {
     std::string result(text);
-    std::ranges::transform(result, result.begin(), lower);
+    std::ranges::transform(result, result.begin(), ascii_lower_char);
     return result;
 }
 
@@ -71,7 +67,7 @@ std::string ascii_upper(std::string_view text) {
 }
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, {}, lower, lower);
+    return std::ranges::equal(a, b, {}, ascii_lower_char, ascii_lower_char);
 }
 
 bool contains(std::string_view text, std::string_view part) {

@@ -42,6 +42,10 @@ constexpr bool is_ascii_letter(char c) {
 constexpr bool is_ascii_alphanumeric(char c) {
     return is_ascii_digit(c) || is_ascii_letter(c);
 }
+/// `c` in lower case when it is an ASCII capital, else as it is.
+constexpr char ascii_lower_char(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 /// Every piece between separators, empty ones included.
 std::vector<std::string_view> split(std::string_view text, char separator);

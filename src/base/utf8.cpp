@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/text.h"
+
 namespace tw::utf8 {
 namespace {
 
@@ -159,8 +161,8 @@ std::string to_lower(std::string_view text) {
     lower.reserve(text.size());
     while (!text.empty()) {
         // Most names are ASCII, which needs no table.
-        if (const auto byte = static_cast<unsigned char>(text.front()); byte < 0x80) {
-            lower += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+        if (static_cast<unsigned char>(text.front()) < 0x80) {
+            lower += ascii_lower_char(text.front());
             text.remove_prefix(1);
             continue;
         }

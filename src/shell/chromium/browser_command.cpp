@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "base/text.h"
 #include "shell/chromium/asset_requests.h"
 
 namespace tw::shell::chromium {
