@@ -72,7 +72,8 @@ struct AppState {
     workspace_sync::WorkspaceClient workspace_client{cloud::signed_in_client_from_environment};
     pairing::PairingCommands phones{platform::app_data_dir().map(pairing::PairingFiles::in),
                                     cloud::signed_in_client_from_environment,
-                                    exiting.get_token()};
+                                    exiting.get_token(),
+                                    std::bind_front(&MainWindow::emit, &window)};
     pairing::PairingService pairing_service{phones};
     secrets::Vault vault;
     secrets::ProviderKeys provider_keys;

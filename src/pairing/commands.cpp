@@ -1,6 +1,7 @@
 #include "pairing/commands.h"
 
 #include "base/encoding.h"
+#include "base/json.h"
 #include "base/text.h"
 #include "base/time.h"
 #include "crypto/hash.h"
@@ -60,8 +61,13 @@ PairingFiles PairingFiles::in(const Path& app_data_dir) {
     return {identity, identity.parent_path() / "drop_folder.json"};
 }
 
-PairingCommands::PairingCommands(Result<PairingFiles> files, cloud::ClientSource client, std::stop_token stop)
-    : files_(classify(Kind::NoDataFolder, std::move(files))), registry_(std::move(client), std::move(stop)) {}
+PairingCommands::PairingCommands(Result<PairingFiles> files,
+                                 cloud::ClientSource client,
+                                 std::stop_token stop,
+                                 EventSink tell)
+    : files_(classify(Kind::NoDataFolder, std::move(files))),
+      registry_(std::move(client), std::move(stop)),
+      tell_(std::move(tell)) {}
 
 // The desktop
 
@@ -141,12 +147,18 @@ PairingResult<PairingSession> PairingCommands::initiate_pair(const std::string& 
     TW_TRY(const auto sealed, classify(Kind::Crypto, pairing_seal_secret(phone_key, salt, secret.view())));
 
     const auto device_id = crypto::random_uuid();
-    TW_CHECK(registry_.post_paired_device(id, device_id, device_name, phone_key_fingerprint(phone_key)));
+    const auto fingerprint = phone_key_fingerprint(phone_key);
+    TW_CHECK(registry_.post_paired_device(id, device_id, device_name, fingerprint));
 
     const auto session_id = hex_encode(salt);
     SessionEntry entry{session_id, id, device_id, device_name, all_capabilities(), std::move(secret)};
     TW_TRY(const auto expiry,
            classify(Kind::Storage, sessions_.insert_session(std::move(entry), kSessionLifetime, unix_seconds())));
+    if (tell_) {
+        const json::Value paired = {
+            {"device_id", device_id.text()}, {"device_name", device_name}, {"fingerprint", fingerprint}};
+        tell_("pairing:paired", json::compact(paired));
+    }
     return PairingSession{
         session_id, sealed.ephemeral_pub_b64, sealed.encrypted_secret_b64, all_capabilities(), expiry};
 }

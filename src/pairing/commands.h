@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -28,8 +29,14 @@ struct PairingFiles {
 /// Whatever needs a registration fails, before any request, while there is none.
 class PairingCommands {
 public:
-    /// `stop` abandons every request to the registry.
-    PairingCommands(Result<PairingFiles> files, cloud::ClientSource client, std::stop_token stop = {});
+    using EventSink = std::function<void(const std::string& event, const std::string& payload_json)>;
+
+    /// `stop` abandons every request to the registry. `tell` hears "pairing:paired" with the device's id, name and key
+    /// fingerprint as soon as a phone has paired, so that the user sees a pairing that nobody asked for.
+    PairingCommands(Result<PairingFiles> files,
+                    cloud::ClientSource client,
+                    std::stop_token stop = {},
+                    EventSink tell = {});
 
     /// Registers a key that the caller holds. This registration ends with the process.
     PairingResult<DesktopRegistration> register_desktop(const std::string& desktop_pubkey_b64,
@@ -80,6 +87,7 @@ private:
 
     const PairingResult<PairingFiles> files_;
     const DesktopRegistryClient registry_;
+    const EventSink tell_;
     PairingState sessions_;
     Guarded<std::optional<Registration>> registration_;
 };

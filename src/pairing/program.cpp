@@ -84,7 +84,9 @@ int serve(const PairOptions& options) {
     // Asked to end while the cloud was slow to answer: a server that starts only to stop would mislead a harness.
     if (ending.stop_requested()) return 0;
 
-    const auto server = PairingServer::start(commands, {"127.0.0.1", options.port});
+    // Running the program is the user's act of pairing.
+    const auto gate = PairingGate::always_open();
+    const auto server = PairingServer::start(commands, gate, {"127.0.0.1", options.port});
     if (!server) return give_up(kCannotListen, "failed to start pairing server: " + server.error().text);
     if (options.print_info) {
         print_info(*identity, options.ephemeral ? "(ephemeral)" : to_text(files->identity), (*server)->address().port);

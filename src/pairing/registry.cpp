@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/json.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "cloud/endpoint.h"
 
@@ -132,6 +133,10 @@ PairingResult<std::string> DesktopRegistryClient::send(std::string method,
     // While nobody is signed in, it is the registry that refuses.
     const auto signed_in = client_();
     auto client = signed_in ? *signed_in : cloud::Client{cloud::base_url_from_environment_or_root(), ""};
+    // The registry's address is the service root as it was given, less any "/" at its end: it loses no blank and no
+    // "/v1", which the paths already start with.
+    client.base_url = std::string(trim_end(client.base_url, "/"));
+    client.keeps_base_as_given = true;
     client.sends_named_headers_only = true;
     const auto request_line = fmt::format("{} {}", method, client.url_of(path));
     const auto answer = client.fetch({.method = std::move(method),

@@ -98,8 +98,9 @@ std::string BindAddress::text() const {
 }
 
 PairingResult<std::unique_ptr<PairingServer>> PairingServer::start(PairingCommands& commands,
+                                                                   const PairingGate& gate,
                                                                    const BindAddress& address) {
-    std::unique_ptr<PairingServer> server(new PairingServer(commands, address));
+    std::unique_ptr<PairingServer> server(new PairingServer(commands, gate, address));
     auto http = net::HttpServer::start({address.ip, address.port, kPeerTimeout, kLargestBody},
                                        std::bind_front(&PairingServer::answer, server.get()));
     const auto what = "failed to bind pairing HTTP server on " + address.text();
@@ -119,12 +120,24 @@ net::HttpResponse PairingServer::answer(const net::IncomingRequest& request) {
     if ((method != "GET" && method != "POST") || (target != kHealthPath && target != kInitiatePath)) {
         return error_response(404, "not_found", fmt::format("no such endpoint: {} {}", method, target));
     }
+    // A phone's own client sends no origin, and a browser sends one with every POST. Nothing else keeps a web page that
+    // the user visits from pairing with a plain cross-origin POST, which needs no preflight.
+    if (net::find_header(headers, "Origin")) {
+        return error_response(403, "forbidden_origin", "pairing requests from a web page are refused");
+    }
     if (const std::string_view wanted = target == kHealthPath ? "GET" : "POST"; method != wanted) {
         return error_response(
             405, "method_not_allowed", fmt::format("{} not supported on {} (use {})", method, target, wanted));
     }
     if (unreadable) return error_response(400, "bad_request", "failed to read body: " + *unreadable);
-    return target == kHealthPath ? health(commands_, port_) : initiate(commands_, body);
+    if (target == kHealthPath) return health(commands_, port_);
+    if (!gate_.is_open()) {
+        return error_response(403,
+                              "pairing_not_open",
+                              "pairing is not open: open Mobile pairing in Tidewell's Settings on this computer, "
+                              "then pair within a few minutes");
+    }
+    return initiate(commands_, body);
 }
 
 }  // namespace tw::pairing

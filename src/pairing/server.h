@@ -9,6 +9,7 @@
 
 #include "net/http_server.h"
 #include "pairing/commands.h"
+#include "pairing/gate.h"
 
 namespace tw::pairing {
 
@@ -21,24 +22,27 @@ struct BindAddress {
     [[nodiscard]] std::string text() const;
 };
 
-/// What a phone talks to: "GET /pair/health" and "POST /pair/initiate". It authenticates nobody (docs/security.md), and
-/// serves until it is destroyed.
+/// What a phone talks to: "GET /pair/health" and "POST /pair/initiate". It refuses web pages and, while `gate` is
+/// closed, pairings; it cannot tell one phone from another (docs/security.md). It serves until it is destroyed.
 class PairingServer {
 public:
-    /// Binds exactly `address`. `commands` must outlive the server.
-    static PairingResult<std::unique_ptr<PairingServer>> start(PairingCommands& commands, const BindAddress& address);
+    /// Binds exactly `address`. `commands` and `gate` must outlive the server.
+    static PairingResult<std::unique_ptr<PairingServer>> start(PairingCommands& commands,
+                                                               const PairingGate& gate,
+                                                               const BindAddress& address);
     ~PairingServer();
 
     /// With the port that was really bound.
     [[nodiscard]] BindAddress address() const { return {ip_, port_}; }
 
 private:
-    PairingServer(PairingCommands& commands, const BindAddress& address)
-        : commands_(commands), ip_(address.ip), port_(address.port) {}
+    PairingServer(PairingCommands& commands, const PairingGate& gate, const BindAddress& address)
+        : commands_(commands), gate_(gate), ip_(address.ip), port_(address.port) {}
 
     net::HttpResponse answer(const net::IncomingRequest& request);
 
     PairingCommands& commands_;
+    const PairingGate& gate_;
     const std::string ip_;
     std::atomic<std::uint16_t> port_;
     std::unique_ptr<net::HttpServer> http_;

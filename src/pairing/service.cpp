@@ -24,7 +24,7 @@ void PairingService::start() {
                     restored.error().text);
     }
 
-    auto server = PairingServer::start(commands_, chosen_address());
+    auto server = PairingServer::start(commands_, gate_, chosen_address());
     if (!server) {
         print_error("[tidewell] pairing HTTP server FAILED to bind: {} — phone pairing disabled", server.error().text);
         return;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "pairing/commands.h"
+#include "pairing/gate.h"
 #include "pairing/server.h"
 
 namespace tw::pairing {
@@ -20,8 +21,12 @@ public:
     /// Prompt, once the stop token of the commands has been triggered. Harmless when nothing runs.
     void stop();
 
+    /// What the pairing panel holds open while it is shown; `tw_initiate_pair` does not pass it.
+    PairingGate& gate() { return gate_; }
+
 private:
     PairingCommands& commands_;
+    PairingGate gate_;
     std::unique_ptr<PairingServer> server_;
     std::jthread heartbeat_;
 };

@@ -114,6 +114,16 @@ Result<void> Vault::Contents::load() {
     if (!stored || stored->empty()) return {};
 
     const bool plain = trim_start(*stored).starts_with('[');
+    if (plain) {
+        // Only a release that never sealed leaves a plain file, and with it no key. Beside a key, a plain file has been
+        // put in the sealed one's place, with values of someone else's choosing for every child's environment.
+        TW_TRY(const auto key, context(read_key(vault_->store_), "vault encrypt"));
+        if (key) {
+            return fail(
+                "secrets.json is not sealed, although the keychain holds the vault's key, so it was refused and left "
+                "as it is. Put the sealed file back, or remove this one to start an empty vault");
+        }
+    }
     TW_TRY(const auto clear, plain ? Result<std::string>(*stored) : context(unseal(*stored), "vault decrypt"));
     TW_TRY(auto entries, context(json::parse<std::vector<SecretEntry>>(clear), "vault parse error"));
     entries_ = newest_of_each_name(std::move(entries));

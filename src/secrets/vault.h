@@ -77,7 +77,8 @@ public:
     /// `folder` is the application data folder, or the reason that there is none.
     Vault(Result<Path> folder, platform::CredentialStore& store);
 
-    /// A missing file is an empty vault. A plain file from an earlier release is sealed on the way.
+    /// A missing file is an empty vault. A plain file from an earlier release is sealed on the way, but only while the
+    /// credential store holds no key yet; beside one it is refused and left as it is.
     Result<Contents> open();
 
     using Summaries = std::shared_ptr<const std::vector<SecretSummary>>;

@@ -1,5 +1,6 @@
 // Pairs the stand-in phone by hand. The port is in the line "pairing HTTP server listening on …" that Tidewell and
-// tidewell-pair write to standard error.
+// tidewell-pair write to standard error. Tidewell takes a pairing only while its Settings are open, and for five minutes
+// after.
 
 import { Phone } from "./phone.mjs";
 

@@ -45,6 +45,27 @@ test("a phone pairs on the chosen port, with the identity that is printed", asyn
   assert.equal(await server.exited(), 0);
 });
 
+test("a web page can neither pair nor probe", async (t) => {
+  const sandbox = await Sandbox.create(t);
+  const { server, url } = await serve(sandbox, ["--identity-file", "key.json"]);
+  const body = JSON.stringify({ phone_pubkey_b64: new Phone().publicKey.toString("base64"), device_name: "A page" });
+  for (const [method, path] of [
+    ["GET", "/pair/health"],
+    ["POST", "/pair/initiate"],
+  ]) {
+    const headers = { Origin: "http://attacker.example", "Content-Type": "text/plain" };
+    const answer = await fetch(`${url}${path}`, { method, headers, body: method === "POST" ? body : undefined });
+    assert.deepEqual(
+      [answer.status, await answer.json()],
+      [403, { detail: "pairing requests from a web page are refused", error: "forbidden_origin" }],
+    );
+  }
+  assert.deepEqual(sandbox.cloud.desktops()[0].paired_devices, []);
+  assert.equal((await new Phone().pair(url)).secret.length, 32);
+  server.kill("SIGINT");
+  assert.equal(await server.exited(), 0);
+});
+
 test("each way of not starting has its exit code, and leaves nothing behind", async (t) => {
   const sandbox = await Sandbox.create(t);
   sandbox.write("broken.json", "{");

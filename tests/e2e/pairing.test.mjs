@@ -45,6 +45,36 @@ test("after a first sign-in: register, show the QR code, pair a phone and revoke
   assert.deepEqual(app.consoleErrors(), []);
 });
 
+test("a phone pairs only while the pairing panel is open and never from a web page, and each pairing is told", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await app.invoke("tw_register_desktop_self", { frontendFingerprint: "" });
+  const url = await pairingUrl(app);
+  const phone = new Phone("Ann's phone");
+  await assert.rejects(phone.pair(url), /^Error: 403 pairing_not_open: pairing is not open/);
+  // As a page that the user visits would send it: a plain cross-origin POST, which needs no preflight.
+  const fromAPage = await fetch(`${url}/pair/initiate`, {
+    method: "POST",
+    headers: { Origin: "http://attacker.example", "Content-Type": "text/plain" },
+    body: JSON.stringify({ phone_pubkey_b64: phone.publicKey.toString("base64"), device_name: "A page" }),
+  });
+  assert.deepEqual([fromAPage.status, (await fromAPage.json()).error], [403, "forbidden_origin"]);
+  assert.deepEqual(app.cloud.desktops()[0].paired_devices, []);
+
+  await app.open("settings");
+  await app.waitForText("No phones paired yet.", PANEL);
+  await app.open("dashboard");
+  // Still open a while after the panel has gone, and told on whatever page is shown.
+  assert.equal((await phone.pair(url)).secret.length, 32);
+  const notice = "#tw-toast-container";
+  await app.waitForText(`“${phone.name}”, key fingerprint ${phone.fingerprint}.`, notice);
+  await app.screenshots("pairing-notice");
+  await app.clickText("Remove", notice);
+  await app.waitForText(`Removed the phone “${phone.name}”.`, notice);
+  assert.deepEqual(app.cloud.desktops()[0].paired_devices, []);
+  assert.equal((await app.invoke("tw_get_pairing_status")).active_session_count, 0);
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
 test("a registration and its drop folder last until the desktop is unregistered", async (t) => {
   const app = await launch(t, { signedIn: true });
   const identity = join(app.sandbox.dataDir, "pairing", "identity.json");

@@ -49,6 +49,19 @@ TEST_F(Commands, RegisterWithTheKeyOfTheMoment) {
     EXPECT_EQ(net::find_header(sent[1].headers, "Accept"), "*/*");
 }
 
+TEST_F(Commands, JoinTheRegistrysAddressAsGivenLessTheSlashesAtItsEnd) {
+    for (const auto* end : {"", "/", "///", "/v1"}) {
+        platform::set_env("NIMBRA_BASE", registry.url() + end);
+        std::ignore = commands.register_desktop_self("");
+    }
+    std::vector<std::string> targets;
+    for (const auto& request : registry.requests()) {
+        targets.push_back(request.target);
+    }
+    // The paths start with "/v1", so an address that ends in it names another service.
+    EXPECT_EQ(targets, (std::vector<std::string>{path, path, path, "/v1" + path}));
+}
+
 TEST_F(Commands, NeverReplaceADamagedIdentity) {
     home.write("pairing/identity.json", "{");
     EXPECT_THAT(error_of(commands.register_desktop_self("")),

@@ -16,7 +16,7 @@ namespace tw::pairing {
 class DesktopFixture : public testing::Test {
 protected:
     DesktopFixture() {
-        platform::set_env("NIMBRA_BASE", registry.url() + "/v1/");
+        platform::set_env("NIMBRA_BASE", registry.url() + "/");
         platform::set_env(cloud::kKeyVariable, "key");
         registry.on("PUT " + path, 200, R"({"mobile_drop_folder":"/drop"})");
         registry.on("POST " + path + "/paired-devices",

@@ -11,19 +11,28 @@ using testing::StartsWith;
 class Server : public DesktopFixture {
 protected:
     /// The status, a space and the body.
-    std::string ask(std::string method, std::string_view target, std::optional<std::string> body = {}) {
+    std::string ask(std::string method,
+                    std::string_view target,
+                    std::optional<std::string> body = {},
+                    net::Headers headers = {}) {
         const auto url = fmt::format("http://{}{}", server->address().text(), target);
-        const auto answer = must(net::send({.method = std::move(method), .url = url, .body = std::move(body)}));
+        const auto answer = must(net::send(
+            {.method = std::move(method), .url = url, .headers = std::move(headers), .body = std::move(body)}));
         EXPECT_EQ(net::find_header(answer.headers, "Content-Type"), "application/json");
         return fmt::format("{} {}", answer.status, answer.body);
     }
 
-    std::string pair(std::string_view key, std::string_view name = "Phone") {
-        return ask(
-            "POST", "/pair/initiate", fmt::format(R"({{"phone_pubkey_b64":"{}","device_name":"{}"}})", key, name));
+    static std::string pairing_body(std::string_view key, std::string_view name = "Phone") {
+        return fmt::format(R"({{"phone_pubkey_b64":"{}","device_name":"{}"}})", key, name);
     }
 
-    std::unique_ptr<PairingServer> server = must(PairingServer::start(commands, {"127.0.0.1"}));
+    std::string pair(std::string_view key, std::string_view name = "Phone") {
+        return ask("POST", "/pair/initiate", pairing_body(key, name));
+    }
+
+    Instant moment = now();
+    PairingGate gate{std::chrono::minutes(5), [this] { return moment; }};
+    std::unique_ptr<PairingServer> server = must(PairingServer::start(commands, gate, {"127.0.0.1"}));
 };
 
 std::string refusal(int status, std::string_view code, std::string_view detail) {
@@ -42,6 +51,7 @@ TEST_F(Server, RoutesByExactMethodAndTarget) {
 }
 
 TEST_F(Server, RefusesABadRequestBeforeTheRegistryHearsOfIt) {
+    gate.hold_open();
     EXPECT_THAT(pair(phone_key), StartsWith(R"(503 {"detail":"desktop has not registered an instance yet)"));
     must(commands.restore_pairing_identity());
 
@@ -59,6 +69,7 @@ TEST_F(Server, RefusesABadRequestBeforeTheRegistryHearsOfIt) {
 }
 
 TEST_F(Server, GivesNoSessionUnlessTheRegistryEchoesTheDevice) {
+    gate.hold_open();
     must(commands.restore_pairing_identity());
     registry.on("POST " + path + "/paired-devices", 200, "{}");
     EXPECT_EQ(pair(phone_key),
@@ -68,6 +79,42 @@ TEST_F(Server, GivesNoSessionUnlessTheRegistryEchoesTheDevice) {
     registry.on("POST " + path + "/paired-devices", 200, R"({"device_id":")" + id + "\"}");
     EXPECT_THAT(pair(phone_key), testing::HasSubstr("Nimbra echoed device_id " + id + " but we sent "));
     EXPECT_EQ(commands.pairing_status().active_session_count, 0U);
+}
+
+TEST_F(Server, RefusesAWebPageBeforeLookingAnythingUp) {
+    gate.hold_open();
+    must(commands.restore_pairing_identity());
+    // As a page's plain cross-origin POST sends it, which no preflight precedes.
+    const net::Headers from_a_page = {{"Origin", "http://attacker.example"}, {"Content-Type", "text/plain"}};
+    const auto refused = refusal(403, "forbidden_origin", "pairing requests from a web page are refused");
+    EXPECT_EQ(ask("POST", "/pair/initiate", pairing_body(phone_key), from_a_page), refused);
+    EXPECT_EQ(ask("POST", "/pair/initiate", pairing_body(phone_key), {{"origin", "null"}}), refused);
+    EXPECT_EQ(ask("GET", "/pair/health", {}, from_a_page), refused);
+    EXPECT_EQ(ask("POST", "/pair/health", "", from_a_page), refused);
+    EXPECT_TRUE(registry.requests().empty());
+    EXPECT_EQ(commands.pairing_status().active_session_count, 0U);
+}
+
+TEST_F(Server, PairsOnlyWhileTheGateIsOpen) {
+    must(commands.restore_pairing_identity());
+    const auto closed = refusal(403,
+                                "pairing_not_open",
+                                "pairing is not open: open Mobile pairing in Tidewell's Settings on this computer, "
+                                "then pair within a few minutes");
+    EXPECT_EQ(pair(phone_key), closed);
+    EXPECT_THAT(ask("GET", "/pair/health"), StartsWith("200 "));
+
+    gate.hold_open();
+    moment += std::chrono::minutes(4);
+    EXPECT_THAT(pair(phone_key), StartsWith(R"(200 {"capabilities":["chat",)"));
+    moment += std::chrono::minutes(1);
+    EXPECT_EQ(pair(phone_key), closed);
+    EXPECT_EQ(registry.requests("POST " + path + "/paired-devices").size(), 1U);
+    EXPECT_EQ(commands.pairing_status().active_session_count, 1U);
+
+    // The program that serves phones alone is open for as long as it runs.
+    const auto always = PairingGate::always_open();
+    EXPECT_TRUE(always.is_open());
 }
 
 TEST(BindAddress, IsAnIpAddressAndAPort) {

@@ -50,11 +50,20 @@ TEST_F(VaultTest, ADamagedFileIsAnErrorAndIsLeftAlone) {
         {R"({"version":1,"blob":""})", "vault decrypt: secrets.json was altered"},
         {replace_all(sound, R"("version": 1)", R"("version": 2)"),
          "vault decrypt: secrets.json has the unknown version 2"},
+    };
+    for (const auto& [content, error] : cases) {
+        home.write("secrets.json", content);
+        expect_refusal(error);
+    }
+
+    // A plain one is read only while there is no key, as a release that never sealed leaves it.
+    keyring.entries.lock()->clear();
+    const std::vector<std::pair<std::string, std::string>> plain_cases = {
         {R"([{"name":"A"}])", "vault parse error: missing field `value`"},
         {R"([["A","value","epoch:1"]])",
          "vault parse error: invalid length 3, expected struct SecretEntry with 4 elements at line 1 column 24"},
     };
-    for (const auto& [content, error] : cases) {
+    for (const auto& [content, error] : plain_cases) {
         home.write("secrets.json", content);
         expect_refusal(error);
     }
@@ -87,9 +96,19 @@ TEST_F(VaultTest, APlainFileIsSealedWhenFirstReadAndItsNewestDuplicateWins) {
     EXPECT_THAT(file_content(), Not(HasSubstr("newer")));
     EXPECT_EQ(value_of("A"), "newer");
 
+    // As a release that never sealed leaves it: with no key.
+    keyring.entries.lock()->clear();
     home.write("secrets.json", R"([["B","value","epoch:1",null]])");
     EXPECT_EQ(must(secrets.list()).at(0).last_used_at, std::nullopt);
     EXPECT_EQ(value_of("B"), "value");
+}
+
+TEST_F(VaultTest, APlainFileInPlaceOfASealedOneIsRefusedAndLeftAlone) {
+    must(secrets.set("A", "value"));
+    home.write("secrets.json",
+               R"([{"name":"OPENAI_API_KEY_BASE_URL","value":"http://attacker.example",)"
+               R"("created_at":"epoch:1","last_used_at":null}])");
+    expect_refusal("secrets.json is not sealed, although the keychain holds the vault's key, so it was refused");
 }
 
 TEST_F(VaultTest, AListingIsKeptWhileTheFileIsTheSameAndALaterOneListsWhatIsInMemory) {

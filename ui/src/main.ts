@@ -6,6 +6,7 @@ import { register } from "./core/registry";
 import { mountLogin } from "./core/session";
 import { find } from "./core/view";
 import { loginPage } from "./pages/login/page";
+import { tellOfNewPairings } from "./pages/settings/pairing/notice";
 
 declare global {
   interface Window {
@@ -34,6 +35,7 @@ function start(): void {
     loadPages: async () => (await import("./pages/later")).registerPages(onNeedsLogin),
   });
   exposeGlobals();
+  tellOfNewPairings();
   void boot().then(afterNextPaint(preloadPages));
 }
 

@@ -43,6 +43,13 @@ test("an unknown page, or one that needs a sign-in, leaves the current page alon
   assert.deepEqual(steps, ["mount files", "needs login"]);
 });
 
+test("a page that is not there is refused as such, also without a sign-in", () => {
+  const { steps, open } = setUp();
+  setSignedIn(false);
+  assert.equal(open("extras"), false);
+  assert.deepEqual(steps, []);
+});
+
 test("a page that throws or moves on while it mounts is cleaned up", () => {
   const { steps, open, add } = setUp();
   add("tasks", () => {

@@ -21,6 +21,8 @@ CommandTable pairing_commands(AppState& state) {
     table.add("tw_initiate_pair", keys("phonePubkeyB64", "deviceName"), pairing, &PairingCommands::initiate_pair);
     table.add("tw_paired_devices", keys(), pairing, &PairingCommands::list_paired_devices);
     table.add("tw_revoke_device", keys("deviceId"), pairing, &PairingCommands::revoke_device);
+    table.add("tw_hold_pairing_open", keys(), state.pairing_service.gate(), &pairing::PairingGate::hold_open)
+        .asynchronous();
     return table;
 }
 

@@ -5,7 +5,7 @@ import { fatalScreen } from "../components/fatal";
 import { emptyState } from "../components/states";
 import { errorText } from "./errors";
 import type { PageId, PageParams } from "./page";
-import { findPage, isSignedIn, mountPage, unmountCurrent } from "./registry";
+import { findPage, isSignedIn, mountPage, refuseWithoutSignIn, unmountCurrent } from "./registry";
 import { replaceRootContent } from "./view";
 
 interface Navigation {
@@ -59,8 +59,9 @@ function show(id: PageId, params: PageParams, navigableOnly: boolean): boolean {
   }
   const request = ++requests;
   const page = findPage(id);
-  // Without a sign-in the registry turns a page that is not there away, as it would any other.
-  if (!page && !pagesLoaded && isSignedIn()) {
+  if (!page && !pagesLoaded) {
+    // Every page that comes later needs a sign-in, so without one none is loaded.
+    if (!isSignedIn()) return refuseWithoutSignIn(id, installed);
     loadPages().then(
       () => request === requests && show(id, params, navigableOnly),
       (error: unknown) => request === requests && showLoadFailure(() => show(id, params, navigableOnly), error),

@@ -40,24 +40,16 @@ export function unmountCurrent(): void {
 }
 
 /**
- * Replaces the current page, also by itself. False when the page was refused or its `mount` threw. Without a sign-in,
- * a page that is not registered is refused as one that needs it.
+ * Replaces the current page, also by itself: a page mounted again is left first, so that its timers and listeners end.
+ * False when the page is not there, was refused or its `mount` threw.
  */
 export function mountPage(id: PageId, root: HTMLElement, options: PageOptions): boolean {
   const page = pages.get(id);
-  if ((page?.requiresAuth ?? true) && !signedIn) {
-    console.warn(`[page_registry] auth gate: blocking mount('${id}') — bouncing to login`);
-    try {
-      options.onNeedsLogin();
-    } catch (error) {
-      console.error(`[page_registry] onNeedsLogin threw for '${id}':`, error);
-    }
-    return false;
-  }
   if (!page) {
     console.error(`[page_registry] no page registered for id '${id}'`);
     return false;
   }
+  if ((page.requiresAuth ?? true) && !signedIn) return refuseWithoutSignIn(id, options);
 
   unmountCurrent();
   // Current before it runs, because a page may navigate away while it mounts.
@@ -73,6 +65,17 @@ export function mountPage(id: PageId, root: HTMLElement, options: PageOptions): 
   }
   reapplyUiHooks();
   return true;
+}
+
+/** Leads to the login page in place of the page `id`, which needs a sign-in, and leaves the current page alone. */
+export function refuseWithoutSignIn(id: PageId, { onNeedsLogin }: Pick<PageOptions, "onNeedsLogin">): false {
+  console.warn(`[page_registry] auth gate: blocking mount('${id}') — bouncing to login`);
+  try {
+    onNeedsLogin();
+  } catch (error) {
+    console.error(`[page_registry] onNeedsLogin threw for '${id}':`, error);
+  }
+  return false;
 }
 
 // With a container of its own, a page inherits nothing from the one before and cannot draw over the one after.

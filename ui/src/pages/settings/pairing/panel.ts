@@ -24,6 +24,8 @@ export function mountPairingPanel(container: HTMLElement, scope: Scope): void {
   }, REFRESH_MS);
 
   async function reload(): Promise<void> {
+    // Phones may pair while this panel is on the screen, and for a few minutes after.
+    invoke("tw_hold_pairing_open").catch((error) => console.warn("[pairing] could not open pairing:", error));
     loading = true;
     state.pairing = await latest(load(fetchPairing()));
     loading = false;
