@@ -1,8 +1,11 @@
 import assert from "node:assert/strict";
+import { once } from "node:events";
 import { readFileSync, rmSync } from "node:fs";
+import { createServer } from "node:http";
 import { join } from "node:path";
 import { test } from "node:test";
 import { App, CHROMIUM, DEMO, launch, program, Sandbox, until, WEB_UI } from "./support/app.mjs";
+import { withDescendants } from "./support/process.mjs";
 import { watchDisplay } from "./support/screen.mjs";
 
 const SHIPPED_ICON = "../../resources/icons/icon.ico";
@@ -125,6 +128,55 @@ test("a page that cannot be loaded says why, and offers the way back", async (t)
   await app.clickText("Dashboard");
   await app.booted();
 });
+
+/** The processes that draw the window's pages: WebKit's web process, or the browser's renderers. */
+function pageProcesses(app) {
+  const draws = (pid) => {
+    try {
+      const command = readFileSync(`/proc/${pid}/cmdline`, "utf8").replaceAll("\0", " ");
+      return command.includes("WebKitWebProcess") || command.includes(" --type=renderer ");
+    } catch {
+      return false; // Gone meanwhile.
+    }
+  };
+  return withDescendants([app.process.pid]).filter(draws);
+}
+
+/** Serves a redirect to a local file, which WebKit answers by ending the page's process. */
+async function redirectToFile(t) {
+  const server = createServer((_request, response) =>
+    response.writeHead(302, { Location: "file:///etc/hostname" }).end(),
+  );
+  await once(server.listen(0, "127.0.0.1"), "listening");
+  t.after(() => server.close().closeAllConnections());
+  return `http://127.0.0.1:${server.address().port}/`;
+}
+
+const PAGE_ENDINGS = {
+  // WebKit's script engine takes a SIGSEGV that came from outside for its own, and goes on.
+  "a crash of the page's process": (app) => pageProcesses(app).forEach((pid) => process.kill(pid, "SIGABRT")),
+  "a kill of the page's process": (app) => pageProcesses(app).forEach((pid) => process.kill(pid, "SIGKILL")),
+  // WebKit only: the browser refuses such a redirect as a failed load.
+  "a redirect to a local file":
+    !CHROMIUM &&
+    (async (app, t) => {
+      const url = await redirectToFile(t);
+      await app.evaluate((address) => location.assign(address), url);
+    }),
+};
+
+for (const [ending, end] of Object.entries(PAGE_ENDINGS).filter(([, end]) => end)) {
+  test(`${ending} shows what happened, and offers the way back`, async (t) => {
+    const app = await launch(t);
+    await end(app, t);
+    await app.until(() => app.stderr.includes("[tidewell] the process that draws the page has ended unexpectedly"));
+    // That ends the session of the driver.
+    await app.reattach();
+    await app.waitForText("The process that drew the page has ended unexpectedly.");
+    await app.clickText("Dashboard");
+    await app.booted();
+  });
+}
 
 const WAYS_OUT = {
   "closing the window": [0, (app) => app.close()],
