@@ -11,13 +11,12 @@ import { watchDisplay } from "./support/screen.mjs";
 const SHIPPED_ICON = "../../resources/icons/icon.ico";
 
 // Known gaps of the Chromium backend: the tests run and report them, without failing the run.
-const schemeUnfollowed = CHROMIUM && "the browser does not follow the desktop's colour scheme in GSettings";
 const barAbovePage =
   CHROMIUM && process.getuid() === 0 && "as root the browser shows a bar about its sandbox above the page";
 const ownIcon = CHROMIUM && "the browser gives the window its own icon";
 
 test("opens on the sign-in page, in the desktop's colour scheme", {
-  todo: barAbovePage || schemeUnfollowed,
+  todo: barAbovePage,
 }, async (t) => {
   const app = await launch(t);
   await app.waitForText("Sign in with your Nimbra account");
@@ -33,9 +32,33 @@ test("opens on the sign-in page, in the desktop's colour scheme", {
   assert.deepEqual(app.consoleErrors(), []);
 });
 
-test("a desktop that prefers dark gets the dark scheme from the start", { todo: schemeUnfollowed }, async (t) => {
+test("a desktop that prefers dark gets the dark scheme from the start", async (t) => {
   const app = await launch(t, { prepare: (sandbox) => sandbox.setColorScheme("dark") });
+  // The test's own attachment to the browser cleared the scheme of the document that it found.
+  if (CHROMIUM) await app.reload();
   assert.equal(await app.evaluate(() => matchMedia("(prefers-color-scheme: dark)").matches), true);
+  assert.equal(await app.evaluate(() => getComputedStyle(document.body).backgroundColor), "rgb(15, 23, 42)");
+});
+
+test("the window opens in the middle of the screen, and keeps its least size", async (t) => {
+  const app = await launch(t);
+  const [left, top, width, height, screenWidth, screenHeight] = await app.evaluate(() => [
+    screenX,
+    screenY,
+    outerWidth,
+    outerHeight,
+    screen.availWidth,
+    screen.availHeight,
+  ]);
+  assert.ok(Math.abs(left - (screenWidth - width) / 2) <= 1, `${left} across, ${width} wide in ${screenWidth}`);
+  assert.ok(Math.abs(top - (screenHeight - height) / 2) <= 1, `${top} down, ${height} high in ${screenHeight}`);
+
+  await app.window.setSize(500, 380);
+  await app.until(async () => {
+    const size = await app.evaluate(() => [innerWidth, innerHeight]);
+    return size[0] === 800 && size[1] === 560;
+  }, "the least size of 800 × 560");
+  await app.screenshot(`window-least-size-${CHROMIUM ? "chromium" : "webkit"}`);
 });
 
 test("the web UI runs no script but its own", async (t) => {

@@ -10,6 +10,7 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "shell/chromium/asset_requests.h"
@@ -29,6 +30,30 @@ using json::Value;
 /// The script world of the relay, where alone the binding exists.
 constexpr std::string_view kRelayWorld = "tidewell-relay";
 constexpr std::string_view kBinding = "tidewell";
+/// The window's own binding in that world, which the page's calls never reach.
+constexpr std::string_view kWindowBinding = "tidewellWindow";
+
+/// Runs in the relay's world beside it, where the page cannot reach, and tells the window what GTK would tell it on
+/// WebKitGTK: a resize below the least size, and the files of a drop that the user made on the web UI, which the
+/// page then never sees. Only events that the browser made count; a page's own `File` has no path anyway.
+constexpr std::string_view kWindowScript = R"(
+addEventListener("resize", (event) => {
+  if (event.isTrusted && (innerWidth < {min_width} || innerHeight < {min_height})) {
+    tidewellWindow(`resize\n${outerWidth - innerWidth} ${outerHeight - innerHeight}`);
+  }
+});
+addEventListener("drop", (event) => {
+  const files = event.isTrusted && event.dataTransfer ? [...event.dataTransfer.files] : [];
+  if (files.length === 0 || self.origin !== "{web_ui}") return;
+  event.preventDefault();
+  event.stopImmediatePropagation();
+  globalThis.tidewellDropped = files;
+  tidewellWindow(`drop\n${files.length}`);
+}, true);
+)";
+
+/// More files than this in one drop are not looked up.
+constexpr std::size_t kMostDroppedFiles = 1000;
 
 /// How long a browser may take to open its window.
 constexpr Duration kStartLimit = std::chrono::seconds(20);
@@ -109,6 +134,12 @@ public:
         }
         TW_CHECK(context(platform::create_folders(profile_folder(options_), platform::Access::OwnerOnly),
                          "the browser's profile folder"));
+        scheme_watch_ = platform::ColorSchemeWatch::start([this, sender = loop_.sender()](bool dark) {
+            prefers_dark_ = dark ? 1 : 0;
+            sender.post([this, dark] {
+                if (!session_.empty()) follow_color_scheme(dark);
+            });
+        });
         auto started = start();
         // As after an update, when the browser may hand over to its new version and end; or it crashed.
         if (!started && ended_code_) {
@@ -302,7 +333,13 @@ private:
         step("Target.setDiscoverTargets", {{"discover", true}});
         step("Page.enable", {}, session_);
         step("Inspector.enable", {}, session_);
-        step("Runtime.addBinding", {{"name", kBinding}, {"executionContextName", kRelayWorld}}, session_);
+        for (const auto binding : {kBinding, kWindowBinding}) {
+            step("Runtime.addBinding", {{"name", binding}, {"executionContextName", kRelayWorld}}, session_);
+        }
+        step("Page.addScriptToEvaluateOnNewDocument",
+             {{"source", top_frame_only(window_script())}, {"worldName", kRelayWorld}},
+             session_);
+        if (const auto dark = prefers_dark_.load(); dark >= 0) follow_color_scheme(dark == 1);
         step("Page.addScriptToEvaluateOnNewDocument",
              {{"source", top_frame_only(embedded::relay_script())}, {"worldName", kRelayWorld}},
              session_);
@@ -314,10 +351,11 @@ private:
         // A browser that cannot do these keeps its defaults.
         connection_->send("Browser.grantPermissions",
                           {{"origin", kWebUiOrigin}, {"permissions", Value::array({"clipboardSanitizedWrite"})}});
-        connection_->send("Browser.getWindowForTarget",
-                          {{"targetId", target_}},
-                          {},
-                          on_this_thread([this](const Answer& window) { size_contents(window); }));
+        connection_->send(
+            "Browser.getWindowForTarget", {{"targetId", target_}}, {}, on_this_thread([this](const Answer& window) {
+                size_contents(window);
+                centre();
+            }));
 
         set_url(options_.start_url);
         page("Page.navigate", {{"url", options_.start_url}});
@@ -341,6 +379,75 @@ private:
         connection_->send(
             "Browser.setContentsSize",
             {{"windowId", window->value("windowId", 0)}, {"width", options_.width}, {"height", options_.height}});
+    }
+
+    [[nodiscard]] std::string window_script() const {
+        auto script = std::string(kWindowScript);
+        for (const auto& [name, value] : {std::pair{"{min_width}", std::to_string(options_.min_width)},
+                                          std::pair{"{min_height}", std::to_string(options_.min_height)},
+                                          std::pair{"{web_ui}", std::string(kWebUiOrigin)}}) {
+            script = replace_all(script, name, value);
+        }
+        return script;
+    }
+
+    /// In the middle of the screen's work area, as WebKitGTK opens its window, once the browser has given it its size.
+    /// Where the system does not tell the work area, the browser's record of its screen does.
+    void centre() {
+        const auto place = [this](platform::ScreenArea area) {
+            with_window([this, area](std::int64_t id, const Value& bounds) {
+                const auto left = area.left + std::max(0, (area.width - bounds.value("width", 0)) / 2);
+                const auto top = area.top + std::max(0, (area.height - bounds.value("height", 0)) / 2);
+                connection_->send("Browser.setWindowBounds",
+                                  {{"windowId", id}, {"bounds", {{"left", left}, {"top", top}}}});
+            });
+        };
+        if (const auto area = platform::work_area()) return place(*area);
+        page("Runtime.evaluate",
+             {{"expression", "[screen.availLeft, screen.availTop, screen.availWidth, screen.availHeight]"},
+              {"returnByValue", true}},
+             on_this_thread([place](const Answer& answer) {
+                 const auto* shown = answer ? json::find(*answer, {"result", "value"}) : nullptr;
+                 if (shown == nullptr || !shown->is_array() || shown->size() != 4) return;
+                 const auto at = [&](std::size_t index) {
+                     return (*shown)[index].is_number() ? (*shown)[index].get<int>() : 0;
+                 };
+                 place({.left = at(0), .top = at(1), .width = at(2), .height = at(3)});
+             }));
+    }
+
+    /// `then` gets the window's id and bounds, when it is in its normal state.
+    void with_window(std::function<void(std::int64_t id, const Value& bounds)> then) {
+        connection_->send("Browser.getWindowForTarget",
+                          {{"targetId", target_}},
+                          {},
+                          on_this_thread([then = std::move(then)](const Answer& window) {
+                              if (!window) return;
+                              const auto bounds = window->value("bounds", Value::object());
+                              if (bounds.value("windowState", "normal") != "normal") return;
+                              then(window->value("windowId", std::int64_t{0}), bounds);
+                          }));
+    }
+
+    /// The page keeps its least size, as GTK keeps it for WebKitGTK, whatever the user or a page does to the window.
+    /// `frame` is what the window takes beyond the page, across and down.
+    void hold_least_size(std::string_view frame) {
+        const auto sizes = split(frame, ' ');
+        if (sizes.size() != 2) return;
+        const auto across = parse_integer<int>(sizes[0]).value_or(0);
+        const auto down = parse_integer<int>(sizes[1]).value_or(0);
+        with_window([this, across, down](std::int64_t id, const Value& bounds) {
+            const auto width = std::max(bounds.value("width", 0), options_.min_width + across);
+            const auto height = std::max(bounds.value("height", 0), options_.min_height + down);
+            connection_->send("Browser.setWindowBounds",
+                              {{"windowId", id}, {"bounds", {{"width", width}, {"height", height}}}});
+        });
+    }
+
+    /// The pages' `prefers-color-scheme`, as the desktop's choice sets it.
+    void follow_color_scheme(bool dark) {
+        const Value feature{{"name", "prefers-color-scheme"}, {"value", dark ? "dark" : "light"}};
+        page("Emulation.setEmulatedMedia", {{"features", Value::array({feature})}});
     }
 
     static Value interception_patterns() {
@@ -434,6 +541,8 @@ private:
 
     void on_frame_navigated(const Value& frame) {
         if (!frame.is_object() || frame.value("id", "") != target_) return;
+        // Again for each document: another client of the protocol, a test's for one, may have set a scheme of its own.
+        if (const auto dark = prefers_dark_.load(); dark >= 0) follow_color_scheme(dark == 1);
         set_url(frame.value("url", "") + frame.value("urlFragment", ""));
         if (const auto url = current_url()) options_.on_page_load(*url);
     }
@@ -482,9 +591,10 @@ private:
     }
 
     void on_call(const Value& called) {
-        if (called.value("name", "") != kBinding) return;
         const auto relay = contexts_.caller(called.value("executionContextId", std::int64_t{0}));
         if (!relay) return;
+        if (called.value("name", "") == kWindowBinding) return on_window_message(*relay, called.value("payload", ""));
+        if (called.value("name", "") != kBinding) return;
         const auto message = called.value("payload", "");
         std::string_view rest = message;
         const auto number = take_line(rest);
@@ -496,6 +606,48 @@ private:
             sender.post([this, relay, number, reply = std::move(reply)] { answer(relay, number, reply); });
         };
         options_.on_call(std::move(call));
+    }
+
+    void on_window_message(const RelayContext& relay, std::string_view message) {
+        const auto kind = take_line(message);
+        if (kind == "resize") return hold_least_size(message);
+        if (kind == "drop" && relay.origin == kWebUiOrigin) {
+            const auto count = std::min(parse_integer<std::size_t>(message).value_or(0), kMostDroppedFiles);
+            return take_drop(relay, count);
+        }
+    }
+
+    /// The paths of the files that the relay's world holds from the last drop, which the page never learns; then
+    /// the drop goes to `on_drop`, as on WebKitGTK.
+    void take_drop(const RelayContext& relay, std::size_t count) {
+        struct Drop {
+            std::vector<Path> paths;
+            std::size_t waiting = 0;
+        };
+        const auto drop = std::make_shared<Drop>();
+        drop->paths.resize(count);
+        drop->waiting = count;
+        const auto done = [this, drop] {
+            if (--drop->waiting != 0) return;
+            std::erase(drop->paths, Path());
+            if (options_.on_drop) options_.on_drop(drop->paths);
+        };
+        for (std::size_t index = 0; index < count; ++index) {
+            const auto file_info = [this, drop, done, index](const Answer& file) {
+                const auto* object = file ? json::find(*file, {"result", "objectId"}) : nullptr;
+                if (object == nullptr || !object->is_string()) return done();
+                page(
+                    "DOM.getFileInfo", {{"objectId", *object}}, on_this_thread([drop, done, index](const Answer& info) {
+                        if (info && !info->value("path", "").empty())
+                            drop->paths[index] = to_path(info->value("path", ""));
+                        done();
+                    }));
+            };
+            page("Runtime.evaluate",
+                 {{"expression", fmt::format("globalThis.tidewellDropped[{}]", index)},
+                  {"uniqueContextId", relay.unique_id}},
+                 on_this_thread(file_info));
+        }
     }
 
     void answer(const RelayContext& relay, const std::string& number, const Reply& reply) {
@@ -516,10 +668,12 @@ private:
     std::atomic<bool> quitting_ = false;  ///< `quit` was called: the browser's end is no surprise.
     bool browser_ended_ = false;
     bool reopened_ = false;
-    std::optional<int> ended_code_;  ///< Of a browser that ended before its window was set up.
-    bool no_window_ = false;         ///< The last start waited in vain for the browser's window.
-    std::string asked_by_page_;      ///< The address of the main frame's navigation that the page asked for last.
-    std::string failed_page_url_;    ///< Where the failure page goes, once the page's process has ended.
+    std::optional<int> ended_code_;       ///< Of a browser that ended before its window was set up.
+    bool no_window_ = false;              ///< The last start waited in vain for the browser's window.
+    std::atomic<int> prefers_dark_ = -1;  ///< The desktop's choice, 1 for dark, once it is known.
+    std::unique_ptr<platform::ColorSchemeWatch> scheme_watch_;
+    std::string asked_by_page_;    ///< The address of the main frame's navigation that the page asked for last.
+    std::string failed_page_url_;  ///< Where the failure page goes, once the page's process has ended.
     WindowIcon icon_{"image/png", std::string(embedded::default_icon())};
 
     mutable std::mutex url_mutex_;

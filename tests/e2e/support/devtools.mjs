@@ -20,6 +20,9 @@ export async function attachDevTools(sandbox, process) {
   const [port, path] = await process.until(() => readActivePort(sandbox, portFile), "the DevTools port");
   const browser = await chromium.connectOverCDP(`ws://127.0.0.1:${port}${path}`);
   const page = await process.until(() => browser.contexts()[0]?.pages()[0], "the window's page");
+  // Else Playwright would give the page a light scheme of its own, in place of the one that the window follows, until
+  // the window's next document.
+  await page.emulateMedia({ colorScheme: "no-override" });
   const window = new DevToolsWindow(process, page, await page.context().newCDPSession(page));
   window.reattach = () => attachDevTools(sandbox, process);
   return window;
