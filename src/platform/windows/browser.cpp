@@ -1,7 +1,5 @@
 #include "platform/browser.h"
 
-#include <winver.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
