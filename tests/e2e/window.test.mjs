@@ -13,7 +13,6 @@ const SHIPPED_ICON = "../../resources/icons/icon.ico";
 // Known gaps of the Chromium backend: the tests run and report them, without failing the run.
 const barAbovePage =
   CHROMIUM && process.getuid() === 0 && "as root the browser shows a bar about its sandbox above the page";
-const ownIcon = CHROMIUM && "the browser gives the window its own icon";
 
 test("opens on the sign-in page, in the desktop's colour scheme", {
   todo: barAbovePage,
@@ -130,9 +129,7 @@ test("dialogs, links and the clipboard reach the desktop", async (t) => {
   await app.waitForClipboard("two\nlines ✓");
 });
 
-test("the window takes the first icon in the resources that is an image, or says that there is none", {
-  todo: ownIcon,
-}, async (t) => {
+test("the window takes the first icon in the resources that is an image, or says that there is none", async (t) => {
   const icons = (sandbox) => join(sandbox.resources, "icons");
   const app = await launch(t, { prepare: (sandbox) => rmSync(icons(sandbox), { recursive: true }) });
   const noIcon = "[tidewell] Lesson 834: no Resources-dir icon resolved — window keeps Tidewell default";
@@ -165,6 +162,10 @@ function pageProcesses(app) {
   return withDescendants([app.process.pid]).filter(draws);
 }
 
+function signalPageProcesses(app, signal) {
+  for (const pid of pageProcesses(app)) process.kill(pid, signal);
+}
+
 /** Serves a redirect to a local file, which WebKit answers by ending the page's process. */
 async function redirectToFile(t) {
   const server = createServer((_request, response) =>
@@ -177,8 +178,8 @@ async function redirectToFile(t) {
 
 const PAGE_ENDINGS = {
   // WebKit's script engine takes a SIGSEGV that came from outside for its own, and goes on.
-  "a crash of the page's process": (app) => pageProcesses(app).forEach((pid) => process.kill(pid, "SIGABRT")),
-  "a kill of the page's process": (app) => pageProcesses(app).forEach((pid) => process.kill(pid, "SIGKILL")),
+  "a crash of the page's process": (app) => signalPageProcesses(app, "SIGABRT"),
+  "a kill of the page's process": (app) => signalPageProcesses(app, "SIGKILL"),
   // WebKit only: the browser refuses such a redirect as a failed load.
   "a redirect to a local file":
     !CHROMIUM &&
