@@ -7,7 +7,7 @@
 /// What the desktop tells a program that has no window toolkit of its own, as the browser's window has none.
 namespace tw::platform {
 
-/// A rectangle of the screen, in pixels.
+/// A rectangle of the screen, in the browser's units of 1/96 inch, which are pixels where the screen is not scaled.
 struct ScreenArea {
     int left = 0;
     int top = 0;

@@ -217,7 +217,7 @@ Result<std::unique_ptr<BrowserProcess>> BrowserProcess::start(const BrowserComma
 }
 
 std::optional<std::string> browser_version(const Path& program) {
-    constexpr Duration kLimit = std::chrono::seconds(5);
+    constexpr Duration kLimit = std::chrono::seconds(10);
     const auto ran = run({.program = program, .args = {"--version"}, .errors = Stdio::Null}, {.time_limit = kLimit});
     if (!ran || ran->exit_code != 0 || ran->timed_out) return std::nullopt;
     // A wrapper script may say something of its own first.

@@ -18,6 +18,7 @@
 #include "shell/chromium/connection.h"
 #include "shell/chromium/event_loop.h"
 #include "shell/chromium/page_contexts.h"
+#include "shell/chromium/window_frame.h"
 #include "shell/chromium/window_icon.h"
 #include "shell/embedded.h"
 #include "shell/load_failed.h"
@@ -32,25 +33,6 @@ constexpr std::string_view kRelayWorld = "tidewell-relay";
 constexpr std::string_view kBinding = "tidewell";
 /// The window's own binding in that world, which the page's calls never reach.
 constexpr std::string_view kWindowBinding = "tidewellWindow";
-
-/// Runs in the relay's world beside it, where the page cannot reach, and tells the window what GTK would tell it on
-/// WebKitGTK: a resize below the least size, and the files of a drop that the user made on the web UI, which the
-/// page then never sees. Only events that the browser made count; a page's own `File` has no path anyway.
-constexpr std::string_view kWindowScript = R"(
-addEventListener("resize", (event) => {
-  if (event.isTrusted && (innerWidth < {min_width} || innerHeight < {min_height})) {
-    tidewellWindow(`resize\n${outerWidth - innerWidth} ${outerHeight - innerHeight}`);
-  }
-});
-addEventListener("drop", (event) => {
-  const files = event.isTrusted && event.dataTransfer ? [...event.dataTransfer.files] : [];
-  if (files.length === 0 || self.origin !== "{web_ui}") return;
-  event.preventDefault();
-  event.stopImmediatePropagation();
-  globalThis.tidewellDropped = files;
-  tidewellWindow(`drop\n${files.length}`);
-}, true);
-)";
 
 /// More files than this in one drop are not looked up.
 constexpr std::size_t kMostDroppedFiles = 1000;
@@ -337,7 +319,8 @@ private:
             step("Runtime.addBinding", {{"name", binding}, {"executionContextName", kRelayWorld}}, session_);
         }
         step("Page.addScriptToEvaluateOnNewDocument",
-             {{"source", top_frame_only(window_script())}, {"worldName", kRelayWorld}},
+             {{"source", top_frame_only(window_script(options_.min_width, options_.min_height, kWebUiOrigin))},
+              {"worldName", kRelayWorld}},
              session_);
         if (const auto dark = prefers_dark_.load(); dark >= 0) follow_color_scheme(dark == 1);
         step("Page.addScriptToEvaluateOnNewDocument",
@@ -381,38 +364,20 @@ private:
             {{"windowId", window->value("windowId", 0)}, {"width", options_.width}, {"height", options_.height}});
     }
 
-    [[nodiscard]] std::string window_script() const {
-        auto script = std::string(kWindowScript);
-        for (const auto& [name, value] : {std::pair{"{min_width}", std::to_string(options_.min_width)},
-                                          std::pair{"{min_height}", std::to_string(options_.min_height)},
-                                          std::pair{"{web_ui}", std::string(kWebUiOrigin)}}) {
-            script = replace_all(script, name, value);
-        }
-        return script;
-    }
-
     /// In the middle of the screen's work area, as WebKitGTK opens its window, once the browser has given it its size.
     /// Where the system does not tell the work area, the browser's record of its screen does.
     void centre() {
         const auto place = [this](platform::ScreenArea area) {
             with_window([this, area](std::int64_t id, const Value& bounds) {
-                const auto left = area.left + std::max(0, (area.width - bounds.value("width", 0)) / 2);
-                const auto top = area.top + std::max(0, (area.height - bounds.value("height", 0)) / 2);
-                connection_->send("Browser.setWindowBounds",
-                                  {{"windowId", id}, {"bounds", {{"left", left}, {"top", top}}}});
+                connection_->send("Browser.setWindowBounds", {{"windowId", id}, {"bounds", centred(area, bounds)}});
             });
         };
         if (const auto area = platform::work_area()) return place(*area);
         page("Runtime.evaluate",
-             {{"expression", "[screen.availLeft, screen.availTop, screen.availWidth, screen.availHeight]"},
-              {"returnByValue", true}},
+             {{"expression", kScreenAreaExpression}, {"returnByValue", true}},
              on_this_thread([place](const Answer& answer) {
                  const auto* shown = answer ? json::find(*answer, {"result", "value"}) : nullptr;
-                 if (shown == nullptr || !shown->is_array() || shown->size() != 4) return;
-                 const auto at = [&](std::size_t index) {
-                     return (*shown)[index].is_number() ? (*shown)[index].get<int>() : 0;
-                 };
-                 place({.left = at(0), .top = at(1), .width = at(2), .height = at(3)});
+                 if (const auto area = shown != nullptr ? screen_area(*shown) : std::nullopt) place(*area);
              }));
     }
 
@@ -432,15 +397,10 @@ private:
     /// The page keeps its least size, as GTK keeps it for WebKitGTK, whatever the user or a page does to the window.
     /// `frame` is what the window takes beyond the page, across and down.
     void hold_least_size(std::string_view frame) {
-        const auto sizes = split(frame, ' ');
-        if (sizes.size() != 2) return;
-        const auto across = parse_integer<int>(sizes[0]).value_or(0);
-        const auto down = parse_integer<int>(sizes[1]).value_or(0);
-        with_window([this, across, down](std::int64_t id, const Value& bounds) {
-            const auto width = std::max(bounds.value("width", 0), options_.min_width + across);
-            const auto height = std::max(bounds.value("height", 0), options_.min_height + down);
-            connection_->send("Browser.setWindowBounds",
-                              {{"windowId", id}, {"bounds", {{"width", width}, {"height", height}}}});
+        with_window([this, frame = std::string(frame)](std::int64_t id, const Value& bounds) {
+            if (auto held = holding_least_size(bounds, frame, options_.min_width, options_.min_height)) {
+                connection_->send("Browser.setWindowBounds", {{"windowId", id}, {"bounds", std::move(*held)}});
+            }
         });
     }
 
