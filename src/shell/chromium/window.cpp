@@ -221,6 +221,8 @@ private:
         browser_ended_ = false;
         ended_code_.reset();
         contexts_.cleared();
+        asked_by_page_.clear();
+        failed_page_url_.clear();
         TW_TRY(auto browser,
                platform::BrowserProcess::start(browser_command(program_, options_, platform::runs_as_root())));
         const auto sender = loop_.sender();
