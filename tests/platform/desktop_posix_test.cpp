@@ -9,6 +9,13 @@
 #include "platform/environment.h"
 #include "support/temp_home.h"
 
+// GLib's locks are not instrumented, so that its own threads would look to ThreadSanitizer as if they raced.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TW_UNDER_THREAD_SANITIZER
+#endif
+#endif
+
 namespace tw::platform {
 namespace {
 
@@ -47,6 +54,9 @@ public:
 
 // The desktop's setting, as GSettings keeps it in a key file where there is no desktop to keep it.
 TEST(PosixDesktop, TheColorSchemeIsFollowedFromTheStartAndAsItChanges) {
+#ifdef TW_UNDER_THREAD_SANITIZER
+    GTEST_SKIP() << "GLib's threads are not instrumented";
+#endif
     const test::TempHome home;
     const GSettingsInKeyFile settings(home / ".config");
     const auto write_scheme = [&](std::string_view scheme) {
