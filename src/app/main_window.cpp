@@ -98,12 +98,14 @@ platform::OpenFailed MainWindow::open_failures() const {
     };
 }
 
-void MainWindow::run() {
+Result<void> MainWindow::run() {
     // Only this thread ever empties the slot, so the window can be served without holding its lock.
     shell::Window* window = nullptr;
     if (const auto slot = slot_.lock(); !slot->quit_requested) window = slot->window.get();
-    if (window != nullptr) window->run();
+    Result<void> served;
+    if (window != nullptr) served = window->run();
     slot_.exchange({.quit_requested = true});
+    return served;
 }
 
 void MainWindow::quit() {

@@ -30,8 +30,9 @@ public:
     /// Opens the window on the calling thread. `options.on_call` is the caller's to set.
     Result<void> create(shell::WindowOptions options, const WindowFactory& open);
 
-    /// On the thread that created it: serves the window until it is closed, then destroys it.
-    void run();
+    /// On the thread that created it: serves the window until it is closed, then destroys it. Fails when the window
+    /// ended without being closed, as when its browser dies.
+    Result<void> run();
 
     /// Closes the window; before `run`, makes that return at once.
     void quit();

@@ -8,8 +8,10 @@
 #include "app/exit.h"
 #include "app/panic.h"
 #include "app/startup.h"
+#include "base/product.h"
 #include "platform/folders.h"
 #include "platform/log.h"
+#include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/signals.h"
 
@@ -19,15 +21,30 @@ namespace {
 /// Long enough for a call that saves a file, too short to keep the user waiting for a stalled cloud.
 constexpr Duration kGraceForCalls = std::chrono::milliseconds(400);
 
-Result<void> serve(AppState& state, const WindowRequest& window) {
+/// Whether the application started, and then whether its window ended as asked.
+struct Served {
+    Result<void> started;
+    Result<void> window;
+};
+
+Served serve(AppState& state, const WindowRequest& window) {
     auto started = setup_app(state, window);
     if (!started) state.window.quit();
-    state.window.run();
-    return started;
+    auto served = state.window.run();
+    return {std::move(started), std::move(served)};
 }
 
 void report_failed_start(const Error& error) {
     log_panic_line(fmt::format("error while building the application: {}", error), std::source_location::current());
+}
+
+/// A window that ended by itself, as when its browser died, is no clean exit. Where there is no terminal, the message
+/// box is all that the user sees.
+void report_window_end(const Error& error) {
+    const auto text = fmt::format("the window has ended unexpectedly: {}", error);
+    platform::print_error("[tidewell] {}", text);
+    platform::log_line("{}", text);
+    platform::show_error_message(product::kName, text);
 }
 
 void start_again(const Result<Path>& program, const std::vector<std::string>& args) {
@@ -55,8 +72,11 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
         .on_call = [&](shell::PageCall call) { dispatcher.invoke_handler(std::move(call)); },
         .automation = std::ranges::find(args, "--automation") != args.end(),
     };
-    if (const auto served = serve(state, window); !served) {
-        report_failed_start(served.error());
+    if (const auto served = serve(state, window); !served.started) {
+        report_failed_start(served.started.error());
+        state.exit_code = EXIT_FAILURE;
+    } else if (!served.window) {
+        report_window_end(served.window.error());
         state.exit_code = EXIT_FAILURE;
     }
 

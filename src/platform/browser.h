@@ -44,4 +44,8 @@ public:
 /// `microsoft-edge` on `PATH`.
 std::optional<Path> find_browser();
 
+/// The version of the browser `program`, to name in a message: its file's version on Windows, what it prints for
+/// `--version` elsewhere. None when it cannot say.
+std::optional<std::string> browser_version(const Path& program);
+
 }  // namespace tw::platform

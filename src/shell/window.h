@@ -58,8 +58,9 @@ class Window {
 public:
     virtual ~Window() = default;
 
-    /// Turns the event loop until the user closes the window or `quit` is called.
-    virtual void run() = 0;
+    /// Turns the event loop until the user closes the window or `quit` is called. Fails when the window ended
+    /// otherwise, and could not be opened again.
+    virtual Result<void> run() = 0;
     virtual void quit() = 0;
 
     /// The address being shown; empty before the first load.

@@ -16,7 +16,7 @@ class FakeWindow final : public shell::Window {
 public:
     explicit FakeWindow(Guarded<WindowRecord>& record) : record_(record) {}
 
-    void run() override {}
+    Result<void> run() override { return {}; }
     void quit() override {}
     [[nodiscard]] std::optional<std::string> current_url() const override { return record_.lock()->url; }
     void navigate(const std::string& url) override { record_.lock()->url = url; }

@@ -140,10 +140,29 @@ test("a file that the page gets dropped without its path is refused, with what t
     dataTransfer.items.add(new File(["# Plan"], "plan.md"));
     document.querySelector("#attach-zone").dispatchEvent(new DragEvent("drop", { dataTransfer, bubbles: true }));
   });
-  const instead = CHROMIUM ? "Put the file in Documents, Desktop or Downloads" : "try dragging from File Explorer";
-  assert.match(await app.waitForText("plan.md: ", "#attach-status"), new RegExp(instead));
-  assert.equal((await app.texts("#attach-zone-no-paths")).length, CHROMIUM ? 1 : 0);
+  assert.match(await app.waitForText("plan.md: ", "#attach-status"), /without a path; try dragging from File Explorer/);
   assert.deepEqual(await app.invoke("tw_list_attachments"), []);
+});
+
+// WebKitGTK's drops come from GTK, which a test cannot make; the browser makes them for the protocol.
+test("files that the user drops on the attach zone are staged from their paths", {
+  skip: !CHROMIUM && "only the browser of the Chromium backend makes drops for a test",
+}, async (t) => {
+  const app = await openTerminal(t);
+  await app.click("#terminal-attach-btn");
+  await app.waitFor("#attach-zone-empty");
+  const files = [app.sandbox.write("plan.md", "# Plan"), app.sandbox.write("notes/spare.txt", "x")];
+  const zone = await app.evaluate(() => {
+    const { x, y, width, height } = document.querySelector("#attach-zone").getBoundingClientRect();
+    return { x: x + width / 2, y: y + height / 2 };
+  });
+  const data = { items: [], files, dragOperationsMask: 1 };
+  for (const type of ["dragEnter", "dragOver", "drop"]) {
+    await app.window.session.send("Input.dispatchDragEvent", { type, ...zone, data });
+  }
+  await app.waitForText("Attached 2", "#attach-status");
+  assert.deepEqual((await app.texts(".attach-item-name")).sort(), ["plan.md", "spare.txt"]);
+  assert.deepEqual(app.consoleErrors(), []);
 });
 
 test("a dropped file reaches the chat by way of the clipboard, and stays for the agent", async (t) => {

@@ -1,20 +1,21 @@
 import assert from "node:assert/strict";
+import { once } from "node:events";
 import { readFileSync, rmSync } from "node:fs";
+import { createServer } from "node:http";
 import { join } from "node:path";
 import { test } from "node:test";
 import { App, CHROMIUM, DEMO, launch, program, Sandbox, until, WEB_UI } from "./support/app.mjs";
+import { withDescendants } from "./support/process.mjs";
 import { watchDisplay } from "./support/screen.mjs";
 
 const SHIPPED_ICON = "../../resources/icons/icon.ico";
 
 // Known gaps of the Chromium backend: the tests run and report them, without failing the run.
-const schemeUnfollowed = CHROMIUM && "the browser does not follow the desktop's colour scheme in GSettings";
 const barAbovePage =
   CHROMIUM && process.getuid() === 0 && "as root the browser shows a bar about its sandbox above the page";
-const ownIcon = CHROMIUM && "the browser gives the window its own icon";
 
 test("opens on the sign-in page, in the desktop's colour scheme", {
-  todo: barAbovePage || schemeUnfollowed,
+  todo: barAbovePage,
 }, async (t) => {
   const app = await launch(t);
   await app.waitForText("Sign in with your Nimbra account");
@@ -30,9 +31,33 @@ test("opens on the sign-in page, in the desktop's colour scheme", {
   assert.deepEqual(app.consoleErrors(), []);
 });
 
-test("a desktop that prefers dark gets the dark scheme from the start", { todo: schemeUnfollowed }, async (t) => {
+test("a desktop that prefers dark gets the dark scheme from the start", async (t) => {
   const app = await launch(t, { prepare: (sandbox) => sandbox.setColorScheme("dark") });
+  // The test's own attachment to the browser cleared the scheme of the document that it found.
+  if (CHROMIUM) await app.reload();
   assert.equal(await app.evaluate(() => matchMedia("(prefers-color-scheme: dark)").matches), true);
+  assert.equal(await app.evaluate(() => getComputedStyle(document.body).backgroundColor), "rgb(15, 23, 42)");
+});
+
+test("the window opens in the middle of the screen, and keeps its least size", async (t) => {
+  const app = await launch(t);
+  const [left, top, width, height, screenWidth, screenHeight] = await app.evaluate(() => [
+    screenX,
+    screenY,
+    outerWidth,
+    outerHeight,
+    screen.availWidth,
+    screen.availHeight,
+  ]);
+  assert.ok(Math.abs(left - (screenWidth - width) / 2) <= 1, `${left} across, ${width} wide in ${screenWidth}`);
+  assert.ok(Math.abs(top - (screenHeight - height) / 2) <= 1, `${top} down, ${height} high in ${screenHeight}`);
+
+  await app.window.setSize(500, 380);
+  await app.until(async () => {
+    const size = await app.evaluate(() => [innerWidth, innerHeight]);
+    return size[0] === 800 && size[1] === 560;
+  }, "the least size of 800 × 560");
+  await app.screenshot(`window-least-size-${CHROMIUM ? "chromium" : "webkit"}`);
 });
 
 test("the web UI runs no script but its own", async (t) => {
@@ -104,9 +129,7 @@ test("dialogs, links and the clipboard reach the desktop", async (t) => {
   await app.waitForClipboard("two\nlines ✓");
 });
 
-test("the window takes the first icon in the resources that is an image, or says that there is none", {
-  todo: ownIcon,
-}, async (t) => {
+test("the window takes the first icon in the resources that is an image, or says that there is none", async (t) => {
   const icons = (sandbox) => join(sandbox.resources, "icons");
   const app = await launch(t, { prepare: (sandbox) => rmSync(icons(sandbox), { recursive: true }) });
   const noIcon = "[tidewell] Lesson 834: no Resources-dir icon resolved — window keeps Tidewell default";
@@ -125,6 +148,59 @@ test("a page that cannot be loaded says why, and offers the way back", async (t)
   await app.clickText("Dashboard");
   await app.booted();
 });
+
+/** The processes that draw the window's pages: WebKit's web process, or the browser's renderers. */
+function pageProcesses(app) {
+  const draws = (pid) => {
+    try {
+      const command = readFileSync(`/proc/${pid}/cmdline`, "utf8").replaceAll("\0", " ");
+      return command.includes("WebKitWebProcess") || command.includes(" --type=renderer ");
+    } catch {
+      return false; // Gone meanwhile.
+    }
+  };
+  return withDescendants([app.process.pid]).filter(draws);
+}
+
+function signalPageProcesses(app, signal) {
+  for (const pid of pageProcesses(app)) process.kill(pid, signal);
+}
+
+/** Serves a redirect to a local file, which WebKit answers by ending the page's process. */
+async function redirectToFile(t) {
+  const server = createServer((_request, response) =>
+    response.writeHead(302, { Location: "file:///etc/hostname" }).end(),
+  );
+  await once(server.listen(0, "127.0.0.1"), "listening");
+  t.after(() => server.close().closeAllConnections());
+  return `http://127.0.0.1:${server.address().port}/`;
+}
+
+const PAGE_ENDINGS = {
+  // WebKit's script engine takes a SIGSEGV that came from outside for its own, and goes on.
+  "a crash of the page's process": (app) => signalPageProcesses(app, "SIGABRT"),
+  "a kill of the page's process": (app) => signalPageProcesses(app, "SIGKILL"),
+  // WebKit only: the browser refuses such a redirect as a failed load.
+  "a redirect to a local file":
+    !CHROMIUM &&
+    (async (app, t) => {
+      const url = await redirectToFile(t);
+      await app.evaluate((address) => location.assign(address), url);
+    }),
+};
+
+for (const [ending, end] of Object.entries(PAGE_ENDINGS).filter(([, end]) => end)) {
+  test(`${ending} shows what happened, and offers the way back`, async (t) => {
+    const app = await launch(t);
+    await end(app, t);
+    await app.until(() => app.stderr.includes("[tidewell] the process that draws the page has ended unexpectedly"));
+    // That ends the session of the driver.
+    await app.reattach();
+    await app.waitForText("The process that drew the page has ended unexpectedly.");
+    await app.clickText("Dashboard");
+    await app.booted();
+  });
+}
 
 const WAYS_OUT = {
   "closing the window": [0, (app) => app.close()],

@@ -106,5 +106,26 @@ TEST(PosixBrowser, IsTheOneThatTidewellBrowserNamesOrTheFirstOnThePath) {
     EXPECT_EQ(find_browser(), std::nullopt);
 }
 
+TEST(PosixBrowser, ItsVersionIsTheLastLineThatItPrintsForVersion) {
+    const test::TempHome home;
+    struct Case {
+        std::string_view script;
+        std::optional<std::string> version;
+    };
+    const std::array cases{
+        Case{"echo 'a wrapper says this'; echo 'Chromium 131.0.6778.85 built on Debian'",
+             "Chromium 131.0.6778.85 built on Debian"},
+        Case{"echo 'Chromium 131'; exit 3", std::nullopt},
+        Case{"", std::nullopt},
+    };
+    for (const auto& [script, version] : cases) {
+        const auto program =
+            home.write("bin/browser", fmt::format("#!/bin/sh\n[ \"$1\" = --version ] || exit 9\n{}\n", script));
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        EXPECT_EQ(browser_version(program), version) << script;
+    }
+    EXPECT_EQ(browser_version("/nonexistent/chromium"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tw::platform

@@ -60,6 +60,11 @@ struct StandIn {
     std::unique_ptr<BrowserProcess> browser;
 };
 
+TEST(WindowsBrowser, ItsVersionIsThatOfItsFile) {
+    EXPECT_EQ(browser_version(must(sibling_program("tw_test_browser"))), "131.0.2903.70");
+    EXPECT_EQ(browser_version(must(sibling_program("tw_test_child"))), std::nullopt);
+}
+
 TEST(WindowsBrowser, GetsItsTwoPipeEndsAndNoOtherHandle) {
     const auto name = widen(fmt::format(R"(Local\tidewell-test-{})", process_id()));
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, /*bInheritHandle=*/TRUE};

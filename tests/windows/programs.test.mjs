@@ -15,7 +15,7 @@ import { until } from "../e2e/support/wait.mjs";
 
 const BUILD = join(ROOT, "build", "windows");
 const WINE = join(ROOT, "scripts", "wine");
-const SYSTEM_DLL = /^(advapi32|bcrypt|crypt32|iphlpapi|kernel32|msvcrt|ole32|shell32|user32|ws2_32)\.dll$/i;
+const SYSTEM_DLL = /^(advapi32|bcrypt|crypt32|iphlpapi|kernel32|msvcrt|ole32|shell32|user32|version|ws2_32)\.dll$/i;
 
 const scratch = mkdtempSync(join(tmpdir(), "tidewell ü-"));
 after(() => rmSync(scratch, { recursive: true, force: true }));
@@ -231,6 +231,26 @@ test("Tidewell.exe loads its page in the browser that it names, which ends when 
   execFileSync(WINE, [join(BUILD, "tests", "tw_test_child.exe"), "kill", String(started.parent)]);
   await desktop.exited();
   await until(() => processesOf(browser).length === 0, "the browser to end");
+});
+
+test("Tidewell.exe starts a browser that ends before its window opens once more, then says what happened", async (t) => {
+  const updated = await startDesktop(t, "Edge updated", { TW_BROWSER_END_EARLY: "1" });
+  await updated.desktop.until(
+    () => updated.recorded().find((entry) => entry.fulfilled?.startsWith("https://tidewell.localhost/")),
+    "the web UI's page to be served to the second browser",
+  );
+  const starts = updated.recorded().filter((entry) => entry.started);
+  assert.equal(starts.length, 2);
+  assert.match(updated.desktop.stderr, /ended before it opened its window \(exit code 21\); starting it once more/);
+  execFileSync(WINE, [join(BUILD, "tests", "tw_test_child.exe"), "kill", String(starts[1].started.parent)]);
+  await updated.desktop.exited();
+
+  const ending = await startDesktop(t, "Edge ending", { TW_BROWSER_END_EARLY: "2" });
+  assert.equal(await ending.desktop.exited(), 1, ending.desktop.stderr);
+  assert.equal(ending.recorded().filter((entry) => entry.started).length, 2);
+  const said = /the browser \(.*msedge\.exe 131\.0\.2903\.70\) ended before it opened its window, with exit code 21/;
+  assert.match(ending.desktop.stderr, said);
+  assert.match(ending.desktop.stderr, /exit — killing launcher child/);
 });
 
 test("Tidewell.exe runs its exit steps when its window is closed, and closes the browser", async (t) => {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/text.h"
 #include "platform/command.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -213,6 +214,16 @@ Result<std::unique_ptr<BrowserProcess>> BrowserProcess::start(const BrowserComma
     auto browser = std::make_unique<PosixBrowser>(
         pid, std::move(to_browser.write_end), std::move(from_browser.read_end), std::move(killed));
     return browser;
+}
+
+std::optional<std::string> browser_version(const Path& program) {
+    constexpr Duration kLimit = std::chrono::seconds(10);
+    const auto ran = run({.program = program, .args = {"--version"}, .errors = Stdio::Null}, {.time_limit = kLimit});
+    if (!ran || ran->exit_code != 0 || ran->timed_out) return std::nullopt;
+    // A wrapper script may say something of its own first.
+    const auto lines = split(trim(ran->output.bytes), '\n');
+    if (lines.empty() || trim(lines.back()).empty()) return std::nullopt;
+    return std::string(trim(lines.back()));
 }
 
 std::optional<Path> find_browser() {

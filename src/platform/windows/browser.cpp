@@ -167,6 +167,24 @@ Result<std::unique_ptr<BrowserProcess>> BrowserProcess::start(const BrowserComma
     return context(start_browser(command), fmt::format("could not start {}", to_text(command.program)));
 }
 
+std::optional<std::string> browser_version(const Path& program) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &ignored);
+    if (size == 0) return std::nullopt;
+    std::vector<std::byte> data(size);
+    if (!GetFileVersionInfoW(program.c_str(), 0, size, data.data())) return std::nullopt;
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &length) || length < sizeof(*info)) {
+        return std::nullopt;
+    }
+    return fmt::format("{}.{}.{}.{}",
+                       HIWORD(info->dwFileVersionMS),
+                       LOWORD(info->dwFileVersionMS),
+                       HIWORD(info->dwFileVersionLS),
+                       LOWORD(info->dwFileVersionLS));
+}
+
 std::optional<Path> find_browser() {
     // The one that the user has named, or none: another would surprise.
     if (const auto named = non_blank_env("TIDEWELL_BROWSER")) {

@@ -47,6 +47,9 @@ public:
     /// Asks the browser to close, and ends it when it has not within `grace`.
     void close(Duration grace);
 
+    /// The browser's exit code, once it has ended, waiting for that up to `limit`.
+    [[nodiscard]] std::optional<int> exit_code(Duration limit) const { return browser_->wait_for(limit); }
+
     [[nodiscard]] platform::ProcessId browser_id() const { return browser_->id(); }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "shell/chromium/asset_requests.h"
@@ -16,6 +18,7 @@
 #include "shell/chromium/connection.h"
 #include "shell/chromium/event_loop.h"
 #include "shell/chromium/page_contexts.h"
+#include "shell/chromium/window_frame.h"
 #include "shell/chromium/window_icon.h"
 #include "shell/embedded.h"
 #include "shell/load_failed.h"
@@ -28,6 +31,11 @@ using json::Value;
 /// The script world of the relay, where alone the binding exists.
 constexpr std::string_view kRelayWorld = "tidewell-relay";
 constexpr std::string_view kBinding = "tidewell";
+/// The window's own binding in that world, which the page's calls never reach.
+constexpr std::string_view kWindowBinding = "tidewellWindow";
+
+/// More files than this in one drop are not looked up.
+constexpr std::size_t kMostDroppedFiles = 1000;
 
 /// How long a browser may take to open its window.
 constexpr Duration kStartLimit = std::chrono::seconds(20);
@@ -100,6 +108,7 @@ public:
     BrowserWindow& operator=(const BrowserWindow&) = delete;
 
     Result<void> open(const Path& program) {
+        program_ = program;
         if (auto icon = first_icon(options_.icon_candidates)) {
             icon_ = std::move(*icon);
         } else {
@@ -107,38 +116,50 @@ public:
         }
         TW_CHECK(context(platform::create_folders(profile_folder(options_), platform::Access::OwnerOnly),
                          "the browser's profile folder"));
-        TW_TRY(auto browser,
-               platform::BrowserProcess::start(browser_command(program, options_, platform::runs_as_root())));
-        const auto sender = loop_.sender();
-        auto first_page = first_page_.get_future();
-        connection_ = std::make_unique<Connection>(
-            std::move(browser),
-            [this, sender](Event event) {
-                if (!first_page_found_ && event.method == "Target.attachedToTarget" &&
-                    json::text_at(event.params, {"targetInfo", "type"}) == "page") {
-                    first_page_found_ = true;
-                    first_page_.set_value(event.params);
-                }
-                sender.post([this, event = std::move(event)] { on_event(event); });
-            },
-            [this, sender] {
-                if (!std::exchange(first_page_found_, true)) first_page_.set_value(fail("the browser has ended"));
-                sender.post([this] { on_browser_end(); });
+        scheme_watch_ = platform::ColorSchemeWatch::start([this, sender = loop_.sender()](bool dark) {
+            prefers_dark_ = dark ? 1 : 0;
+            sender.post([this, dark] {
+                if (!session_.empty()) follow_color_scheme(dark);
             });
-        // The browser attaches to its window as soon as it reads this, which saves asking for the window and then
-        // attaching to it while the browser is busiest.
-        connection_->send("Target.setAutoAttach",
-                          {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}});
-        return context(set_up_page(first_page), "the browser's window");
+        });
+        auto started = start();
+        // As after an update, when the browser may hand over to its new version and end; or it crashed.
+        if (!started && ended_code_) {
+            options_.on_warning(fmt::format(
+                "[tidewell] the browser ended before it opened its window (exit code {}); starting it once more",
+                *ended_code_));
+            started = start();
+        }
+        if (started) return {};
+        return fail("{}", why_not_started(started.error()));
     }
 
-    void run() override {
-        if (!ended_) loop_.run();
+    Result<void> run() override {
+        Result<void> outcome;
+        while (true) {
+            if (!browser_ended_) loop_.run();
+            if (!browser_ended_ || quitting_) break;
+            // Nobody asked for this end: a crash, or the browser's process killed.
+            const auto ended = fmt::format("the browser has ended unexpectedly (exit code {})", exit_code_text());
+            if (std::exchange(reopened_, true)) {
+                outcome = fail("{}, for the second time", ended);
+                break;
+            }
+            options_.on_warning(fmt::format("[tidewell] {}; the window opens again", ended));
+            if (auto again = start(); !again) {
+                outcome = fail("{}, and could not be started again: {}", ended, why_not_started(again.error()));
+                break;
+            }
+        }
         // The exit steps come next, and nobody should watch a frozen window meanwhile.
         connection_->close(kCloseGrace);
+        return outcome;
     }
 
-    void quit() override { loop_.quit(); }
+    void quit() override {
+        quitting_ = true;
+        loop_.quit();
+    }
 
     [[nodiscard]] std::optional<std::string> current_url() const override {
         const std::scoped_lock lock(url_mutex_);
@@ -192,8 +213,86 @@ public:
     }
 
 private:
+    /// Starts the browser, in place of one that has ended, and sets its window up.
+    Result<void> start() {
+        // Ends whatever is left of the last one, whose events, still to be dealt with, are dropped.
+        connection_.reset();
+        const auto generation = ++generation_;
+        browser_ended_ = false;
+        ended_code_.reset();
+        contexts_.cleared();
+        asked_by_page_.clear();
+        failed_page_url_.clear();
+        TW_TRY(auto browser,
+               platform::BrowserProcess::start(browser_command(program_, options_, platform::runs_as_root())));
+        const auto sender = loop_.sender();
+        struct FirstPage {
+            std::promise<Answer> attached;  ///< The browser's attachment to its window, or why there is none.
+            bool found = false;             ///< Whether `attached` has a value.
+        };
+        const auto first = std::make_shared<FirstPage>();
+        auto first_page = first->attached.get_future();
+        const auto current = [this, generation] { return generation == generation_; };
+        connection_ = std::make_unique<Connection>(
+            std::move(browser),
+            [this, sender, first, current](Event event) {
+                if (!first->found && event.method == "Target.attachedToTarget" &&
+                    json::text_at(event.params, {"targetInfo", "type"}) == "page") {
+                    first->found = true;
+                    first->attached.set_value(event.params);
+                }
+                sender.post([this, current, event = std::move(event)] {
+                    if (current()) on_event(event);
+                });
+            },
+            [this, sender, first, current] {
+                if (!std::exchange(first->found, true)) first->attached.set_value(fail("the browser has ended"));
+                sender.post([this, current] {
+                    if (current()) on_browser_end();
+                });
+            });
+        // The browser attaches to its window as soon as it reads this, which saves asking for the window and then
+        // attaching to it while the browser is busiest.
+        connection_->send("Target.setAutoAttach",
+                          {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}});
+        auto set_up = context(set_up_page(first_page), "the browser's window");
+        // One that has not answered at all may well be running still.
+        if (!set_up) ended_code_ = connection_->exit_code(no_window_ ? Duration::zero() : kCloseGrace);
+        return set_up;
+    }
+
+    /// What the user can do about a browser that did not come up, with its program and version, which tell which
+    /// browser it was and whether it has just been updated.
+    [[nodiscard]] std::string why_not_started(const Error& error) const {
+        const auto version = platform::browser_version(program_).value_or("of unknown version");
+        const auto browser = fmt::format("{} {}", to_text(program_), version);
+        if (ended_code_) {
+            return fmt::format(
+                "the browser ({}) ended before it opened its window, with exit code {}. It may have been updating "
+                "itself: start Tidewell again. If it keeps ending, a policy of your organisation may keep it from "
+                "starting, or it may need to be installed again",
+                browser,
+                *ended_code_);
+        }
+        if (no_window_) {
+            return fmt::format(
+                "the browser ({}) did not answer Tidewell within {} s. Most likely a policy of your organisation "
+                "forbids remote debugging (RemoteDebuggingAllowed), which Tidewell needs to draw its window: ask your "
+                "administrator to allow it, or name another browser in TIDEWELL_BROWSER",
+                browser,
+                std::chrono::duration_cast<std::chrono::seconds>(kStartLimit).count());
+        }
+        return fmt::format("{} (the browser: {})", error, browser);
+    }
+
+    [[nodiscard]] std::string exit_code_text() const {
+        const auto code = connection_->exit_code(kCloseGrace);
+        return code ? std::to_string(*code) : "unknown";
+    }
+
     Result<void> set_up_page(std::future<Answer>& first_page) {
-        if (first_page.wait_for(kStartLimit) != std::future_status::ready) return fail("it opened no window");
+        no_window_ = first_page.wait_for(kStartLimit) != std::future_status::ready;
+        if (no_window_) return fail("it opened no window");
         TW_TRY(const auto attached, first_page.get());
         target_ = json::text_at(attached, {"targetInfo", "targetId"}).value_or("");
         session_ = attached.value("sessionId", "");
@@ -218,7 +317,14 @@ private:
         step("Target.setDiscoverTargets", {{"discover", true}});
         step("Page.enable", {}, session_);
         step("Inspector.enable", {}, session_);
-        step("Runtime.addBinding", {{"name", kBinding}, {"executionContextName", kRelayWorld}}, session_);
+        for (const auto binding : {kBinding, kWindowBinding}) {
+            step("Runtime.addBinding", {{"name", binding}, {"executionContextName", kRelayWorld}}, session_);
+        }
+        step("Page.addScriptToEvaluateOnNewDocument",
+             {{"source", top_frame_only(window_script(options_.min_width, options_.min_height, kWebUiOrigin))},
+              {"worldName", kRelayWorld}},
+             session_);
+        if (const auto dark = prefers_dark_.load(); dark >= 0) follow_color_scheme(dark == 1);
         step("Page.addScriptToEvaluateOnNewDocument",
              {{"source", top_frame_only(embedded::relay_script())}, {"worldName", kRelayWorld}},
              session_);
@@ -230,10 +336,11 @@ private:
         // A browser that cannot do these keeps its defaults.
         connection_->send("Browser.grantPermissions",
                           {{"origin", kWebUiOrigin}, {"permissions", Value::array({"clipboardSanitizedWrite"})}});
-        connection_->send("Browser.getWindowForTarget",
-                          {{"targetId", target_}},
-                          {},
-                          on_this_thread([this](const Answer& window) { size_contents(window); }));
+        connection_->send(
+            "Browser.getWindowForTarget", {{"targetId", target_}}, {}, on_this_thread([this](const Answer& window) {
+                size_contents(window);
+                centre();
+            }));
 
         set_url(options_.start_url);
         page("Page.navigate", {{"url", options_.start_url}});
@@ -257,6 +364,52 @@ private:
         connection_->send(
             "Browser.setContentsSize",
             {{"windowId", window->value("windowId", 0)}, {"width", options_.width}, {"height", options_.height}});
+    }
+
+    /// In the middle of the screen's work area, as WebKitGTK opens its window, once the browser has given it its size.
+    /// Where the system does not tell the work area, the browser's record of its screen does.
+    void centre() {
+        const auto place = [this](platform::ScreenArea area) {
+            with_window([this, area](std::int64_t id, const Value& bounds) {
+                connection_->send("Browser.setWindowBounds", {{"windowId", id}, {"bounds", centred(area, bounds)}});
+            });
+        };
+        if (const auto area = platform::work_area()) return place(*area);
+        page("Runtime.evaluate",
+             {{"expression", kScreenAreaExpression}, {"returnByValue", true}},
+             on_this_thread([place](const Answer& answer) {
+                 const auto* shown = answer ? json::find(*answer, {"result", "value"}) : nullptr;
+                 if (const auto area = shown != nullptr ? screen_area(*shown) : std::nullopt) place(*area);
+             }));
+    }
+
+    /// `then` gets the window's id and bounds, when it is in its normal state.
+    void with_window(std::function<void(std::int64_t id, const Value& bounds)> then) {
+        connection_->send("Browser.getWindowForTarget",
+                          {{"targetId", target_}},
+                          {},
+                          on_this_thread([then = std::move(then)](const Answer& window) {
+                              if (!window) return;
+                              const auto bounds = window->value("bounds", Value::object());
+                              if (bounds.value("windowState", "normal") != "normal") return;
+                              then(window->value("windowId", std::int64_t{0}), bounds);
+                          }));
+    }
+
+    /// The page keeps its least size, as GTK keeps it for WebKitGTK, whatever the user or a page does to the window.
+    /// `frame` is what the window takes beyond the page, across and down.
+    void hold_least_size(std::string_view frame) {
+        with_window([this, frame = std::string(frame)](std::int64_t id, const Value& bounds) {
+            if (auto held = holding_least_size(bounds, frame, options_.min_width, options_.min_height)) {
+                connection_->send("Browser.setWindowBounds", {{"windowId", id}, {"bounds", std::move(*held)}});
+            }
+        });
+    }
+
+    /// The pages' `prefers-color-scheme`, as the desktop's choice sets it.
+    void follow_color_scheme(bool dark) {
+        const Value feature{{"name", "prefers-color-scheme"}, {"value", dark ? "dark" : "light"}};
+        page("Emulation.setEmulatedMedia", {{"features", Value::array({feature})}});
     }
 
     static Value interception_patterns() {
@@ -312,14 +465,13 @@ private:
             asked_by_page_ = without_fragment(params.value("url", ""));
             return;
         }
-        if (event.method == "Inspector.targetCrashed") {
-            options_.on_warning("[tidewell] the process that draws the page has ended unexpectedly");
-        }
+        if (event.method == "Inspector.targetCrashed") on_page_ended();
     }
 
     void on_browser_event(const Event& event) {
         const auto info = event.params.value("targetInfo", Value());
         const auto target = info.is_object() ? info.value("targetId", "") : event.params.value("targetId", "");
+        if (event.method == "Target.targetCrashed" && target == target_) return on_page_ended();
         if (event.method == "Target.targetCreated" && info.value("type", "") == "page" && target != target_) {
             // Its address went to `on_new_window` already, through `Page.windowOpen`.
             connection_->send("Target.closeTarget", {{"targetId", target}});
@@ -332,13 +484,27 @@ private:
         if (window_gone) quit();
     }
 
+    /// The process that draws the page has ended. The failure page, with its way back, takes its place, rather than
+    /// the browser's own, which has none.
+    void on_page_ended() {
+        // The page's session and the browser both tell.
+        if (!failed_page_url_.empty()) return;
+        options_.on_warning("[tidewell] the process that draws the page has ended unexpectedly");
+        const auto url = without_fragment(current_url().value_or(""));
+        // Only those are intercepted, and so can be answered with the failure page.
+        failed_page_url_ = url.starts_with("https:") || url.starts_with("http:") ? url : options_.start_url;
+        page("Page.navigate", {{"url", failed_page_url_}});
+    }
+
     void on_browser_end() {
-        ended_ = true;
-        quit();
+        browser_ended_ = true;
+        loop_.quit();
     }
 
     void on_frame_navigated(const Value& frame) {
         if (!frame.is_object() || frame.value("id", "") != target_) return;
+        // Again for each document: another client of the protocol, a test's for one, may have set a scheme of its own.
+        if (const auto dark = prefers_dark_.load(); dark >= 0) follow_color_scheme(dark == 1);
         set_url(frame.value("url", "") + frame.value("urlFragment", ""));
         if (const auto url = current_url()) options_.on_page_load(*url);
     }
@@ -355,6 +521,12 @@ private:
             if (!in_main_frame || reason.empty() || reason == "Aborted")
                 return page("Fetch.continueRequest", {{"requestId", id}});
             auto answer = answer_with_page(load_failed_page(url, in_words(reason), options_.start_url));
+            answer["requestId"] = id;
+            return page("Fetch.fulfillRequest", std::move(answer));
+        }
+        if (is_document && in_main_frame && !failed_page_url_.empty() && url == failed_page_url_) {
+            failed_page_url_.clear();
+            auto answer = answer_with_page(load_failed_page(url, kPageProcessEnded, options_.start_url));
             answer["requestId"] = id;
             return page("Fetch.fulfillRequest", std::move(answer));
         }
@@ -381,9 +553,10 @@ private:
     }
 
     void on_call(const Value& called) {
-        if (called.value("name", "") != kBinding) return;
         const auto relay = contexts_.caller(called.value("executionContextId", std::int64_t{0}));
         if (!relay) return;
+        if (called.value("name", "") == kWindowBinding) return on_window_message(*relay, called.value("payload", ""));
+        if (called.value("name", "") != kBinding) return;
         const auto message = called.value("payload", "");
         std::string_view rest = message;
         const auto number = take_line(rest);
@@ -397,6 +570,48 @@ private:
         options_.on_call(std::move(call));
     }
 
+    void on_window_message(const RelayContext& relay, std::string_view message) {
+        const auto kind = take_line(message);
+        if (kind == "resize") return hold_least_size(message);
+        if (kind == "drop" && relay.origin == kWebUiOrigin) {
+            const auto count = std::min(parse_integer<std::size_t>(message).value_or(0), kMostDroppedFiles);
+            return take_drop(relay, count);
+        }
+    }
+
+    /// The paths of the files that the relay's world holds from the last drop, which the page never learns; then
+    /// the drop goes to `on_drop`, as on WebKitGTK.
+    void take_drop(const RelayContext& relay, std::size_t count) {
+        struct Drop {
+            std::vector<Path> paths;
+            std::size_t waiting = 0;
+        };
+        const auto drop = std::make_shared<Drop>();
+        drop->paths.resize(count);
+        drop->waiting = count;
+        const auto done = [this, drop] {
+            if (--drop->waiting != 0) return;
+            std::erase(drop->paths, Path());
+            if (options_.on_drop) options_.on_drop(drop->paths);
+        };
+        for (std::size_t index = 0; index < count; ++index) {
+            const auto file_info = [this, drop, done, index](const Answer& file) {
+                const auto* object = file ? json::find(*file, {"result", "objectId"}) : nullptr;
+                if (object == nullptr || !object->is_string()) return done();
+                page(
+                    "DOM.getFileInfo", {{"objectId", *object}}, on_this_thread([drop, done, index](const Answer& info) {
+                        if (info && !info->value("path", "").empty())
+                            drop->paths[index] = to_path(info->value("path", ""));
+                        done();
+                    }));
+            };
+            page("Runtime.evaluate",
+                 {{"expression", fmt::format("globalThis.tidewellDropped[{}]", index)},
+                  {"uniqueContextId", relay.unique_id}},
+                 on_this_thread(file_info));
+        }
+    }
+
     void answer(const RelayContext& relay, const std::string& number, const Reply& reply) {
         const auto text = fmt::format("{}\n{}", reply.ok ? "ok" : "error", reply.json);
         call_relay(relay,
@@ -405,15 +620,22 @@ private:
     }
 
     WindowOptions options_;
+    Path program_;
     EventLoop loop_;
     std::unique_ptr<Connection> connection_;
-    std::promise<Answer> first_page_;  ///< The browser's attachment to its window, or why there is none.
-    bool first_page_found_ = false;    ///< Whether `first_page_` has a value; only on the connection's thread.
-    std::string target_;               ///< The window's page, whose id is also that of its main frame.
-    std::string session_;              ///< Of the connection to that page.
+    unsigned generation_ = 0;  ///< Of `connection_`: events of an earlier browser are dropped.
+    std::string target_;       ///< The window's page, whose id is also that of its main frame.
+    std::string session_;      ///< Of the connection to that page.
     PageContexts contexts_{std::string(kRelayWorld)};
-    bool ended_ = false;
-    std::string asked_by_page_;  ///< The address of the main frame's navigation that the page asked for last.
+    std::atomic<bool> quitting_ = false;  ///< `quit` was called: the browser's end is no surprise.
+    bool browser_ended_ = false;
+    bool reopened_ = false;
+    std::optional<int> ended_code_;       ///< Of a browser that ended before its window was set up.
+    bool no_window_ = false;              ///< The last start waited in vain for the browser's window.
+    std::atomic<int> prefers_dark_ = -1;  ///< The desktop's choice, 1 for dark, once it is known.
+    std::unique_ptr<platform::ColorSchemeWatch> scheme_watch_;
+    std::string asked_by_page_;    ///< The address of the main frame's navigation that the page asked for last.
+    std::string failed_page_url_;  ///< Where the failure page goes, once the page's process has ended.
     WindowIcon icon_{"image/png", std::string(embedded::default_icon())};
 
     mutable std::mutex url_mutex_;

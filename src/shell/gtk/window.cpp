@@ -48,12 +48,13 @@ public:
     WebKitWindow(const WebKitWindow&) = delete;
     WebKitWindow& operator=(const WebKitWindow&) = delete;
 
-    void run() override {
+    Result<void> run() override {
         g_main_loop_run(loop_.get());
         // The exit steps come next, and nobody should watch a frozen window meanwhile.
         gtk_widget_hide(frame_.get());
         gdk_display_flush(gdk_display_get_default());
         gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+        return {};
     }
 
     void quit() override {
@@ -157,8 +158,15 @@ private:
         return TRUE;
     }
 
+    /// WebKit would leave the last frame standing, frozen, with no way out. It ends the process also when a page is
+    /// redirected to a local file.
     void on_page_process_ended(WebKitWebProcessTerminationReason /*reason*/) {
         options_.on_warning("[tidewell] the process that draws the page has ended unexpectedly");
+        auto url = current_url().value_or("");
+        // The page is shown under the address, which must not give it a local file's rights.
+        if (url.starts_with("file:") || url.empty()) url = options_.start_url;
+        const auto page = load_failed_page(url, kPageProcessEnded, options_.start_url);
+        webkit_web_view_load_alternate_html(view_.get(), page.c_str(), url.c_str(), nullptr);
     }
 
     gboolean on_dialog(WebKitScriptDialog* /*dialog*/) {

@@ -9,13 +9,23 @@ export const activePortFile = (sandbox) => join(sandbox.dataDir, "webview", "chr
 
 /** Starts a program whose window is drawn by Chromium, with `--automation`, and attaches to that window. */
 export async function startDevTools(sandbox, file, env) {
-  const portFile = activePortFile(sandbox);
-  rmSync(portFile, { force: true }); // Left by the last start.
+  rmSync(activePortFile(sandbox), { force: true }); // Left by the last start.
   const process = sandbox.start(file, ["--automation"], { env: { TIDEWELL_WINDOW: "chromium", ...env } });
+  return attachDevTools(sandbox, process);
+}
+
+/** Attaches to the window that `process` opens next: remove `activePortFile` before its browser starts. */
+export async function attachDevTools(sandbox, process) {
+  const portFile = activePortFile(sandbox);
   const [port, path] = await process.until(() => readActivePort(sandbox, portFile), "the DevTools port");
   const browser = await chromium.connectOverCDP(`ws://127.0.0.1:${port}${path}`);
   const page = await process.until(() => browser.contexts()[0]?.pages()[0], "the window's page");
-  return new DevToolsWindow(process, page, await page.context().newCDPSession(page));
+  // Else Playwright would give the page a light scheme of its own, in place of the one that the window follows, until
+  // the window's next document.
+  await page.emulateMedia({ colorScheme: "no-override" });
+  const window = new DevToolsWindow(process, page, await page.context().newCDPSession(page));
+  window.reattach = () => attachDevTools(sandbox, process);
+  return window;
 }
 
 /** The port and path of the browser's endpoint, once it has written them whole. */

@@ -57,6 +57,11 @@ export class Page {
     this.process = this.window.process;
   }
 
+  /** Attaches anew to the same window, as after its page's process has ended, which ends a session of the driver. */
+  async reattach() {
+    this.window = await this.window.reattach();
+  }
+
   /** Runs a function, which may be asynchronous, in the page. It sees only its arguments; they travel as JSON. */
   evaluate(fn, ...args) {
     return this.window.evaluate(fn, ...args);

@@ -46,13 +46,25 @@ export async function startAutomated(sandbox, file, env) {
   await driver.until(() => listens(port), "WebKitWebDriver");
   process.child.on("exit", () => driver.kill());
 
-  const sessions = `http://127.0.0.1:${port}/session`;
+  return openSession(process, `http://127.0.0.1:${port}/session`);
+}
+
+/** A new session of the driver at `sessions`, on the window of `process`. */
+async function openSession(process, sessions) {
   const alwaysMatch = { unhandledPromptBehavior: "ignore", timeouts: { script: REQUEST_LIMIT_MS } };
   const { sessionId } = await process.until(
     () => request("POST", sessions, { capabilities: { alwaysMatch } }),
     "a WebDriver session",
   );
-  return new WebDriverWindow(process, (method, path, body) => request(method, `${sessions}/${sessionId}${path}`, body));
+  const window = new WebDriverWindow(process, (method, path, body) =>
+    request(method, `${sessions}/${sessionId}${path}`, body),
+  );
+  // The driver holds one session at a time, also one whose page has gone.
+  window.reattach = async () => {
+    await window.send("DELETE", "").catch(() => {});
+    return openSession(process, sessions);
+  };
+  return window;
 }
 
 /** What `Page` needs of a window, over WebDriver. See `DevToolsWindow` for the other backend. */

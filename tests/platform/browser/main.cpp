@@ -4,7 +4,8 @@
 // that is never drawn allows: a navigation to an intercepted address waits for the answer to its paused request, and
 // then commits. What it was asked goes to the file that TW_BROWSER_RECORD names, one JSON object a line. With
 // `--start-child` it first starts a child that sleeps. With TW_BROWSER_CLOSE_PAGE set, its page closes once it has
-// loaded. Only `Browser.close`, closing its page, or its job end it.
+// loaded. With TW_BROWSER_END_EARLY=<n>, its first n starts end at once with exit code 21, before they read the pipe,
+// as Edge does when it hands over to its updated self. Only `Browser.close`, closing its page, or its job end it.
 
 #include <algorithm>
 #include <cstdint>
@@ -39,6 +40,9 @@ constexpr std::string_view kRequest = "REQUEST-1";
 
 /// Long texts, such as injected scripts, are cut to this in the record.
 constexpr std::size_t kRecordedLength = 200;
+
+/// How a start that `TW_BROWSER_END_EARLY` names ends.
+constexpr int kEarlyExitCode = 21;
 
 void record(const Value& line) {
     if (const auto file = get_env("TW_BROWSER_RECORD")) {
@@ -296,9 +300,20 @@ private:
 
 }  // namespace
 
+/// How often this stand-in has started before, as its record tells.
+int earlier_starts() {
+    const auto file = get_env("TW_BROWSER_RECORD");
+    const auto text = file ? read_file(to_path(*file)).value_or("") : std::string();
+    return static_cast<int>(std::ranges::count_if(
+        split(text, '\n'), [](std::string_view line) { return line.starts_with(R"({"started")"); }));
+}
+
 int main(int argc, char** argv) {
     const auto args = enter_main(argc, argv);
+    const auto ending_early = parse_integer<int>(get_env("TW_BROWSER_END_EARLY").value_or("0")).value_or(0);
+    const bool ends_early = earlier_starts() < ending_early;
     record({{"started", {{"pid", process_id()}, {"parent", parent_id()}, {"args", args}}}});
+    if (ends_early) return kEarlyExitCode;
 
     std::unique_ptr<Process> child;
     if (std::ranges::find(args, "--start-child") != args.end()) {

@@ -2,14 +2,6 @@
 
 import type { Invoke, Listen, ShellApi } from "../bridge/types";
 
-/** The web UI's origin on the Chromium backend; WebKitGTK serves it from `tidewell://localhost`. */
-const CHROMIUM_ORIGIN = "https://tidewell.localhost";
-
-/** Whether the window tells where a dropped file is. The browser that draws it on the Chromium backend does not. */
-export function dropsHavePaths(origin = globalThis.location?.origin): boolean {
-  return origin !== CHROMIUM_ORIGIN;
-}
-
 /** Throws when the page is not shown by the application. */
 export function shellApi(): ShellApi {
   if (!window.__TIDEWELL__) throw new Error("Tidewell runtime not available");

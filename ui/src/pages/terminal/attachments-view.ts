@@ -1,4 +1,4 @@
-import { html, nothing } from "lit-html";
+import { html } from "lit-html";
 import { live } from "lit-html/directives/live.js";
 import { button } from "../../components/controls";
 import { virtualList } from "../../components/virtual-list";
@@ -17,7 +17,6 @@ export interface AttachmentsState {
   queue: Attachment[];
   note: { text: string };
   dragDepth: number;
-  dropsHavePaths: boolean;
   sending: boolean;
   status: string;
   statusKind: "info" | "error";
@@ -31,13 +30,8 @@ interface AttachmentsActions {
   send(): void;
 }
 
-/** Where the window does not tell where a dropped file is. */
-export const NO_DROP_PATHS =
-  "This window cannot attach dropped files, because the browser that draws it does not say where a file is. " +
-  "Put the file in Documents, Desktop or Downloads and name it in the chat: the model can read it there.";
-
 export function attachmentsView(state: AttachmentsState, actions: AttachmentsActions) {
-  const { queue, dragDepth, dropsHavePaths, status, statusKind } = state;
+  const { queue, dragDepth, status, statusKind } = state;
   const offerCopy = ({ dataTransfer }: DragEvent) => {
     if (dataTransfer) dataTransfer.dropEffect = "copy";
   };
@@ -57,7 +51,6 @@ export function attachmentsView(state: AttachmentsState, actions: AttachmentsAct
         <span class="empty-state-icon" aria-hidden="true">📎</span>
         <span><strong>Drop files here</strong> to attach them to your next chat message.</span>
         <span class="muted small">Up to 100 MB per file. PDFs, images, code, documents — anything you can drag.</span>
-        ${dropsHavePaths ? nothing : html`<span id="attach-zone-no-paths" class="small">${NO_DROP_PATHS}</span>`}
       </div>
       <div id="attach-queue" ?hidden=${queue.length === 0}>${virtualList<Attachment>({
         items: queue,

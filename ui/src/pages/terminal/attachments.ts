@@ -4,9 +4,9 @@ import type { FilesDropped } from "../../bridge/types";
 import { errorText } from "../../core/errors";
 import { fileName } from "../../core/paths";
 import type { Scope } from "../../core/scope";
-import { dropsHavePaths, invoke } from "../../core/shell";
+import { invoke } from "../../core/shell";
 import { createView } from "../../core/view";
-import { type Attachment, type AttachmentsState, attachmentsView, NO_DROP_PATHS } from "./attachments-view";
+import { type Attachment, type AttachmentsState, attachmentsView } from "./attachments-view";
 
 /** Outlives the panel, so that closing the overlay does not lose what was typed. */
 export interface Note {
@@ -18,7 +18,6 @@ export async function wireAttachmentsPanel(host: HTMLElement, scope: Scope, note
     queue: [],
     note,
     dragDepth: 0,
-    dropsHavePaths: dropsHavePaths(),
     sending: false,
     status: "",
     statusKind: "info",
@@ -53,14 +52,11 @@ export async function wireAttachmentsPanel(host: HTMLElement, scope: Scope, note
     report(state.dragDepth > 0 ? "Drop to attach." : "");
   }
 
-  // WebKitGTK takes every drop of local files for itself, so one that reaches the page has no paths. The browser of
-  // the Chromium backend gives the page every drop, and never a path.
+  // The window takes every drop of local files on the web UI for itself, so one that reaches the page has no paths.
   function drop(files: File[]): void {
     state.dragDepth = 0;
     const name = files.at(-1)?.name;
-    const pathless = state.dropsHavePaths
-      ? `${name}: browser dropped the file without a path; try dragging from File Explorer.`
-      : `${name}: ${NO_DROP_PATHS}`;
+    const pathless = `${name}: browser dropped the file without a path; try dragging from File Explorer.`;
     report(name === undefined ? "Nothing to attach." : pathless, "error");
   }
 
