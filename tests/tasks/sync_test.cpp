@@ -70,6 +70,29 @@ TEST_F(SyncTest, EachAccountSyncsOnlyItsOwnListAndFindsItAgain) {
     EXPECT_THAT(names(), ElementsAre("bob's"));
 }
 
+TEST_F(SyncTest, ADamagedOwnerFileIsAnErrorAndNothingIsWrittenUntilItIsMended) {
+    here({task_json("a", "alice's")});
+    platform::set_env("NIMBRA_API_KEY", token_of("alice"));
+    for (const auto* damage : {"", "zzz", "\n", "0123456789abcdef"}) {
+        home.write("tasks/account", damage);
+        const auto damaged = AllOf(HasSubstr("account is damaged"), HasSubstr("Remove it"));
+        EXPECT_THAT(error_of(list.page(cloud::Tier::Pro)), damaged) << damage;
+        EXPECT_EQ(list.page(cloud::Tier::Pro).error().code, "load_failed");
+        EXPECT_EQ(list.add({.name = "new"}).error().code, "load_failed");
+        EXPECT_EQ(list.update({.local_id = "a", .name = "edited"}).error().code, "load_failed");
+        EXPECT_EQ(list.remove("a").error().code, "load_failed");
+        EXPECT_THAT(error_of(sync()), damaged);
+        EXPECT_EQ(file("account"), damage);
+    }
+    EXPECT_FALSE(platform::path_exists(home / "tasks/accounts"));
+    EXPECT_THAT(file("tasks.json"), HasSubstr("alice's"));
+    EXPECT_THAT(cloud.requests(), IsEmpty());
+
+    must(platform::remove_file(home / "tasks/account"));
+    must(list.update({.local_id = "a", .name = "edited"}));
+    EXPECT_THAT(names(), ElementsAre("edited"));
+}
+
 TEST_F(SyncTest, TheLaterVersionWinsAndOnlyWhatDiffersIsPushed) {
     here({task_json("a", "stale"), task_json("b/1", "mine"), task_json("c", "tied"), task_json("d", "same")});
     // Compared as texts, the first two would come out the other way round.
