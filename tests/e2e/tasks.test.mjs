@@ -117,6 +117,26 @@ test("a failed sync leaves the page usable, and a damaged file is left alone", a
   await app.waitForText("Not lost", ".tw-tasks-input-name");
 });
 
+test("a sync whose pushes fail is a failed sync, and the time of the last sync stays", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await openTasks(app);
+  const { last_sync } = await app.invoke("tw_tasks_page");
+  assert.ok(last_sync);
+  await app.type(".tw-tasks-input-name", "Order oil\n");
+  await app.waitForText("Order oil", ".tw-tasks-row-name");
+
+  app.cloud.fail("PUT /v1/tasks/:id", 503);
+  await app.clickText("Sync now");
+  await app.acceptDialog();
+  await app.waitForText(/^1 of 1 tasks could not be pushed, the first with: .*status code 503/, ".tw-tasks-error");
+  assert.equal((await app.invoke("tw_tasks_page")).last_sync, last_sync);
+
+  app.cloud.recover();
+  assert.match(await syncNow(app), /^Nimbra sync complete:\s+Synced: pushed 1 \(0 errs\)/);
+  assert.notEqual((await app.invoke("tw_tasks_page")).last_sync, last_sync);
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
 test("a damaged owner file is shown on the page, and no task goes elsewhere until it is mended", async (t) => {
   const tasks = (sandbox) => join(sandbox.dataDir, "tasks");
   const app = await launch(t, {
