@@ -7,6 +7,9 @@ namespace {
 
 template <class T>
 using Object = std::unique_ptr<T, decltype([](T* object) { g_object_unref(object); })>;
+using Items = std::unique_ptr<GList, decltype([](GList* items) { g_list_free_full(items, g_object_unref); })>;
+/// Clears the secret as it goes.
+using Value = std::unique_ptr<SecretValue, decltype([](SecretValue* value) { secret_value_unref(value); })>;
 
 // Matched by attributes alone, so that the entries of other programs, such as the command-line client, are found.
 constexpr SecretSchema kSchema = {
@@ -59,17 +62,30 @@ Result<void> confirm_absent(const CredentialName& name) {
 class SecretServiceStore final : public CredentialStore {
 public:
     Result<std::optional<std::string>> read(const CredentialName& name) override {
+        // Not `secret_password_lookup_sync`, which in libsecret 0.20 never frees the D-Bus answer that brought the
+        // secret: a kilobyte for each read, holding the secret as it travelled.
         GError* error = nullptr;
-        gchar* found = secret_password_lookup_sync(
-            &kSchema, nullptr, &error, "service", name.service.c_str(), "username", name.user.c_str(), nullptr);
+        const Items found(secret_password_search_sync(&kSchema,
+                                                      SECRET_SEARCH_UNLOCK,
+                                                      nullptr,
+                                                      &error,
+                                                      "service",
+                                                      name.service.c_str(),
+                                                      "username",
+                                                      name.user.c_str(),
+                                                      nullptr));
         TW_CHECK(to_result(error));
-        if (found == nullptr) {
+        if (!found) {
             TW_CHECK(confirm_absent(name));
             return std::nullopt;
         }
-        std::string secret(found);
-        secret_password_free(found);
-        return secret;
+        auto* item = found.get()->data;
+        if (SECRET_IS_ITEM(item) && secret_item_get_locked(SECRET_ITEM(item)) != FALSE) return fail("the keyring is locked");
+        const Value value(secret_retrievable_retrieve_secret_sync(SECRET_RETRIEVABLE(item), nullptr, &error));
+        TW_CHECK(to_result(error));
+        const gchar* text = value ? secret_value_get_text(value.get()) : nullptr;
+        if (text == nullptr) return fail("the keyring's entry {} ({}) holds no text", name.service, name.user);
+        return std::string(text);
     }
 
     Result<void> write(const CredentialName& name, const std::string& secret) override {
