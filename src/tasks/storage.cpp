@@ -88,11 +88,14 @@ Result<std::optional<std::string>> read_owner(const Path& file) {
     TW_TRY(const auto text, read(file));
     if (!text) return std::nullopt;
     const auto key = trim(*text);
-    const auto is_key_digit = [](char digit) { return (digit >= '0' && digit <= '9') || (digit >= 'a' && digit <= 'f'); };
+    const auto is_key_digit = [](char digit) {
+        return (digit >= '0' && digit <= '9') || (digit >= 'a' && digit <= 'f');
+    };
     if (key.size() != kKeyLength || !std::ranges::all_of(key, is_key_digit)) {
-        return fail("{} is damaged: it should name the account that owns the tasks beside it. Remove it, and those "
-                    "tasks go to the next account that opens Tasks",
-                    to_text(file));
+        return fail(
+            "{} is damaged: it should name the account that owns the tasks beside it. Remove it, and those "
+            "tasks go to the next account that opens Tasks",
+            to_text(file));
     }
     return std::string(key);
 }

@@ -207,14 +207,15 @@ Result<std::string> sync_tasks(Guarded<Storage>& storage,
     TW_CHECK(pushes.completed);
     // What did arrive stays recorded, but the time of the last sync stays that of one that left nothing behind.
     if (pushes.errors > 0) {
-        return fail("{} of {} tasks could not be pushed, the first with: {}. Pushed {}, pulled {} (added {}, updated {})",
-                    pushes.errors,
-                    merge.to_push.size(),
-                    pushes.first_error,
-                    pushes.stored.size(),
-                    pulled.size(),
-                    merge.added,
-                    merge.updated);
+        return fail(
+            "{} of {} tasks could not be pushed, the first with: {}. Pushed {}, pulled {} (added {}, updated {})",
+            pushes.errors,
+            merge.to_push.size(),
+            pushes.first_error,
+            pushes.stored.size(),
+            pulled.size(),
+            merge.added,
+            merge.updated);
     }
 
     const auto finished = format_change_time(clock());

@@ -49,7 +49,8 @@ test("settings that could not be read are set aside at the sign-in, and the user
   const chatJson = (sandbox) => join(sandbox.configDir, "chat.json");
   const app = await launch(t, { prepare: (sandbox) => sandbox.write(chatJson(sandbox), "{broken") });
   await app.signIn();
-  const told = /chat\.json could not be read as settings, so it was written afresh\. What it held is kept in .*chat\.json\.bad\./;
+  const told =
+    /chat\.json could not be read as settings, so it was written afresh\. What it held is kept in .*chat\.json\.bad\./;
   await app.waitForText(told, ".tw-toast-warn");
   assert.equal(app.sandbox.read(`${chatJson(app.sandbox)}.bad`), "{broken");
   assert.ok(JSON.parse(app.sandbox.read(chatJson(app.sandbox))).models);

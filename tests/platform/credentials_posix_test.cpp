@@ -23,11 +23,11 @@ void run_inside_a_keyring(const std::string& test) {
     // The test measures what stays behind itself. GLib keeps a few bytes of each D-Bus object that libsecret makes,
     // which the leak sanitizer would report.
     const auto sanitizer = get_env("ASAN_OPTIONS").value_or("") + ":detect_leaks=0";
-    const auto ran = must(run(
-        {.program = "dbus-run-session",
-         .args = {"--", "sh", "-c", script, to_text(must(current_executable())), test},
-         .env = {{kInsideKeyring, "1"}, {"XDG_RUNTIME_DIR", to_text(runtime)}, {"ASAN_OPTIONS", sanitizer}}},
-        {.time_limit = std::chrono::minutes(2)}));
+    const auto ran =
+        must(run({.program = "dbus-run-session",
+                  .args = {"--", "sh", "-c", script, to_text(must(current_executable())), test},
+                  .env = {{kInsideKeyring, "1"}, {"XDG_RUNTIME_DIR", to_text(runtime)}, {"ASAN_OPTIONS", sanitizer}}},
+                 {.time_limit = std::chrono::minutes(2)}));
     EXPECT_EQ(ran.exit_code, 0) << ran.output.bytes << ran.errors.bytes;
     EXPECT_THAT(ran.output.bytes, testing::HasSubstr("[  PASSED  ] 1 test."));
 }

@@ -141,8 +141,9 @@ TEST_F(SyncTest, ChangesMadeDuringAPushSurviveThisSyncAndTheNext) {
     must(sync());
     in_cloud({a, b});
 
-    EXPECT_THAT(error_of(sync()),
-                AllOf(StartsWith("1 of 2 tasks could not be pushed"), EndsWith("Pushed 1, pulled 2 (added 0, updated 0)")));
+    EXPECT_THAT(
+        error_of(sync()),
+        AllOf(StartsWith("1 of 2 tasks could not be pushed"), EndsWith("Pushed 1, pulled 2 (added 0, updated 0)")));
     EXPECT_THAT(names(), ElementsAre("edited", "added"));
     EXPECT_THAT(cloud.requests("PUT /v1/tasks/a").back().body, HasSubstr("edited"));
 }
