@@ -30,6 +30,12 @@ std::string format_date(Instant instant);
 /// "2026-01-31T09:30:00", then `fraction_digits` (0 to 6) digits of the second, then `zone`.
 std::string format_rfc3339(Instant instant, int fraction_digits = 0, std::string_view zone = "Z");
 
+/// The first and the last moment of the four-digit years: what `format_rfc3339` writes outside them, `parse_rfc3339`
+/// cannot read.
+inline constexpr Instant kFirstRfc3339Time = std::chrono::sys_days(std::chrono::year(0) / 1 / 1);
+inline constexpr Instant kLastRfc3339Time =
+    std::chrono::sys_days(std::chrono::year(10'000) / 1 / 1) - std::chrono::microseconds(1);
+
 /// In the largest unit that fits, for logs: "30s", "1.503ms", "512.4µs".
 std::string format_duration(std::chrono::nanoseconds duration);
 

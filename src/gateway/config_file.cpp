@@ -11,11 +11,13 @@ Result<void> ConfigFile::Edit::save() {
     // with room to spare.
     const auto text = json::pretty(document_);
     if (text == original_) return {};
-    if (!was_object_ && !original_.empty()) {
-        const Path backup = owner_->backup_path();
-        TW_CHECK(context(platform::replace_file(backup, original_, Access::OwnerOnly), to_text(backup)));
-    }
-    return platform::replace_file(owner_->path(), text, Access::OwnerOnly);
+    const bool sets_aside = !was_object_ && !original_.empty();
+    const Path backup = owner_->backup_path();
+    if (sets_aside) TW_CHECK(context(platform::replace_file(backup, original_, Access::OwnerOnly), to_text(backup)));
+    TW_CHECK(platform::replace_file(owner_->path(), text, Access::OwnerOnly));
+    // Said only once the damaged content is no longer in its place, so that the user hears of it once.
+    if (sets_aside && owner_->on_set_aside_) owner_->on_set_aside_(owner_->path(), backup);
+    return {};
 }
 
 Path ConfigFile::backup_path() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -23,7 +24,7 @@ public:
         [[nodiscard]] bool was_object() const { return was_object_; }
 
         /// Replaces the file in one step, unless it holds the same text already. Content that was not a JSON object is
-        /// first kept in `backup_path`.
+        /// first kept in `backup_path`, and then told to the handler of `on_set_aside`.
         Result<void> save();
 
     private:
@@ -49,9 +50,14 @@ public:
     /// Fails when the file exists but cannot be read.
     Result<Edit> edit();
 
+    using SetAsideHandler = std::function<void(const Path& file, const Path& backup)>;
+    /// Set before the first edit. Told of each time that content which was no settings was moved to `backup_path`.
+    void on_set_aside(SetAsideHandler handler) { on_set_aside_ = std::move(handler); }
+
 private:
     Path file_;
     std::mutex mutex_;
+    SetAsideHandler on_set_aside_;
 };
 
 }  // namespace tw::gateway

@@ -11,8 +11,11 @@ namespace {
 
 using platform::print_error;
 
-/// Gives `take` each module of `folder` in listing order, and logs the invalid ones where they come.
-Result<void> scan(const Path& folder, std::string_view log_prefix, FunctionRef<void(ModuleEntry)> take) {
+/// Gives `take` each module of `folder` in listing order, and `skip` the invalid ones, which it logs where they come.
+Result<void> scan(const Path& folder,
+                  std::string_view log_prefix,
+                  FunctionRef<void(ModuleEntry)> take,
+                  FunctionRef<void(const Path&, const Error&)> skip) {
     TW_TRY(const auto paths, platform::list_folder(folder));
     for (const auto& path : paths) {
         if (!platform::is_folder(path) || is_work_folder(to_text(path.filename()))) continue;
@@ -20,6 +23,7 @@ Result<void> scan(const Path& folder, std::string_view log_prefix, FunctionRef<v
             take({path, std::move(*manifest)});
         } else {
             print_error("[modules] {}skipping invalid module at {}: {}", log_prefix, display(path), manifest.error());
+            skip(path, manifest.error());
         }
     }
     return {};
@@ -48,11 +52,32 @@ InstalledModuleInfo info_of(const ModuleEntry& entry) {
 
 void ModuleRegistry::insert(ModuleEntry entry) {
     const auto id = entry.manifest.id;
+    {
+        const auto damaged = damaged_.lock();
+        const auto here = damaged->find(display(entry.install_dir.filename()));
+        if (here != damaged->end() && here->second.install_dir == display(entry.install_dir)) damaged->erase(here);
+    }
     entries_.lock()->insert_or_assign(id, std::move(entry));
 }
 
 void ModuleRegistry::remove(const std::string& id) {
+    damaged_.lock()->erase(id);
     entries_.lock()->erase(id);
+}
+
+void ModuleRegistry::note_damaged(DamagedModule damaged) {
+    auto id = damaged.id;
+    damaged_.lock()->insert_or_assign(std::move(id), std::move(damaged));
+}
+
+std::vector<DamagedModule> ModuleRegistry::damaged() const {
+    const auto damaged = damaged_.lock();
+    std::vector<DamagedModule> listed;
+    listed.reserve(damaged->size());
+    for (const auto& [id, module] : *damaged) {
+        listed.push_back(module);
+    }
+    return listed;
 }
 
 std::optional<ModuleEntry> ModuleRegistry::get(const std::string& id) const {
@@ -82,17 +107,23 @@ std::vector<InstalledModuleInfo> ModuleRegistry::list() const {
 }
 
 void open_module_registry(ModuleRegistry& registry, const Path& folder) {
-    const auto scanned = scan(folder, "", [&](ModuleEntry entry) {
+    const auto take = [&](ModuleEntry entry) {
         print_error("[modules] discovered: {}", describe(entry));
         registry.insert(std::move(entry));
-    });
+    };
+    const auto skip = [&](const Path& path, const Error& error) {
+        registry.note_damaged({display(path.filename()), display(path), error.text});
+    };
+    const auto scanned = scan(folder, "", take, skip);
     if (!scanned) print_error("[modules] no modules dir at {} ({})", display(folder), scanned.error());
 }
 
 void discover_bundled_modules(ModuleRegistry& registry, const Path& folder) {
     std::size_t added = 0;
     std::size_t kept = 0;
-    const auto scanned = scan(folder, "bundled: ", [&](ModuleEntry entry) {
+    // A shipped module is mended only by mending the installation, which no page can offer.
+    const auto skip = [](const Path& /*path*/, const Error& /*error*/) {};
+    const auto take = [&](ModuleEntry entry) {
         if (registry.get(entry.manifest.id)) {
             print_error("[modules] bundled: id={} already user-installed — keeping user copy", entry.manifest.id);
             ++kept;
@@ -101,7 +132,8 @@ void discover_bundled_modules(ModuleRegistry& registry, const Path& folder) {
         print_error("[modules] bundled discovered: {}", describe(entry));
         registry.insert(std::move(entry));
         ++added;
-    });
+    };
+    const auto scanned = scan(folder, "bundled: ", take, skip);
     if (!scanned) {
         print_error("[modules] no bundled modules dir at {} ({})", display(folder), scanned.error());
         return;

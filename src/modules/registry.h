@@ -49,12 +49,30 @@ struct InstalledModuleInfo {
                                                json::field("publisher_icon", &Info::publisher_icon));
 };
 
-/// The modules that can be called, by id. For any thread.
+/// A folder of the user's modules whose manifest could not be read. It is named for the id it was installed under.
+struct DamagedModule {
+    std::string id;
+    std::string install_dir;
+    std::string error;
+
+    static constexpr auto kJson = json::record("DamagedModule",
+                                               json::field("id", &DamagedModule::id),
+                                               json::field("install_dir", &DamagedModule::install_dir),
+                                               json::field("error", &DamagedModule::error));
+};
+
+/// The modules that can be called, by id, and the damaged ones, which cannot. For any thread.
 class ModuleRegistry {
 public:
-    /// Replaces a module of the same id.
+    /// Replaces a module of the same id, and a damaged one in the same folder.
     void insert(ModuleEntry entry);
+    /// Also a damaged module of this id.
     void remove(const std::string& id);
+
+    /// Until a module is installed in its place, or removed.
+    void note_damaged(DamagedModule damaged);
+    /// In the order of their ids.
+    [[nodiscard]] std::vector<DamagedModule> damaged() const;
 
     [[nodiscard]] std::optional<ModuleEntry> get(const std::string& id) const;
 
@@ -67,9 +85,11 @@ public:
 
 private:
     Guarded<std::map<std::string, ModuleEntry>> entries_;
+    Guarded<std::map<std::string, DamagedModule>> damaged_;
 };
 
-/// Registers the modules in the user's `folder`, but not what installs leave beside them. Invalid ones are logged.
+/// Registers the modules in the user's `folder`, but not what installs leave beside them. Invalid ones are logged, and
+/// noted as damaged, so that the user can install them again or remove them.
 void open_module_registry(ModuleRegistry& registry, const Path& folder);
 
 /// Registers the shipped modules in `folder` whose ids are not yet taken.

@@ -91,7 +91,10 @@ PairingResult<DesktopRegistration> PairingCommands::register_as(const Uuid& unle
                                                                 const std::string& fingerprint) {
     const auto id = instance_id().value_or(unless_registered.text());
     TW_TRY(const auto drop_folder, registry_.put_desktop(id, default_device_name(), public_key, fingerprint));
-    remember({id, drop_folder});
+    // The registration itself has succeeded, and the next one gives the drop folder again.
+    if (const auto saved = remember({id, drop_folder}); !saved) {
+        platform::print_error("[tidewell] could not remember the drop folder: {}", saved.error());
+    }
     return DesktopRegistration{id, public_key, fingerprint, all_capabilities(), drop_folder};
 }
 
@@ -117,7 +120,9 @@ PairingResult<void> PairingCommands::unregister_desktop() {
 PairingResult<std::string> PairingCommands::set_drop_folder(std::string_view folder) {
     TW_TRY(const auto id, require_instance_id());
     TW_TRY(auto answered, registry_.put_drop_folder(id, trim(folder)));
-    remember({id, answered});
+    // Unsaved, the change would be forgotten at the next start: the registry has it, but this desktop would not.
+    const auto note = fmt::format("the registry has the drop folder {}, but it could not be saved here", answered);
+    TW_CHECK(classify(Kind::Storage, context(remember({id, answered}), note)));
     return answered;
 }
 
@@ -188,13 +193,10 @@ PairingResult<std::string> PairingCommands::require_instance_id() const {
     return failure(Kind::NotRegistered, "desktop is not registered yet (call tw_register_desktop first)");
 }
 
-void PairingCommands::remember(const Registration& registration) {
+Result<void> PairingCommands::remember(const Registration& registration) {
     registration_.exchange(registration);
-    if (!files_ || !files_->drop_folder) return;
-    // The registry has made the change, so the operation itself has succeeded.
-    if (const auto saved = platform::replace_file(*files_->drop_folder, json::pretty(registration)); !saved) {
-        platform::print_error("[tidewell] could not remember the drop folder: {}", saved.error());
-    }
+    if (!files_ || !files_->drop_folder) return {};
+    return platform::replace_file(*files_->drop_folder, json::pretty(registration));
 }
 
 std::string PairingCommands::remembered_drop_folder(std::string_view id) const {

@@ -58,7 +58,8 @@ public:
     [[nodiscard]] PairingResult<std::vector<PairedDevice>> list_paired_devices() const;
     PairingResult<void> revoke_device(const Uuid& device_id);
 
-    /// Returns the folder as the registry answered it. An empty one turns the phones' file access off.
+    /// Returns the folder as the registry answered it. An empty one turns the phones' file access off. Fails also when
+    /// the registry made the change but this desktop could not save it.
     PairingResult<std::string> set_drop_folder(std::string_view folder);
 
     /// Counts no devices when the registry cannot be asked.
@@ -82,7 +83,8 @@ private:
     PairingResult<DesktopRegistration> register_as(const Uuid& unless_registered,
                                                    const std::string& public_key,
                                                    const std::string& fingerprint);
-    void remember(const Registration& registration);
+    /// Fails when the drop folder could not be saved for the next start; this run knows it either way.
+    Result<void> remember(const Registration& registration);
     [[nodiscard]] std::string remembered_drop_folder(std::string_view id) const;
 
     const PairingResult<PairingFiles> files_;

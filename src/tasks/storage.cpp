@@ -1,5 +1,7 @@
 #include "tasks/storage.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 #include "cloud/account.h"
 #include "crypto/hash.h"
@@ -73,10 +75,29 @@ Result<Record> load(const Path& file) {
     return context(json::parse<Record>(*text), "decoding " + to_text(file.filename()));
 }
 
+constexpr std::size_t kKeyLength = 32;
+
 /// A name for the account's folder, whatever the characters of its id.
 std::string account_key(std::string_view token) {
     const auto id = cloud::user_id_from_jwt(token);
-    return id.empty() ? "" : crypto::sha256_hex(id).substr(0, 32);
+    return id.empty() ? "" : crypto::sha256_hex(id).substr(0, kKeyLength);
+}
+
+/// The key in the owner file. One that is not a key is an error: taken for another account's, it would hide the list.
+Result<std::optional<std::string>> read_owner(const Path& file) {
+    TW_TRY(const auto text, read(file));
+    if (!text) return std::nullopt;
+    const auto key = trim(*text);
+    const auto is_key_digit = [](char digit) {
+        return (digit >= '0' && digit <= '9') || (digit >= 'a' && digit <= 'f');
+    };
+    if (key.size() != kKeyLength || !std::ranges::all_of(key, is_key_digit)) {
+        return fail(
+            "{} is damaged: it should name the account that owns the tasks beside it. Remove it, and those "
+            "tasks go to the next account that opens Tasks",
+            to_text(file));
+    }
+    return std::string(key);
 }
 
 }  // namespace
@@ -84,7 +105,7 @@ std::string account_key(std::string_view token) {
 Result<void> Storage::select_account_of(std::string_view token) {
     auto key = account_key(token);
     const auto owner_file = root_ / kOwnerFile;
-    TW_TRY(auto owner, read(owner_file));
+    TW_TRY(auto owner, read_owner(owner_file));
     if (!key.empty() && !owner) {
         TW_CHECK(write(owner_file, key));
         owner = key;

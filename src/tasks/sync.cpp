@@ -63,6 +63,7 @@ struct Merge {
 struct Pushes {
     TasksById stored;  ///< What was sent, with the time that the cloud gave it.
     std::size_t errors = 0;
+    std::string first_error;
     Result<void> completed;
 };
 
@@ -165,7 +166,7 @@ Pushes push(const std::vector<Task>& tasks, const cloud::Client& client, const s
             if (answer->updated_at) task.updated_at = answer->updated_at;
             pushes.stored[*task.local_id] = task;
         } else {
-            ++pushes.errors;
+            if (pushes.errors++ == 0) pushes.first_error = answer.error().text;
             platform::print_error("[tasks::sync] push failed for {}: {}", *task.local_id, answer.error());
         }
     }
@@ -204,6 +205,18 @@ Result<std::string> sync_tasks(Guarded<Storage>& storage,
     const auto pushes = push(merge.to_push, client, stop);
     TW_CHECK(record_pushes(*storage.lock(), pushes.stored, clock()));
     TW_CHECK(pushes.completed);
+    // What did arrive stays recorded, but the time of the last sync stays that of one that left nothing behind.
+    if (pushes.errors > 0) {
+        return fail(
+            "{} of {} tasks could not be pushed, the first with: {}. Pushed {}, pulled {} (added {}, updated {})",
+            pushes.errors,
+            merge.to_push.size(),
+            pushes.first_error,
+            pushes.stored.size(),
+            pulled.size(),
+            merge.added,
+            merge.updated);
+    }
 
     const auto finished = format_change_time(clock());
     TW_CHECK(storage.lock()->save_sync_state({finished}));

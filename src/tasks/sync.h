@@ -11,7 +11,8 @@ namespace tw::tasks {
 
 /// Pulls the cloud's whole list and merges it: of two versions the later one wins, and on a tie the cloud's. Then
 /// pushes each task that the cloud lacks or holds differently. Changes made here in the meantime are kept for the next
-/// sync. A push that fails is only counted, unless the token was refused. Returns a summary for the user.
+/// sync. A push that fails does not stop the others, unless the token was refused, but fails the sync, which then
+/// leaves the time of the last sync as it was. Returns a summary for the user.
 Result<std::string> sync_tasks(Guarded<Storage>& storage,
                                const cloud::Client& client,
                                const Clock& clock,

@@ -2,6 +2,7 @@
 
 #include <fmt/chrono.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "base/text.h"
@@ -20,7 +21,9 @@ bool same_content(const Task& a, const Task& b) {
     return content(a) == content(b);
 }
 
-std::string format_change_time(Instant instant) {
+std::string format_change_time(Instant unclamped) {
+    // A time that could not be read back would count as earlier than any other, and so lose the change it dates.
+    const auto instant = std::clamp(unclamped, kFirstRfc3339Time, kLastRfc3339Time);
     int digits = 6;
     if (instant == std::chrono::floor<std::chrono::milliseconds>(instant)) digits = 3;
     if (instant == std::chrono::floor<std::chrono::seconds>(instant)) digits = 0;

@@ -41,14 +41,16 @@ Priority parse_priority(std::string_view text);
 /// Whether the two read the same to the user.
 bool same_content(const Task& a, const Task& b);
 
-/// "2026-01-31T09:30:00.250+00:00", with as few of 0, 3 or 6 fraction digits as show it exactly.
+/// "2026-01-31T09:30:00.250+00:00", with as few of 0, 3 or 6 fraction digits as show it exactly. A time outside the
+/// four-digit years is taken as the nearest one within them, so that what is written can always be read back.
 std::string format_change_time(Instant instant);
 
 /// A time without a zone is in UTC. One that is absent or unreadable is empty, which is earlier than any other.
 std::optional<Instant> parse_change_time(const std::optional<std::string>& text);
 
 /// The time for a change made at `now` to the version of time `previous`. That version may bear the cloud's clock, and
-/// the change has to count as later also when this machine's clock is behind.
+/// the change has to count as later also when this machine's clock is behind, except after the last moment that can
+/// be written: a change to a version of that time gets the same time, and the cloud's copy wins the tie.
 std::string change_time_after(const std::optional<std::string>& previous, Instant now);
 
 /// The user's calendar date at `instant`.

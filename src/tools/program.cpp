@@ -88,8 +88,10 @@ int run_program(const std::vector<std::string>& args) {
     }
     const auto reply = dispatch(args);
     if (reply) {
-        platform::write_stdout(*reply);
-        return 0;
+        // A caller that finds no answer must not take the exit for a success.
+        if (platform::write_stdout(*reply)) return 0;
+        platform::print_error("[tidewell-tools] could not write the answer to standard output");
+        return 1;
     }
     // Not through `print_error`, which would copy what may be megabytes of a command's output.
     platform::write_stderr(reply.error().text);

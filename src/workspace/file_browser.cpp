@@ -87,7 +87,9 @@ Result<std::string_view> image_mime(const Path& file) {
 
 std::vector<std::string> list_allowed_roots() {
     std::vector<std::string> roots;
-    std::ranges::transform(tools::allowed_roots(), std::back_inserter(roots), to_text);
+    for (const auto& root : tools::allowed_roots()) {
+        if (platform::path_exists(root)) roots.push_back(to_text(root));
+    }
     return roots;
 }
 

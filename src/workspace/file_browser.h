@@ -71,6 +71,7 @@ struct ImageReadResult {
                                                json::field("data_base64", &ImageReadResult::data_base64));
 };
 
+/// The allowed roots that exist. A user need not have every standard folder, and one that is missing is no error.
 std::vector<std::string> list_allowed_roots();
 
 /// Folders first, then by name without regard to case: the `limit` entries from `offset` on, or all. Only those are

@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { launch } from "./support/app.mjs";
@@ -50,11 +50,32 @@ test("files are browsed, previewed, opened and handed to the chat", async (t) =>
   await choose("todo.txt");
   assert.equal(await app.text(".ln-text"), "<first>\nsecond");
 
-  await app.clickText("Desktop", "#files-roots");
-  await app.waitForText(/^Error: cannot read .*Desktop/, STATUS);
   await app.clickText("Documents", "#files-roots");
   await app.click(".entry-up button");
   await app.waitForText("is outside the allowed paths", STATUS);
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
+test("only the standard folders that exist are offered, and none is an error", async (t) => {
+  const app = await launch(t, { signedIn: true, prepare: (sandbox) => sandbox.write("Downloads/setup.sh", "") });
+  await app.open("files");
+  assert.deepEqual(await app.waitFor(".entry-name"), ["..", "setup.sh"]);
+  assert.deepEqual(await app.texts(".root-chip"), [join(app.sandbox.home, "Downloads")]);
+  assert.equal(await app.text(STATUS), "");
+  await app.screenshot("files-only-downloads");
+
+  rmSync(join(app.sandbox.home, "Downloads"), { recursive: true });
+  app.sandbox.write("Desktop/notes.txt", "");
+  await app.open("dashboard");
+  await app.open("files");
+  assert.deepEqual(await app.waitFor(".entry-name"), ["..", "notes.txt"]);
+  assert.deepEqual(await app.texts(".root-chip"), [join(app.sandbox.home, "Desktop")]);
+
+  rmSync(join(app.sandbox.home, "Desktop"), { recursive: true });
+  await app.open("dashboard");
+  await app.open("files");
+  await app.waitForText(/^There is nothing to browse yet/, STATUS);
+  assert.equal(await app.evaluate(() => document.querySelector("#files-status").dataset.kind), "info");
   assert.deepEqual(app.consoleErrors(), []);
 });
 

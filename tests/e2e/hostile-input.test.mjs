@@ -58,7 +58,8 @@ test("while the cloud stalls each page says that it waits, and the window goes o
     const release = app.cloud.stall("*");
     await app.open(page);
     await app.waitForText(waiting, "#root");
-    assert.ok((await app.invoke("tw_ui_list_allowed_roots")).length > 0);
+    // A command that the cloud has no part in still answers.
+    assert.ok(Array.isArray(await app.invoke("tw_ui_list_allowed_roots")));
     await app.press("Control+k");
     await app.waitUntil(() => document.activeElement.closest("[role=dialog]") !== null);
     await app.press("Escape");

@@ -1,4 +1,5 @@
 import assert from "node:assert/strict";
+import { join } from "node:path";
 import { test } from "node:test";
 import { DEMO, launch } from "./support/app.mjs";
 
@@ -42,4 +43,22 @@ test("the sign-up page opens in the browser, or its address is given", async (t)
   app.sandbox.write("../bin/xdg-open", "#!/no/such/interpreter\n", { mode: 0o755 });
   await app.click("#register-btn");
   await app.waitForText("Please visit velmora.example/signup to create an account.", "#login-error");
+});
+
+test("settings that could not be read are set aside at the sign-in, and the user is told so once", async (t) => {
+  const chatJson = (sandbox) => join(sandbox.configDir, "chat.json");
+  const app = await launch(t, { prepare: (sandbox) => sandbox.write(chatJson(sandbox), "{broken") });
+  await app.signIn();
+  const told =
+    /chat\.json could not be read as settings, so it was written afresh\. What it held is kept in .*chat\.json\.bad\./;
+  await app.waitForText(told, ".tw-toast-warn");
+  assert.equal(app.sandbox.read(`${chatJson(app.sandbox)}.bad`), "{broken");
+  assert.ok(JSON.parse(app.sandbox.read(chatJson(app.sandbox))).models);
+
+  await app.click(".tw-toast-warn .tw-toast-dismiss");
+  await app.waitGone(".tw-toast-warn");
+  await app.invoke("nimbra_login", { email: DEMO.email, password: DEMO.password, remember: false });
+  await app.restart();
+  assert.deepEqual(await app.texts(".tw-toast-warn"), []);
+  assert.deepEqual(app.consoleErrors(), []);
 });

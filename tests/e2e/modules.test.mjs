@@ -154,6 +154,34 @@ test("the voice module is installed from its page, and dictates into the chat", 
   await app.waitForText("This is the voice stand-in speaking.", "#chat-input");
 });
 
+test("a module whose installer.json is damaged is shown as such, and is installed again or removed", async (t) => {
+  const modules = (sandbox) => join(sandbox.dataDir, "modules");
+  const app = await launch(t, {
+    signedIn: true,
+    prepare: (sandbox) => {
+      sandbox.write(join(modules(sandbox), "voice", "installer.json"), "{");
+      sandbox.write(join(modules(sandbox), "odd", "bin", "tool"), "");
+    },
+  });
+  const damaged = (id) => `.modules-damaged [data-module-id="${id}"]`;
+  await app.open("modules");
+  await app.waitForText("Voice for Tidewell", damaged("voice"));
+  await app.waitForText("module manifest invalid", damaged("odd"));
+  assert.match(await app.text(`${damaged("voice")} .modules-card-dir`), /modules\/voice$/);
+  assert.deepEqual(await app.texts(`${damaged("odd")} button`), ["Remove"]);
+
+  await app.clickText("Install again", damaged("voice"));
+  await app.waitGone(damaged("voice"));
+  await app.waitForText("whisper model missing", `${card("voice")} .modules-pill-warn`);
+  assert.equal(JSON.parse(app.sandbox.read(join(modules(app.sandbox), "voice", "installer.json"))).id, "voice");
+
+  await app.clickText("Remove", damaged("odd"));
+  assert.match(await app.acceptDialog(), /^Remove the damaged module "odd"\?/);
+  await app.waitGone(".modules-damaged");
+  assert.ok(!readdirSync(modules(app.sandbox)).includes("odd"));
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
 test("a local module is installed, upgraded and removed, and survives being killed during an upgrade", async (t) => {
   const app = await launch(t, { signedIn: true });
   const echo = () => app.invoke("tw_module_call", { command: "tw_tides_echo", params: { at: "é" } });

@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { statSync } from "node:fs";
+import { existsSync, rmSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { FREE, launch } from "./support/app.mjs";
@@ -115,6 +115,53 @@ test("a failed sync leaves the page usable, and a damaged file is left alone", a
   app.sandbox.write(file, "[]");
   await app.clickText("Refresh");
   await app.waitForText("Not lost", ".tw-tasks-input-name");
+});
+
+test("a sync whose pushes fail is a failed sync, and the time of the last sync stays", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await openTasks(app);
+  const { last_sync } = await app.invoke("tw_tasks_page");
+  assert.ok(last_sync);
+  await app.type(".tw-tasks-input-name", "Order oil\n");
+  await app.waitForText("Order oil", ".tw-tasks-row-name");
+
+  app.cloud.fail("PUT /v1/tasks/:id", 503);
+  await app.clickText("Sync now");
+  await app.acceptDialog();
+  await app.waitForText(/^1 of 1 tasks could not be pushed, the first with: .*status code 503/, ".tw-tasks-error");
+  assert.equal((await app.invoke("tw_tasks_page")).last_sync, last_sync);
+
+  app.cloud.recover();
+  assert.match(await syncNow(app), /^Nimbra sync complete:\s+Synced: pushed 1 \(0 errs\)/);
+  assert.notEqual((await app.invoke("tw_tasks_page")).last_sync, last_sync);
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
+test("a damaged owner file is shown on the page, and no task goes elsewhere until it is mended", async (t) => {
+  const tasks = (sandbox) => join(sandbox.dataDir, "tasks");
+  const app = await launch(t, {
+    signedIn: true,
+    prepare: (sandbox) => {
+      sandbox.write(join(tasks(sandbox), "tasks.json"), '[{"local_id":"a","name":"Kept","date":"2026-03-05"}]');
+      sandbox.write(join(tasks(sandbox), "account"), "zzz");
+    },
+  });
+  await app.open("tasks");
+  await app.waitForText(/account is damaged.*Remove it/, ".tw-tasks-error");
+  for (const [command, args] of [
+    ["tw_task_add", { args: { name: "Lost" } }],
+    ["tw_task_done", { localId: "a", completed: true }],
+  ]) {
+    await assert.rejects(app.invoke(command, args), ({ value }) => value.code === "load_failed");
+  }
+  assert.equal(app.sandbox.read(join(tasks(app.sandbox), "account")), "zzz");
+  assert.ok(!existsSync(join(tasks(app.sandbox), "accounts")));
+
+  rmSync(join(tasks(app.sandbox), "account"));
+  await app.clickText("Refresh");
+  await app.waitForText("Kept", ".tw-tasks-row-name");
+  assert.match(app.sandbox.read(join(tasks(app.sandbox), "account")), /^[0-9a-f]{32}$/);
+  assert.deepEqual(app.consoleErrors(), []);
 });
 
 test("a free user is offered the upgrade, and keeps the calendar", async (t) => {

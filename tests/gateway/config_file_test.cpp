@@ -22,14 +22,22 @@ TEST_F(ConfigFileTest, ConcurrentEditsLoseNothing) {
     EXPECT_EQ(config.read().size(), 16U);
 }
 
-TEST_F(ConfigFileTest, KeepsACopyOfWhatIsNotAnObject) {
+TEST_F(ConfigFileTest, KeepsACopyOfWhatIsNotAnObjectAndSaysSoOnce) {
+    std::vector<std::string> told;
+    config.on_set_aside([&](const Path& file, const Path& backup) {
+        told.push_back(to_text(file.filename()) + " " + to_text(backup.filename()));
+    });
     const std::pair<std::string, bool> cases[] = {{"", false}, {"{}", false}, {"[1]", true}, {"{\"a\": \xFF", true}};
     for (const auto& [content, is_kept] : cases) {
+        told.clear();
         store(content);
+        must(must(config.edit()).save());
         must(must(config.edit()).save());
         EXPECT_EQ(stored(), "{}");
         EXPECT_EQ(must(platform::read_if_present(beside("chat.json.bad"))),
                   is_kept ? std::optional(content) : std::nullopt);
+        EXPECT_EQ(told, is_kept ? std::vector<std::string>{"chat.json chat.json.bad"} : std::vector<std::string>{});
+        must(platform::remove_file(beside("chat.json.bad")));
     }
 }
 
@@ -50,10 +58,13 @@ TEST_F(ConfigFileTest, ReplacesTheFileOnlyWhenItsTextChanges) {
 }
 
 TEST_F(ConfigFileTest, LeavesADamagedFileThatCannotBeCopied) {
+    bool told = false;
+    config.on_set_aside([&](const Path& /*file*/, const Path& /*backup*/) { told = true; });
     store("{broken");
     must(platform::create_folders(config.backup_path()));
     EXPECT_FALSE(must(config.edit()).save());
     EXPECT_EQ(stored(), "{broken");
+    EXPECT_FALSE(told);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "modules/checksums.h"
 #include "modules/fixture.h"
 #include "modules/local_modules.h"
+#include "modules/paths.h"
 #include "modules/swap.h"
 #include "platform/system.h"
 #include "support/fake_server.h"
@@ -166,6 +167,32 @@ TEST_F(InstallerTest, TheUsersCopyOfAModuleHidesTheShippedOne) {
     home.write("resources/modules/weather/installer.json", manifest_text("2"));
     home.write("resources/modules/tides/installer.json", manifest_text("3", "tides"));
     EXPECT_THAT(after_restart(home.path()), ElementsAre("tides 3", "weather 1"));
+}
+
+TEST_F(InstallerTest, ADamagedModuleIsListedUntilItIsInstalledAgainOrRemoved) {
+    home.write("modules/weather/installer.json", "{");
+    home.write("modules/tides/bin/tool", "");
+    home.write("resources/modules/broken/installer.json", "{");
+    home.write("resources/modules/weather/installer.json", manifest_text("2"));
+    LocalModules(registry, home.path(), {}, {}).discover(home / "resources");
+    const auto damaged = [&] {
+        std::vector<std::string> found;
+        for (const auto& module : registry.damaged()) {
+            found.push_back(fmt::format("{} {} {}", module.id, module.install_dir, module.error));
+        }
+        return found;
+    };
+    // The shipped copy serves meanwhile; a damaged one that ships with the program is no matter for the user.
+    EXPECT_EQ(installed_version(), "2");
+    EXPECT_THAT(damaged(),
+                ElementsAre(StartsWith("tides " + display(modules / "tides") + " module manifest invalid: "),
+                            StartsWith("weather " + display(modules / "weather") + " module manifest invalid: ")));
+
+    must(installer.install_module_from_dir(source(manifest_text("3"))));
+    EXPECT_THAT(damaged(), ElementsAre(StartsWith("tides ")));
+    must(installer.uninstall_module("tides"));
+    EXPECT_THAT(damaged(), ElementsAre());
+    EXPECT_FALSE(platform::path_exists(modules / "tides"));
 }
 
 TEST_F(InstallerTest, ModulesAreReportedInTheOrderOfTheirFolder) {

@@ -79,6 +79,13 @@ TEST_F(Commands, RememberTheDropFolderAcrossARestart) {
     PairingCommands restarted(files, cloud::signed_in_client);
     EXPECT_EQ(must(restarted.restore_pairing_identity()), id);
     EXPECT_EQ(restarted.pairing_status().drop_folder, "/new");
+
+    // A folder in the place of the file.
+    must(platform::remove_file(*files.drop_folder));
+    must(platform::create_folders(*files.drop_folder / "x"));
+    EXPECT_THAT(error_of(restarted.set_drop_folder("/newer")),
+                StartsWith("session storage error: the registry has the drop folder /newer, but it could not be saved "
+                           "here: "));
 }
 
 TEST_F(Commands, UnregisterForGoodEvenWhenTheRegistryHasForgottenTheDesktop) {

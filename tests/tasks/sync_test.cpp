@@ -70,6 +70,29 @@ TEST_F(SyncTest, EachAccountSyncsOnlyItsOwnListAndFindsItAgain) {
     EXPECT_THAT(names(), ElementsAre("bob's"));
 }
 
+TEST_F(SyncTest, ADamagedOwnerFileIsAnErrorAndNothingIsWrittenUntilItIsMended) {
+    here({task_json("a", "alice's")});
+    platform::set_env("NIMBRA_API_KEY", token_of("alice"));
+    for (const auto* damage : {"", "zzz", "\n", "0123456789abcdef"}) {
+        home.write("tasks/account", damage);
+        const auto damaged = AllOf(HasSubstr("account is damaged"), HasSubstr("Remove it"));
+        EXPECT_THAT(error_of(list.page(cloud::Tier::Pro)), damaged) << damage;
+        EXPECT_EQ(list.page(cloud::Tier::Pro).error().code, "load_failed");
+        EXPECT_EQ(list.add({.name = "new"}).error().code, "load_failed");
+        EXPECT_EQ(list.update({.local_id = "a", .name = "edited"}).error().code, "load_failed");
+        EXPECT_EQ(list.remove("a").error().code, "load_failed");
+        EXPECT_THAT(error_of(sync()), damaged);
+        EXPECT_EQ(file("account"), damage);
+    }
+    EXPECT_FALSE(platform::path_exists(home / "tasks/accounts"));
+    EXPECT_THAT(file("tasks.json"), HasSubstr("alice's"));
+    EXPECT_THAT(cloud.requests(), IsEmpty());
+
+    must(platform::remove_file(home / "tasks/account"));
+    must(list.update({.local_id = "a", .name = "edited"}));
+    EXPECT_THAT(names(), ElementsAre("edited"));
+}
+
 TEST_F(SyncTest, TheLaterVersionWinsAndOnlyWhatDiffersIsPushed) {
     here({task_json("a", "stale"), task_json("b/1", "mine"), task_json("c", "tied"), task_json("d", "same")});
     // Compared as texts, the first two would come out the other way round.
@@ -118,14 +141,16 @@ TEST_F(SyncTest, ChangesMadeDuringAPushSurviveThisSyncAndTheNext) {
     must(sync());
     in_cloud({a, b});
 
-    EXPECT_THAT(must(sync()), StartsWith("Synced: pushed 1 (1 errs), pulled 2 (added 0, updated 0)"));
+    EXPECT_THAT(
+        error_of(sync()),
+        AllOf(StartsWith("1 of 2 tasks could not be pushed"), EndsWith("Pushed 1, pulled 2 (added 0, updated 0)")));
     EXPECT_THAT(names(), ElementsAre("edited", "added"));
     EXPECT_THAT(cloud.requests("PUT /v1/tasks/a").back().body, HasSubstr("edited"));
 }
 
 TEST_F(SyncTest, ATaskWithoutAnIdGetsOneThatItKeeps) {
     here({R"({"name":"a","priority":"low","completed":false,"date":"2026-03-05"})"});
-    must(sync());
+    EXPECT_THAT(error_of(sync()), StartsWith("1 of 1 tasks could not be pushed"));
     EXPECT_THAT(cloud.requests("PUT /v1/tasks/" + stored().at(0).local_id.value()), SizeIs(1));
 }
 
@@ -144,6 +169,29 @@ TEST_F(SyncTest, AFailureLeavesTheListAndTheTimeOfTheLastSync) {
     home.write("tasks/tasks.json", "damaged");
     EXPECT_THAT(error_of(sync()), StartsWith("Failed to parse"));
     EXPECT_EQ(file("tasks.json"), "damaged");
+}
+
+TEST_F(SyncTest, APushThatFailsFailsTheSyncAndWhatDidArriveStaysRecorded) {
+    const auto last_sync = [&] { return must(list.page(cloud::Tier::Pro)).last_sync; };
+    here({task_json("a", "first"), task_json("b", "second")});
+    cloud.on("PUT /v1/tasks/a", 500, "");
+    cloud.on("PUT /v1/tasks/b", 200, "<html>");
+    const auto all_failed = sync();
+    EXPECT_EQ(all_failed.error().code, "sync_failed");
+    EXPECT_THAT(all_failed.error().text,
+                AllOf(StartsWith("2 of 2 tasks could not be pushed, the first with: "),
+                      HasSubstr("/v1/tasks/a: status code 500"),
+                      EndsWith("Pushed 0, pulled 0 (added 0, updated 0)")));
+    EXPECT_EQ(last_sync(), std::nullopt);
+
+    cloud.on("PUT /v1/tasks/b", 200, task_json("b", "second", "2026-03-05T12:00:07Z"));
+    EXPECT_THAT(error_of(sync()), StartsWith("1 of 2 tasks could not be pushed"));
+    EXPECT_EQ(last_sync(), std::nullopt);
+    EXPECT_EQ(stored().at(1).updated_at, "2026-03-05T12:00:07Z");
+
+    cloud.on("PUT /v1/tasks/a", 200, task_json("a", "first"));
+    EXPECT_THAT(must(sync()), StartsWith("Synced: pushed 2 (0 errs)"));
+    EXPECT_EQ(last_sync(), "2026-03-05T12:00:00.250+00:00");
 }
 
 TEST_F(SyncTest, TheCloudsTasksNeedEveryFieldButTheirTimesAndSource) {

@@ -99,6 +99,27 @@ TEST_F(TaskListTest, ChangesMadeAtTheSameTimeAreAllKept) {
     EXPECT_THAT(names(), AllOf(SizeIs(8), Each("b")));
 }
 
+TEST_F(TaskListTest, EveryTimeWrittenCanBeReadBackAlsoAtTheEndsOfTime) {
+    // The cloud's clock may be anywhere; the last two are in the years 10000 and -1 once taken to UTC.
+    for (const auto* cloud_time :
+         {"9999-12-31T23:59:59.999999Z", "9999-12-31T23:59:59-01:00", "0000-01-01T00:00:00+01:00"}) {
+        home.write("tasks/tasks.json",
+                   fmt::format(R"([{{"local_id":"a","name":"old","date":"2026-03-05","updated_at":"{}"}},)"
+                               R"({{"local_id":"b","name":"gone","date":"2026-03-05","updated_at":"{}"}}])",
+                               cloud_time,
+                               cloud_time));
+        const auto edited = must(list.update({.local_id = "a", .name = "edited"}));
+        must(list.remove("b"));
+        const auto deleted = must(json::parse<std::map<std::string, std::string>>(file("deleted_tasks.json")));
+        for (const auto& written : {edited.updated_at, stored().at(0).updated_at, std::optional(deleted.at("b"))}) {
+            const auto read = parse_change_time(written);
+            ASSERT_TRUE(read) << cloud_time << " gave " << written.value_or("nothing");
+            EXPECT_GE(*read, std::min(*parse_change_time(cloud_time), kLastRfc3339Time)) << cloud_time;
+        }
+    }
+    EXPECT_EQ(format_change_time(kLastRfc3339Time + std::chrono::hours(1)), "9999-12-31T23:59:59.999999+00:00");
+}
+
 TEST_F(TaskListTest, AFileThatCannotBeReadIsNeverOverwritten) {
     for (const auto* content : {"", "[{\"name\":", R"({"tasks":[]})", R"([{"name":"kept"},{"title":"no name"}])"}) {
         home.write("tasks/tasks.json", content);

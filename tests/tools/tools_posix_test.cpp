@@ -67,6 +67,17 @@ TEST_F(Writing, RefusesAPipe) {
     }
 }
 
+TEST_F(ToolTest, AnAnswerThatCannotBeWrittenIsAFailure) {
+    home_.write("Documents/a", "");
+    const auto params = json::compact(json::Value{{"path", path("")}});
+    for (const char* output : {">&-", ">/dev/full"}) {
+        const auto script = fmt::format(R"(exec "$0" list_dir "$1" {})", output);
+        const auto ran = run({.program = "sh", .args = {"-c", script, TW_TOOLS_PROGRAM, params}}, "");
+        EXPECT_EQ(ran.exit_code, 1) << output;
+        EXPECT_THAT(ran.errors.bytes, EndsWith("could not write the answer to standard output\n")) << output;
+    }
+}
+
 class Shell : public ToolTest {
 protected:
     static std::string sh(const std::string& command, int timeout_ms = 30'000) {

@@ -8,6 +8,10 @@ namespace {
 
 using test::error_of;
 using test::must;
+using testing::AllOf;
+using testing::AnyOf;
+using testing::Contains;
+using testing::Each;
 using testing::EndsWith;
 using testing::StartsWith;
 
@@ -24,6 +28,19 @@ TEST(FileBrowser, ListsFoldersFirstAndNamesWithoutRegardToCase) {
         shown,
         testing::ElementsAre("A dir 0", "b dir 0", "B.txt file 3", "c.txt file 3", "ähnlich file 3", "Ärger file 3"));
     EXPECT_THAT(error_of(list_dir(to_text(home / "Desktop"))), StartsWith("cannot read "));
+}
+
+TEST(FileBrowser, OnlyTheRootsThatExistAreOffered) {
+    const test::TempHome home;
+    const auto roots = [] { return list_allowed_roots(); };
+    EXPECT_THAT(roots(), testing::IsEmpty());
+    home.write("Downloads/x", "");
+    home.write("Documents", "not a folder, but there");
+    // On Windows each root comes with either separator.
+    EXPECT_THAT(roots(),
+                AllOf(Contains(to_text(home / "Documents")),
+                      Contains(to_text(home / "Downloads")),
+                      Each(AnyOf(EndsWith("Documents"), EndsWith("Downloads")))));
 }
 
 TEST(FileBrowser, APartOfAFolderIsTakenFromTheWholeOrder) {

@@ -16,6 +16,8 @@ CommandTable modules_commands(AppState& state) {
     // Every page asks for this as it loads, so it must not wait for a download or a module's run. The registry keeps
     // its own lock, and an install or an uninstall changes it in one step.
     table.add("tw_module_list", keys(), state.module_registry, &modules::ModuleRegistry::list).asynchronous();
+    table.add("tw_module_list_damaged", keys(), state.module_registry, &modules::ModuleRegistry::damaged)
+        .asynchronous();
     return table;
 }
 

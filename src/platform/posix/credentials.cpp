@@ -7,6 +7,9 @@ namespace {
 
 template <class T>
 using Object = std::unique_ptr<T, decltype([](T* object) { g_object_unref(object); })>;
+using Items = std::unique_ptr<GList, decltype([](GList* items) { g_list_free_full(items, g_object_unref); })>;
+/// Clears the secret as it goes.
+using Value = std::unique_ptr<SecretValue, decltype([](SecretValue* value) { secret_value_unref(value); })>;
 
 // Matched by attributes alone, so that the entries of other programs, such as the command-line client, are found.
 constexpr SecretSchema kSchema = {
@@ -23,24 +26,22 @@ Result<void> to_result(GError* error) {
     return failure;
 }
 
-/// A lookup that could not unlock the keyring answers just like one that found nothing. A search does not: it lists
-/// locked entries too. Whether a locked keyring's list is complete is not promised, so that counts as locked as well.
-Result<void> confirm_absent(const CredentialName& name) {
+/// The entries of this name, those that are locked too.
+Result<Items> search(const CredentialName& name, SecretSearchFlags flags) {
     GError* error = nullptr;
-    GList* found = secret_password_search_sync(&kSchema,
-                                               SECRET_SEARCH_ALL,
-                                               nullptr,
-                                               &error,
-                                               "service",
-                                               name.service.c_str(),
-                                               "username",
-                                               name.user.c_str(),
-                                               nullptr);
-    const bool exists = found != nullptr;
-    g_list_free_full(found, g_object_unref);
+    Items found(secret_password_search_sync(
+        &kSchema, flags, nullptr, &error, "service", name.service.c_str(), "username", name.user.c_str(), nullptr));
     TW_CHECK(to_result(error));
-    if (exists) return fail("the keyring is locked");
+    return found;
+}
 
+/// A keyring that could not be unlocked may leave out what it holds, just as if it held nothing. Whether a locked
+/// keyring's list is complete is not promised, so that counts as locked as well.
+Result<void> confirm_absent(const CredentialName& name) {
+    TW_TRY(const auto found, search(name, SECRET_SEARCH_ALL));
+    if (found) return fail("the keyring is locked");
+
+    GError* error = nullptr;
     const Object<SecretService> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error));
     TW_CHECK(to_result(error));
     const Object<SecretCollection> keyring(secret_collection_for_alias_sync(
@@ -59,17 +60,22 @@ Result<void> confirm_absent(const CredentialName& name) {
 class SecretServiceStore final : public CredentialStore {
 public:
     Result<std::optional<std::string>> read(const CredentialName& name) override {
-        GError* error = nullptr;
-        gchar* found = secret_password_lookup_sync(
-            &kSchema, nullptr, &error, "service", name.service.c_str(), "username", name.user.c_str(), nullptr);
-        TW_CHECK(to_result(error));
-        if (found == nullptr) {
+        // Not `secret_password_lookup_sync`, which in libsecret 0.20 never frees the D-Bus answer that brought the
+        // secret: a kilobyte for each read, holding the secret as it travelled.
+        TW_TRY(const auto found, search(name, SECRET_SEARCH_UNLOCK));
+        if (!found) {
             TW_CHECK(confirm_absent(name));
             return std::nullopt;
         }
-        std::string secret(found);
-        secret_password_free(found);
-        return secret;
+        auto* item = found.get()->data;
+        const bool locked = SECRET_IS_ITEM(item) && secret_item_get_locked(SECRET_ITEM(item)) != FALSE;
+        if (locked) return fail("the keyring is locked");
+        GError* error = nullptr;
+        const Value value(secret_retrievable_retrieve_secret_sync(SECRET_RETRIEVABLE(item), nullptr, &error));
+        TW_CHECK(to_result(error));
+        const gchar* text = value ? secret_value_get_text(value.get()) : nullptr;
+        if (text == nullptr) return fail("the keyring's entry {} ({}) holds no text", name.service, name.user);
+        return std::string(text);
     }
 
     Result<void> write(const CredentialName& name, const std::string& secret) override {

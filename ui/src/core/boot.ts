@@ -12,6 +12,13 @@ export async function boot(): Promise<void> {
   listen<{ message: string }>("tw:open-failed", ({ payload }) => toast(payload.message, { kind: "error" })).catch(
     (error) => console.warn("[boot] cannot hear of failed opens:", error),
   );
+  // Once for each time, and kept until it is read: what was set aside may hold what the user wants back.
+  listen<{ file: string; backup: string }>("tw:settings-set-aside", ({ payload }) =>
+    toast(
+      `${payload.file} could not be read as settings, so it was written afresh. What it held is kept in ${payload.backup}.`,
+      { kind: "warn", sticky: true },
+    ),
+  ).catch((error) => console.warn("[boot] cannot hear of settings set aside:", error));
   let report: { needs_nimbra_login: boolean };
   try {
     // At once: each is a round trip to the window, and the first page waits for both.

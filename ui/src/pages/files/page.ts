@@ -19,6 +19,8 @@ import {
 import { type FilesActions, type FilesState, filesView } from "./view";
 import "./style.css";
 
+const NO_ROOTS = "There is nothing to browse yet: none of Documents, Desktop, Downloads and the TW workspace exists.";
+
 export const filesPage: Page = {
   id: "files",
   label: "Files",
@@ -55,8 +57,9 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
   if (roots.status === "failed") return report(`Error: ${errorText(roots.error)}`, "error");
   // A folder may be listed once for each kind of separator.
   state.roots = roots.value.filter((root, at, all) => all.map(displayPath).indexOf(displayPath(root)) === at);
+  // Only the roots that exist are given, and a new user may have none of them yet.
   if (state.roots[0]) await openFolder(state.roots[0]);
-  else report("No allowed roots. Check the path allowlist.", "error");
+  else report(NO_ROOTS);
 
   function report(status: string, statusKind: FilesState["statusKind"] = "info"): void {
     Object.assign(state, { status, statusKind });

@@ -58,7 +58,7 @@ export function filesView(state: FilesState, actions: FilesActions) {
 }
 
 function rootChips({ roots, folder }: FilesState, { openFolder }: FilesActions) {
-  if (roots?.length === 0) return html`<span class="muted">No allowed roots found.</span>`;
+  if (roots?.length === 0) return html`<span class="muted">No folders to browse.</span>`;
   return roots?.map(
     (root) =>
       html`<button

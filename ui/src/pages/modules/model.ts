@@ -17,6 +17,14 @@ export interface CatalogEntry {
   tags: string[];
 }
 
+/** A module of the user's whose installer.json could not be read, so that it cannot run. */
+export interface DamagedModule {
+  /** Its folder's name, which is the id it was installed under. */
+  id: string;
+  install_dir: string;
+  error: string;
+}
+
 export const VOICE_ID = "voice";
 
 export const CATALOG: readonly CatalogEntry[] = (entries as CatalogEntry[]).map((entry) => ({

@@ -9,7 +9,7 @@ import type { Scope } from "../../core/scope";
 import { invoke } from "../../core/shell";
 import { createView } from "../../core/view";
 import { checkVoiceModel, ensureVoiceModel, voiceFailureNotice } from "../../core/voice-model";
-import { type CatalogEntry, VOICE_ID } from "./model";
+import { type CatalogEntry, type DamagedModule, VOICE_ID } from "./model";
 import { type ModulesActions, type ModulesState, modulesView } from "./view";
 import "./style.css";
 
@@ -32,16 +32,19 @@ export const modulesPage: Page = {
 };
 
 async function mount(container: HTMLElement, options: PageOptions, scope: Scope): Promise<void> {
-  const state: ModulesState = { loaded: false, busy: new Map() };
+  const state: ModulesState = { loaded: false, busy: new Map(), damaged: [] };
   const actions: ModulesActions = {
     back: options.onBackToDashboard,
     install,
     open,
     downloadModel,
     help: (entry) => openModuleHelp(scope, entry.id, entry),
+    reinstall,
+    remove,
   };
   const redraw = createView(scope, container, () => modulesView(state, actions));
   const latestCheck = scope.latest();
+  const latestDamaged = scope.latest();
   scope.on(window, "tw:module-installed", refresh);
   scope.on(window, "tw:module-uninstalled", refresh);
   state.loaded = true;
@@ -50,9 +53,43 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
   async function refresh(): Promise<void> {
     state.modelReady = undefined;
     redraw();
+    void listDamaged();
     if (!isModuleInstalled(VOICE_ID)) return;
     state.modelReady = (await latestCheck(checkVoiceModel())).model_loaded;
     redraw();
+  }
+
+  async function listDamaged(): Promise<void> {
+    try {
+      state.damaged = await latestDamaged(scope.invoke<DamagedModule[]>("tw_module_list_damaged"));
+    } catch (error) {
+      console.warn("[modules] cannot list damaged modules:", error);
+    }
+    redraw();
+  }
+
+  /** Whether or not a copy that ships with Tidewell stands in for it meanwhile. */
+  async function reinstall({ id, downloadUrl }: CatalogEntry): Promise<void> {
+    if (!downloadUrl || state.busy.has(id)) return;
+    setBusy(id, "Downloading…");
+    try {
+      await installFromSite(id, downloadUrl);
+    } catch (error) {
+      toast(`Module "${id}" install failed: ${errorText(error)}`, { kind: "error", duration: 8000 });
+    }
+    setBusy(id);
+    await listDamaged();
+  }
+
+  async function remove({ id, install_dir }: DamagedModule): Promise<void> {
+    if (!confirm(`Remove the damaged module "${id}"? Everything in ${install_dir} is deleted.`)) return;
+    try {
+      await scope.invoke("tw_module_uninstall", { id });
+      toast(`Module "${id}" removed`, { kind: "success" });
+    } catch (error) {
+      toast(`Module "${id}" could not be removed: ${errorText(error)}`, { kind: "error", duration: 8000 });
+    }
+    await listDamaged();
   }
 
   function open({ hookLocation }: CatalogEntry): void {

@@ -4,7 +4,7 @@ import { pageFrame } from "../../components/page-frame";
 import { loadingState } from "../../components/states";
 import { isModuleInstalled } from "../../core/modules";
 import { OS_NAME } from "../../core/os";
-import { CATALOG, type CatalogEntry, VOICE_ID } from "./model";
+import { CATALOG, type CatalogEntry, type DamagedModule, VOICE_ID } from "./model";
 
 export interface ModulesState {
   loaded: boolean;
@@ -12,6 +12,7 @@ export interface ModulesState {
   busy: Map<string, string>;
   /** Whether the voice module has its model; absent until that is known. */
   modelReady?: boolean;
+  damaged: DamagedModule[];
 }
 
 export interface ModulesActions {
@@ -20,6 +21,8 @@ export interface ModulesActions {
   open(entry: CatalogEntry): void;
   downloadModel(): void;
   help(entry: CatalogEntry): void;
+  reinstall(entry: CatalogEntry): void;
+  remove(module: DamagedModule): void;
 }
 
 const STATUS_BADGES = {
@@ -41,6 +44,7 @@ export function modulesView(state: ModulesState, actions: ModulesActions) {
     },
     html`
       <p class="modules-intro" hidden></p>
+      ${state.damaged.length === 0 ? nothing : damagedList(state, actions)}
       <div id="modules-grid" class="modules-grid grid">
         ${state.loaded ? CATALOG.map((entry) => card(entry, state, actions)) : loadingState("Loading modules…")}
       </div>
@@ -91,6 +95,50 @@ function card(entry: CatalogEntry, state: ModulesState, actions: ModulesActions)
         ${mainButton()}
         ${modelReady === false ? downloadButton(busy, actions) : nothing}
         ${helpButton(entry, actions)}
+      </div>
+    </article>
+  `;
+}
+
+function damagedList(state: ModulesState, actions: ModulesActions) {
+  return html`
+    <section class="modules-damaged stack" aria-label="Damaged modules">
+      <h2 class="modules-damaged-title">Damaged modules</h2>
+      <p class="muted small">These cannot run: their installer.json could not be read. Install them again, or remove them.</p>
+      ${state.damaged.map((module) => damagedCard(module, state, actions))}
+    </section>
+  `;
+}
+
+function damagedCard(module: DamagedModule, state: ModulesState, actions: ModulesActions) {
+  const entry = CATALOG.find(({ id, downloadUrl }) => id === module.id && downloadUrl);
+  const busy = state.busy.get(module.id);
+  const reinstall = (found: CatalogEntry) =>
+    button("Install again", () => actions.reinstall(found), {
+      kind: "primary",
+      className: "modules-cta modules-cta-reinstall",
+      busy,
+      data: { action: "reinstall", "module-id": module.id },
+    });
+  return html`
+    <article class="card stack modules-card modules-card-damaged" data-module-id=${module.id} data-status="damaged">
+      <div class="modules-card-head">
+        <span class="module-icon modules-icon" aria-hidden="true">${entry?.icon ?? "🧩"}</span>
+        <div class="grow">
+          <h3 class="modules-card-name">${entry?.name ?? module.id}</h3>
+          <span class="modules-card-dir mono muted small">${module.install_dir}</span>
+        </div>
+        <span class="modules-status modules-status-damaged">${badge("Damaged", "error")}</span>
+      </div>
+      <p class="modules-card-desc modules-damaged-error">${module.error}</p>
+      <div class="modules-card-actions row">
+        ${entry ? reinstall(entry) : nothing}
+        ${button("Remove", () => actions.remove(module), {
+          kind: "danger",
+          className: "modules-cta modules-cta-remove",
+          disabled: Boolean(busy),
+          data: { action: "remove", "module-id": module.id },
+        })}
       </div>
     </article>
   `;
