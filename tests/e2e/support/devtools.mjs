@@ -13,9 +13,13 @@ export async function startDevTools(sandbox, file, env) {
   rmSync(portFile, { force: true }); // Left by the last start.
   const process = sandbox.start(file, ["--automation"], { env: { TIDEWELL_WINDOW: "chromium", ...env } });
   const [port, path] = await process.until(() => readActivePort(sandbox, portFile), "the DevTools port");
-  const browser = await chromium.connectOverCDP(`ws://127.0.0.1:${port}${path}`);
+  // As Tidewell set the browser up: Playwright would otherwise take its downloads, among others, for its own.
+  const browser = await chromium.connectOverCDP(`ws://127.0.0.1:${port}${path}`, { noDefaults: true });
   const page = await process.until(() => browser.contexts()[0]?.pages()[0], "the window's page");
-  return new DevToolsWindow(process, page, await page.context().newCDPSession(page));
+  const session = await page.context().newCDPSession(page);
+  // The one that is kept, so that the page has the focus, as the window on the screen would.
+  await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
+  return new DevToolsWindow(process, page, session);
 }
 
 /** The port and path of the browser's endpoint, once it has written them whole. */
