@@ -238,8 +238,18 @@ private:
         step("Runtime.enable", {}, session_);
         // The browser does not say which page a download comes from before it has written it.
         step("Browser.setDownloadBehavior", {{"behavior", "deny"}});
+        // Waited for too, so that no worker answers a page of the run; but a window without this is better than none.
         for (const auto& origin : options_.clear_service_workers_of) {
-            step("Storage.clearDataForOrigin", {{"origin", origin}, {"storageTypes", "service_workers"}}, session_);
+            ++waiting->answers;
+            page("Storage.clearDataForOrigin",
+                 {{"origin", origin}, {"storageTypes", "service_workers"}},
+                 on_this_thread([this, waiting, origin](const Answer& answer) {
+                     --waiting->answers;
+                     if (!answer) {
+                         options_.on_warning(fmt::format(
+                             "[tidewell] the service workers of {} were not removed: {}", origin, answer.error()));
+                     }
+                 }));
         }
         // A browser that cannot do these keeps its defaults.
         connection_->send("Browser.grantPermissions",
