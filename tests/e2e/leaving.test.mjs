@@ -2,7 +2,7 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { launch } from "./support/app.mjs";
+import { CHROMIUM, launch } from "./support/app.mjs";
 import { GATEWAY_PORT, servePage } from "./support/site.mjs";
 
 const GATEWAY = `http://127.0.0.1:${GATEWAY_PORT}`;
@@ -70,6 +70,23 @@ test("a link with a user part, and a redirect to another origin, end in the user
   // A redirect within the gateway stays.
   await app.evaluate(() => location.assign("/next"));
   await app.until(async () => (await app.url()) === `${chat}?next`, "the redirect within the gateway");
+});
+
+test("a script of the chat page that goes to another site, or to a user part, leaves it for the browser", {
+  todo: !CHROMIUM && "WebKit does not say whether a navigation is the top frame's: only clicks and redirects are asked",
+}, async (t) => {
+  const app = await launch(t);
+  const other = await servePage(t, { html: "<p>Another site</p>" });
+  await servePage(t, { port: GATEWAY_PORT, html: "<p>Chat</p>" });
+  const targets = [`${other}/assigned`, `http://user@127.0.0.1:${GATEWAY_PORT}/assigned`];
+  for (const [index, target] of targets.entries()) {
+    await app.goto(`${GATEWAY}/chat`);
+    await app.evaluate((url) => location.assign(url), target);
+    await app.until(() => app.sandbox.opened().length > index, `${target} to reach the browser`);
+    await app.waitForText("Chat");
+    assert.equal(await app.url(), `${GATEWAY}/chat`);
+  }
+  assert.deepEqual(app.sandbox.opened(), targets);
 });
 
 test("a page other than the web UI downloads nothing", async (t) => {
