@@ -38,6 +38,7 @@ shell::WindowOptions main_window_options(const Path& resources) {
                             resources / "icons" / "icon.ico",
                             resources / "icon.png",
                             resources / "icon.ico"},
+        .clear_service_workers_of = gateway_origins(),
     };
 }
 

@@ -5,6 +5,7 @@
 #include "app/permissions.h"
 #include "base/json.h"
 #include "base/record.h"
+#include "base/text.h"
 #include "net/url.h"
 #include "platform/log.h"
 #include "platform/opener.h"
@@ -32,24 +33,29 @@ void tell_page(const std::string& url, const Error& error, const platform::OpenF
     if (on_failure) on_failure(Error{fmt::format("Could not open {}: {}", url, error.text)});
 }
 
-/// An address to write to, such as the support address on the pricing page, goes to the mail program.
-void open_mail_link(const std::string& url, const platform::OpenFailed& on_failure) {
-    constexpr std::string_view kScheme = "mailto:";
-    const auto printable = std::ranges::all_of(url, [](unsigned char c) { return c > ' ' && c != 0x7F; });
-    if (!url.starts_with(kScheme) || url.size() == kScheme.size() || !printable) return;
-    if (const auto opened = platform::open_externally(url, on_failure); !opened) {
-        log_line("could not open a mail link: {}", opened.error());
-        tell_page(url, opened.error(), on_failure);
-    }
+/// The scheme of `url`, in lower case, when it has one; a browser reads "HTTP:" as "http:".
+std::string scheme_of(std::string_view url) {
+    const auto end = url.find(':');
+    return end == std::string_view::npos ? "" : ascii_lower(url.substr(0, end));
+}
+
+bool is_web_address(std::string_view url) {
+    const auto scheme = scheme_of(url);
+    return scheme == "https" || scheme == "http";
 }
 
 /// Any page can ask for this, so only web and mail addresses are passed on: the opener would as readily run a local
-/// file.
+/// file. A web address that Tidewell cannot read with certainty goes too, since the browser that reads it gives it no
+/// rights; it is one argument of printable characters, and begins with its scheme.
 void open_in_browser(const std::string& url, const platform::OpenFailed& on_failure) {
-    const auto parsed = net::parse_url(url);
-    if (!parsed || (parsed->scheme != "https" && parsed->scheme != "http")) return open_mail_link(url, on_failure);
+    constexpr std::string_view kMail = "mailto:";
+    const auto printable = std::ranges::all_of(url, [](unsigned char c) { return c > ' ' && c != 0x7F; });
+    const bool is_mail = scheme_of(url) == "mailto" && url.size() > kMail.size();
+    if (!printable || (!is_mail && !is_web_address(url))) return;
     if (const auto opened = platform::open_externally(url, on_failure); !opened) {
-        log_line("could not open {} in the browser: {}", parsed->origin(), opened.error());
+        const auto parsed = net::parse_url(url);
+        log_line(
+            "could not open {} in the browser: {}", parsed ? parsed->origin() : scheme_of(url) + ":…", opened.error());
         tell_page(url, opened.error(), on_failure);
     }
 }
@@ -57,9 +63,12 @@ void open_in_browser(const std::string& url, const platform::OpenFailed& on_fail
 }  // namespace
 
 bool stays_in_window(std::string_view from, std::string_view to) {
-    const auto page = net::parse_url(from);
+    if (!is_web_address(to)) return true;
     const auto target = net::parse_url(to);
-    if (!page || !target || (target->scheme != "https" && target->scheme != "http")) return true;
+    // Two readers of it might disagree about its host, so it is not let in under the name of either.
+    if (!target) return false;
+    const auto page = net::parse_url(from);
+    if (!page) return true;
     const auto gateway = gateway_origins();
     if (std::ranges::find(gateway, page->origin()) == gateway.end()) return true;
     return std::ranges::find(gateway, target->origin()) != gateway.end() || target->origin() == web_ui_origin();

@@ -37,13 +37,17 @@ struct WindowOptions {
     std::filesystem::path data_dir;       ///< Where local storage is kept.
     std::vector<std::filesystem::path> icon_candidates;
     bool automation = false;  ///< Lets a WebDriver server control the window.
+    /// Whose service workers are removed at each start, so that none that a page registered outlives the run and
+    /// answers in place of the server. WebKitGTK removes every page's.
+    std::vector<std::string> clear_service_workers_of;
 
     // All of these run on the window's thread and must not block.
     std::function<void(PageCall)> on_call;
     std::function<void(const std::string& url)> on_page_load;
-    std::function<void(const std::string& url)> on_new_window;  ///< A link that asks for a window of its own.
-    /// Whether the window may go on from the document at `from` to `to`, when the page asks; a navigation that is
-    /// refused does not happen.
+    /// A link that a user's gesture asked to open in a window of its own; see `open_new_window` in `shell/leaving.h`.
+    std::function<void(const std::string& url)> on_new_window;
+    /// Whether the window may go on from the document at `from` to `to`, when the page asks or a server redirects from
+    /// `from`; a navigation that is refused does not happen. See `follows` in `shell/leaving.h`.
     std::function<bool(const std::string& from, const std::string& to)> on_navigation;
     std::function<void(const std::vector<std::filesystem::path>&)> on_drop;  ///< Files dropped on the web UI.
     std::function<void(std::string_view line)> on_warning;

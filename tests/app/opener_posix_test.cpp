@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/test_app.h"
+#include "base/text.h"
 #include "platform/environment.h"
 #include "support/results.h"
 
@@ -33,6 +34,37 @@ TEST(MainWindow, ALinkThatCannotBeOpenedIsToldToThePageAtOnceOrWhenItsOpenerEnds
     EXPECT_TRUE(eventually([&] {
         return told("Could not open mailto:support@velmora.example: it does not exist (xdg-open exit code 2)");
     }));
+}
+
+TEST(MainWindow, OnlyWebAndMailAddressesReachTheOpenerAlsoWebAddressesThatTidewellCannotRead) {
+    TestApp app;
+    must(app.state.window.create({}, app.window_factory()));
+    const auto opened = app.home / "opened";
+    const auto opener =
+        app.home.write("bin/xdg-open", fmt::format("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{}'\n", to_text(opened)));
+    std::filesystem::permissions(opener, std::filesystem::perms(0755));
+    platform::set_env("PATH", to_text(opener.parent_path()));
+
+    for (const auto* url : {"file:///etc/passwd",
+                            "javascript:alert(1)",
+                            "mailto:",
+                            "http://user@127.0.0.1:28789/\nfile:///etc/passwd",
+                            "HTTP://user@127.0.0.1:28789/",
+                            "https://velmora.example/help",
+                            "mailto:support@velmora.example"}) {
+        app.window_options.on_new_window(url);
+    }
+    const auto lines = [&] {
+        auto text = platform::read_if_present(opened);
+        return text && *text ? **text : std::string();
+    };
+    EXPECT_TRUE(eventually([&] { return std::ranges::count(lines(), '\n') == 3; })) << lines();
+    const auto text = lines();
+    auto seen = split_lines(text);
+    std::ranges::sort(seen);
+    EXPECT_THAT(seen,
+                testing::ElementsAre(
+                    "HTTP://user@127.0.0.1:28789/", "https://velmora.example/help", "mailto:support@velmora.example"));
 }
 
 }  // namespace

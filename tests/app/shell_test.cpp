@@ -45,6 +45,10 @@ TEST(MainWindow, LinksFromTheChatPageToOtherSitesGoToTheBrowser) {
              {"tidewell://localhost/index.html", "https://example.org/", true},
              {"tidewell://localhost/index.html", "http://127.0.0.1:28789/", true},
              {"", "https://example.org/", true},
+             // Two readers may find different hosts in these, so neither is trusted.
+             {"http://127.0.0.1:28789/chat", "http://user@127.0.0.1:28789/", false},
+             {"http://127.0.0.1:28789/chat", "HTTP://127.0.0.1:28789\\@example.org/", false},
+             {"tidewell://localhost/index.html", "https://user:pass@127.0.0.1:28789/", false},
          }) {
         EXPECT_EQ(stays_in_window(from, to), stays) << from << " → " << to;
     }

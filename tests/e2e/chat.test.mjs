@@ -35,6 +35,7 @@ test("a new user signs in, chats, comes back signed in, and signs out without le
   const app = await launchRemembered(t);
   await openChat(app);
   await expectAnswer(app, "Hello <b>there</b>");
+  assert.deepEqual(app.consoleErrors(), []);
   await app.click(PILL);
   await app.waitFor(CHAT_TILE);
 

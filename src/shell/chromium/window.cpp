@@ -21,6 +21,7 @@
 #include "shell/chromium/window_frame.h"
 #include "shell/chromium/window_icon.h"
 #include "shell/embedded.h"
+#include "shell/leaving.h"
 #include "shell/load_failed.h"
 
 namespace tw::shell::chromium {
@@ -92,6 +93,14 @@ std::string top_frame_only(std::string_view script) {
 
 std::string without_fragment(const std::string& url) {
     return url.substr(0, url.find('#'));
+}
+
+/// The address at which a browser looks for a page's icon, when the page names none: the window keeps Tidewell's, as
+/// on WebKitGTK, and no page gets a failed request in its console for it.
+bool is_icon_address(std::string_view url) {
+    const auto authority = url.find("://");
+    const auto path = authority == std::string_view::npos ? authority : url.find('/', authority + 3);
+    return path != std::string_view::npos && url.substr(path, url.find_first_of("?#") - path) == "/favicon.ico";
 }
 
 Value text_argument(std::string_view text) {
@@ -223,6 +232,7 @@ private:
         contexts_.cleared();
         asked_by_page_.clear();
         failed_page_url_.clear();
+        last_document_ = {};
         TW_TRY(auto browser,
                platform::BrowserProcess::start(browser_command(program_, options_, platform::runs_as_root())));
         const auto sender = loop_.sender();
@@ -333,6 +343,21 @@ private:
         }
         step("Fetch.enable", {{"patterns", interception_patterns()}}, session_);
         step("Runtime.enable", {}, session_);
+        // The browser does not say which page a download comes from before it has written it.
+        step("Browser.setDownloadBehavior", {{"behavior", "deny"}});
+        // Waited for too, so that no worker answers a page of the run; but a window without this is better than none.
+        for (const auto& origin : options_.clear_service_workers_of) {
+            ++waiting->answers;
+            page("Storage.clearDataForOrigin",
+                 {{"origin", origin}, {"storageTypes", "service_workers"}},
+                 on_this_thread([this, waiting, origin](const Answer& answer) {
+                     --waiting->answers;
+                     if (!answer) {
+                         options_.on_warning(fmt::format(
+                             "[tidewell] the service workers of {} were not removed: {}", origin, answer.error()));
+                     }
+                 }));
+        }
         // A browser that cannot do these keeps its defaults.
         connection_->send("Browser.grantPermissions",
                           {{"origin", kWebUiOrigin}, {"permissions", Value::array({"clipboardSanitizedWrite"})}});
@@ -418,6 +443,8 @@ private:
             // To ask the outside-link rule first, and to replace the browser's page for one that failed to load.
             {{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}},
             {{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Response"}},
+            // The browser's own request for a page's icon.
+            {{"urlPattern", "*/favicon.ico"}, {"resourceType", "Other"}, {"requestStage", "Request"}},
         });
     }
 
@@ -460,7 +487,9 @@ private:
             if (const auto url = current_url()) options_.on_page_load(*url);
             return;
         }
-        if (event.method == "Page.windowOpen") return options_.on_new_window(params.value("url", ""));
+        if (event.method == "Page.windowOpen") {
+            return open_new_window(options_, params.value("url", ""), params.value("userGesture", false));
+        }
         if (event.method == "Page.frameRequestedNavigation" && params.value("frameId", "") == target_) {
             asked_by_page_ = without_fragment(params.value("url", ""));
             return;
@@ -473,7 +502,7 @@ private:
         const auto target = info.is_object() ? info.value("targetId", "") : event.params.value("targetId", "");
         if (event.method == "Target.targetCrashed" && target == target_) return on_page_ended();
         if (event.method == "Target.targetCreated" && info.value("type", "") == "page" && target != target_) {
-            // Its address went to `on_new_window` already, through `Page.windowOpen`.
+            // Its address went to `open_new_window` already, through `Page.windowOpen`.
             connection_->send("Target.closeTarget", {{"targetId", target}});
             return;
         }
@@ -531,20 +560,28 @@ private:
             return page("Fetch.fulfillRequest", std::move(answer));
         }
         if (is_document && in_main_frame) {
-            // Only what the page itself asks for, not Tidewell's own navigations, is asked about.
-            const bool asked_by_page = std::exchange(asked_by_page_, {}) == url;
-            // A dropped file, as on WebKitGTK, would replace the page with no way back.
-            const bool refused = url.starts_with("file:") || (asked_by_page && options_.on_navigation &&
-                                                              !options_.on_navigation(current_url().value_or(""), url));
-            if (refused) return page("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Aborted"}});
+            // Only what the page itself asks for, not Tidewell's own navigations, is asked about; and every redirect,
+            // from the address that redirected.
+            const auto redirected_from = paused.value("redirectedRequestId", "");
+            Navigation navigation{.from = current_url().value_or(""), .to = url};
+            if (!redirected_from.empty()) {
+                navigation.asked_by_page = true;
+                if (redirected_from == last_document_.id) navigation.from = last_document_.url;
+            } else {
+                navigation.asked_by_page = std::exchange(asked_by_page_, {}) == url;
+            }
+            last_document_ = {id, url};
+            if (!follows(options_, navigation)) {
+                return page("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Aborted"}});
+            }
         }
-        if (url.substr(0, url.find_first_of("?#")) == fmt::format("{}/favicon.ico", kWebUiOrigin)) {
+        const bool of_web_ui = url.starts_with(fmt::format("{}/", kWebUiOrigin));
+        if (is_icon_address(url) && (of_web_ui || paused.value("resourceType", "") == "Other")) {
             auto answer = answer_with(icon_.content_type, icon_.bytes);
             answer["requestId"] = id;
             return page("Fetch.fulfillRequest", std::move(answer));
         }
-        if (!url.starts_with(fmt::format("{}/", kWebUiOrigin)))
-            return page("Fetch.continueRequest", {{"requestId", id}});
+        if (!of_web_ui) return page("Fetch.continueRequest", {{"requestId", id}});
         // Any page can send a request here, so this must never have a side effect.
         auto answer = answer_asset_request(embedded::assets(), url, options_.content_security_policy);
         if (!answer) return page("Fetch.failRequest", {{"requestId", id}, {"errorReason", "FileNotFound"}});
@@ -636,6 +673,11 @@ private:
     std::unique_ptr<platform::ColorSchemeWatch> scheme_watch_;
     std::string asked_by_page_;    ///< The address of the main frame's navigation that the page asked for last.
     std::string failed_page_url_;  ///< Where the failure page goes, once the page's process has ended.
+    struct DocumentRequest {
+        std::string id;
+        std::string url;
+    };
+    DocumentRequest last_document_;  ///< The main frame's last request for a document, which a redirect names.
     WindowIcon icon_{"image/png", std::string(embedded::default_icon())};
 
     mutable std::mutex url_mutex_;

@@ -1,5 +1,7 @@
 #include "shell/gtk/web_context.h"
 
+#include <memory>
+
 #include "base/product.h"
 #include "shell/assets.h"
 #include "shell/embedded.h"
@@ -70,6 +72,20 @@ Owned<WebKitWebContext> make_web_context(const std::filesystem::path& data_dir, 
     webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context.get()),
                                                           scheme.c_str());
     return context;
+}
+
+void clear_service_workers(WebKitWebView* view, std::function<void()> then) {
+    const auto done = [](GObject* /*manager*/, GAsyncResult* /*result*/, gpointer data) {
+        const std::unique_ptr<std::function<void()>> next(static_cast<std::function<void()>*>(data));
+        (*next)();
+    };
+    // Not before the view exists: WebKit 2.50 crashes when the data manager has no view yet.
+    webkit_website_data_manager_clear(webkit_web_view_get_website_data_manager(view),
+                                      WEBKIT_WEBSITE_DATA_SERVICE_WORKER_REGISTRATIONS,
+                                      0,
+                                      nullptr,
+                                      done,
+                                      new std::function<void()>(std::move(then)));
 }
 
 void choose_renderer(WebKitWebView* view) {

@@ -4,6 +4,8 @@
 
 #include <clocale>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "shell/gtk/appearance.h"
 #include "shell/gtk/channel.h"
@@ -11,6 +13,7 @@
 #include "shell/gtk/handles.h"
 #include "shell/gtk/mailbox.h"
 #include "shell/gtk/web_context.h"
+#include "shell/leaving.h"
 #include "shell/load_failed.h"
 
 namespace tw::shell::gtk {
@@ -38,13 +41,18 @@ public:
         connect_view();
         // First, since the page's process starts with the load and takes longest.
         webkit_web_view_load_uri(view_.get(), options_.start_url.c_str());
+        clear_service_workers(view_.get(),
+                              [this, sender = mailbox_.sender()] { sender.post([this] { on_workers_cleared(); }); });
         set_up_frame();
         gtk_widget_show_all(frame_.get());
         gtk_widget_grab_focus(GTK_WIDGET(view_.get()));
         gtk_window_present(frame());
     }
 
-    ~WebKitWindow() override { g_signal_handlers_disconnect_by_data(view_.get(), this); }
+    ~WebKitWindow() override {
+        g_signal_handlers_disconnect_by_data(view_.get(), this);
+        g_signal_handlers_disconnect_by_data(webkit_web_view_get_context(view_.get()), this);
+    }
     WebKitWindow(const WebKitWindow&) = delete;
     WebKitWindow& operator=(const WebKitWindow&) = delete;
 
@@ -98,6 +106,7 @@ private:
         connect<&WebKitWindow::on_dialog>(view_.get(), "script-dialog", this);
         connect<&WebKitWindow::on_decide_policy>(view_.get(), "decide-policy", this);
         connect<&WebKitWindow::on_page_process_ended>(view_.get(), "web-process-terminated", this);
+        connect<&WebKitWindow::on_download>(webkit_web_view_get_context(view_.get()), "download-started", this);
         if (options_.automation) {
             allow_automation(view_.get());
             g_signal_connect_swapped(view_.get(), "close", G_CALLBACK(gtk_window_close), frame());
@@ -123,8 +132,26 @@ private:
     }
 
     void on_load_changed(WebKitLoadEvent event) {
+        const char* url = webkit_web_view_get_uri(view_.get());
+        if (event == WEBKIT_LOAD_REDIRECTED && url != nullptr) return on_redirect(url);
+        if (event == WEBKIT_LOAD_STARTED && url != nullptr) loading_ = url;
+        if (event == WEBKIT_LOAD_COMMITTED && url != nullptr) shown_ = url;
         if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
-        if (const auto url = current_url()) options_.on_page_load(*url);
+        if (const auto current = current_url()) options_.on_page_load(*current);
+    }
+
+    /// The policy of a redirect does not say whose it is, and this signal comes only for the top document's, once
+    /// the browser has followed it: what leaves is stopped before anything of it is shown.
+    void on_redirect(const std::string& url) {
+        const Navigation redirect{.from = std::exchange(loading_, url), .to = url, .asked_by_page = true};
+        if (!follows(options_, redirect)) webkit_web_view_stop_loading(view_.get());
+    }
+
+    /// WebKit does not say which frame a download comes from: it is taken to be the top document's.
+    void on_download(WebKitDownload* download) {
+        if (webkit_download_get_web_view(download) != view_.get() || !may_download(options_, shown_)) {
+            webkit_download_cancel(download);
+        }
     }
 
     gboolean on_load_failed(WebKitLoadEvent /*event*/, const char* url, GError* error) {
@@ -137,25 +164,40 @@ private:
     }
 
     GtkWidget* on_new_window(WebKitNavigationAction* action) {
-        options_.on_new_window(requested_url(action));
+        open_new_window(options_, requested_url(action), webkit_navigation_action_is_user_gesture(action) != FALSE);
         return nullptr;
     }
 
-    /// WebKit shows a dropped file that the page does not take in place of the page, with no way back. A link to
-    /// another site may go to the user's browser instead of the window; only a click is asked about, since WebKit
-    /// does not say whether a navigation is the top frame's, and a frame's own loads are no link.
+    /// Only a click is asked about, since WebKit does not say whether a navigation is the top frame's, and a frame's
+    /// own loads are no link; redirects are asked about in `on_redirect`.
     gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
         auto* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        const auto url = requested_url(action);
-        const bool is_click =
-            webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-        if (!url.starts_with("file:") && (!is_click || options_.on_navigation(current_url().value_or(""), url))) {
-            return FALSE;
-        }
+        const Navigation navigation{
+            .from = current_url().value_or(""),
+            .to = requested_url(action),
+            .asked_by_page =
+                webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED,
+        };
+        if (follows(options_, navigation)) return hold_until_workers_cleared(decision, navigation.to);
         webkit_policy_decision_ignore(decision);
         return TRUE;
+    }
+
+    /// A worker that a page registered in an earlier run would answer a load that begins before its removal has
+    /// ended. The web UI's own pages have none.
+    gboolean hold_until_workers_cleared(WebKitPolicyDecision* decision, std::string_view url) {
+        if (workers_cleared_ || !(url.starts_with("http:") || url.starts_with("https:"))) return FALSE;
+        held_.emplace_back(WEBKIT_POLICY_DECISION(g_object_ref(decision)));
+        return TRUE;
+    }
+
+    void on_workers_cleared() {
+        workers_cleared_ = true;
+        for (const auto& decision : std::exchange(held_, {})) {
+            webkit_policy_decision_use(decision.get());
+        }
     }
 
     /// WebKit would leave the last frame standing, frozen, with no way out. It ends the process also when a page is
@@ -192,6 +234,10 @@ private:
     Mailbox mailbox_;
     mutable std::mutex url_mutex_;
     std::optional<std::string> url_;
+    std::string loading_;  ///< The address that the top document's load has reached, redirects included.
+    std::string shown_;    ///< That of the document that the view shows, once its load has been committed.
+    bool workers_cleared_ = false;
+    std::vector<Owned<WebKitPolicyDecision>> held_;  ///< Navigations that wait for `workers_cleared_`.
 };
 
 }  // namespace

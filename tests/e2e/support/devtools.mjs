@@ -18,12 +18,16 @@ export async function startDevTools(sandbox, file, env) {
 export async function attachDevTools(sandbox, process) {
   const portFile = activePortFile(sandbox);
   const [port, path] = await process.until(() => readActivePort(sandbox, portFile), "the DevTools port");
-  const browser = await chromium.connectOverCDP(`ws://127.0.0.1:${port}${path}`);
+  // As Tidewell set the browser up: Playwright would otherwise take its downloads, among others, for its own.
+  const browser = await chromium.connectOverCDP(`ws://127.0.0.1:${port}${path}`, { noDefaults: true });
   const page = await process.until(() => browser.contexts()[0]?.pages()[0], "the window's page");
   // Else Playwright would give the page a light scheme of its own, in place of the one that the window follows, until
   // the window's next document.
   await page.emulateMedia({ colorScheme: "no-override" });
-  const window = new DevToolsWindow(process, page, await page.context().newCDPSession(page));
+  const session = await page.context().newCDPSession(page);
+  // The one that is kept, so that the page has the focus, as the window on the screen would.
+  await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
+  const window = new DevToolsWindow(process, page, session);
   window.reattach = () => attachDevTools(sandbox, process);
   return window;
 }

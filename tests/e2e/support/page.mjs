@@ -3,6 +3,7 @@ import { dirname, resolve } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { startDevTools } from "./devtools.mjs";
 import { ROOT } from "./sandbox.mjs";
+import { within } from "./wait.mjs";
 import { startAutomated } from "./webdriver.mjs";
 
 /** The window's backend, as `TIDEWELL_WINDOW` chooses it for the program. */
@@ -72,7 +73,11 @@ export class Page {
     try {
       return await this.process.until(probe, what);
     } catch (error) {
-      const shown = await this.evaluate(() => document.body.innerText).catch(() => "(nothing)");
+      const shown = await within(
+        this.evaluate(() => document.body.innerText).catch(() => "(nothing)"),
+        5_000,
+        "(nothing: the window does not answer)",
+      );
       throw new Error(`${error.message}\n--- on screen:\n${shown}\n--- console:\n${this.consoleErrors().join("\n")}`);
     }
   }

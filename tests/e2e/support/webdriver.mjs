@@ -24,10 +24,16 @@ const KEYS = {
 
 async function request(method, url, body) {
   const signal = AbortSignal.timeout(REQUEST_LIMIT_MS);
-  const response = await fetch(url, { method, body: body && JSON.stringify(body), signal });
-  const { value } = await response.json();
-  if (!response.ok) throw new Error(`WebDriver: ${value.error} ${value.message}`);
-  return value;
+  try {
+    const response = await fetch(url, { method, body: body && JSON.stringify(body), signal });
+    const { value } = await response.json();
+    if (!response.ok) throw new Error(`WebDriver: ${value.error} ${value.message}`);
+    return value;
+  } catch (error) {
+    if (error.name !== "TimeoutError") throw error;
+    const command = new URL(url).pathname.replace(/^\/session\/[^/]+/, "");
+    throw new Error(`WebDriver: ${method} ${command || "/session"} had no answer in ${REQUEST_LIMIT_MS / 1000} s`);
+  }
 }
 
 /**
