@@ -268,7 +268,7 @@ private:
     char32_t read_unicode_escape() {
         const auto is_trailing = [](char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
         const char32_t first = read_code_unit();
-        if (is_trailing(first)) refuse("lone leading surrogate in hex escape");
+        if (is_trailing(first)) refuse("lone trailing surrogate in hex escape");
         if (first < 0xD800 || first > 0xDBFF) return first;
 
         if (take_byte(kString) != '\\' || take_byte(kString) != 'u') refuse("unexpected end of hex escape");

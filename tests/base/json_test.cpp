@@ -138,6 +138,7 @@ TEST(JsonText, MalformedTextIsRefusedAtTheOffendingByte) {
              {R"("\x")", "invalid escape at line 1 column 3"},
              {R"("\ud800a")", "unexpected end of hex escape at line 1 column 8"},
              {R"("\ud800\u0041")", "lone leading surrogate in hex escape at line 1 column 13"},
+             {R"("\udc00")", "lone trailing surrogate in hex escape at line 1 column 7"},
              {"\"\xFF\"", "invalid unicode code point at line 1 column 3"},
              {"\"\n\"", R"(control character (\u0000-\u001F) found while parsing a string at line 1 column 2)"},
          }) {
