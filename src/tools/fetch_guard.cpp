@@ -81,7 +81,9 @@ Result<Addresses, GuardError> resolve_in_time(const std::string& name, const Res
 
 Result<Addresses, GuardError> addresses_of(std::string_view host, bool allow_private, const Resolver& resolver) {
     const auto bare_host = without_brackets(host);
-    if (const auto literal = literal_address(bare_host)) return Addresses{*literal};
+    const auto literal = literal_address(bare_host);
+    if (!literal) return refuse(Kind::BadUrl, literal.error().text);
+    if (*literal) return Addresses{**literal};
     if (!allow_private) TW_CHECK(require_public_name(host));
     return resolve_in_time(std::string(bare_host), resolver);
 }

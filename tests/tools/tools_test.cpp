@@ -1,3 +1,4 @@
+#include "isolated_network.h"
 #include "support/fake_server.h"
 #include "tool_call.h"
 #include "tools/path_guard.h"
@@ -181,6 +182,10 @@ class WebFetch : public ToolTest {
 protected:
     WebFetch() { platform::set_env("TW_WEB_FETCH_ALLOW_PRIVATE", "TRUE"); }
 
+    void SetUp() override {
+        if (!network_is_isolated()) GTEST_SKIP() << "no network of its own, in which a fetch could reach only loopback";
+    }
+
     std::string fetch(const net::HttpResponse& response, json::Value params = {}) {
         server_.on("GET /", [response](const net::IncomingRequest&) { return response; });
         params["url"] = server_.url();
@@ -221,8 +226,8 @@ TEST_F(WebFetch, ConnectsToTheCheckedAddressPastAnyProxy) {
     const test::FakeServer proxy;
     platform::set_env("http_proxy", proxy.url());
     server_.on("GET /", 200, "direct");
-    // Only the guard reads the first host as 127.0.0.1; no resolver would.
-    for (const char* host : {"user:password@0x0x7f000001", "localhost"}) {
+    // The guard reads the first host as 127.0.0.1, which no resolver is asked about.
+    for (const char* host : {"user:password@0x7f.1.", "localhost"}) {
         const auto url = fmt::format("http://{}:{}/?q=a b", host, server_.port());
         EXPECT_THAT(call("tw_web_fetch", {{"url", url}}), EndsWith("\ndirect"));
     }
