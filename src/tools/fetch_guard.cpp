@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "tools/address_classes.h"
+#include "tools/escape.h"
 
 namespace tw::tools {
 namespace {
@@ -66,16 +67,17 @@ Result<void, GuardError> require_public_addresses(const Addresses& addresses) {
 Result<Addresses, GuardError> resolve_in_time(const std::string& name, const Resolver& resolver) {
     std::promise<Result<Addresses>> promise;
     auto answer = promise.get_future();
+    const auto shown = shown_input(name);
     std::thread([promise = std::move(promise), resolve = resolver.resolve, name]() mutable {
         promise.set_value(resolve(name));
     }).detach();
     if (answer.wait_for(resolver.limit) != std::future_status::ready) {
         const auto seconds = std::chrono::floor<std::chrono::seconds>(resolver.limit).count();
-        return refuse(Kind::Unresolved, fmt::format("{}: DNS resolution timed out after {}s", name, seconds));
+        return refuse(Kind::Unresolved, fmt::format("{}: DNS resolution timed out after {}s", shown, seconds));
     }
     auto addresses = answer.get();
-    if (!addresses) return refuse(Kind::Unresolved, fmt::format("{}: {}", name, addresses.error()));
-    if (addresses->empty()) return refuse(Kind::Unresolved, name + " resolved to no addresses");
+    if (!addresses) return refuse(Kind::Unresolved, fmt::format("{}: {}", shown, addresses.error()));
+    if (addresses->empty()) return refuse(Kind::Unresolved, shown + " resolved to no addresses");
     return std::move(*addresses);
 }
 

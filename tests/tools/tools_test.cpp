@@ -47,6 +47,19 @@ TEST_F(Program, TakesParametersFromEitherPlaceAndSurvivesBadOnes) {
     }
 }
 
+TEST_F(Program, EchoesInputShortAndWithEveryCharacterVisible) {
+    const auto hostile = [](std::string_view tail) { return "\x1b]0;\a\x1b[0m" + std::string(100'000, 'a') + std::string(tail); };
+    const auto shown = "\\u{1b}]0;\\u{7}\\u{1b}[0m" + std::string(191, 'a') + "…";
+    const auto ran = run({.program = to_path(TW_TOOLS_PROGRAM), .args = {hostile("")}}, "");
+    EXPECT_EQ(answer_of(ran), "error: unknown tool: " + shown + " (valid: " + kToolList + ")");
+    EXPECT_THAT(call("tw_web_fetch", {{"url", "http://" + hostile(".local/")}}),
+                StartsWith("error: tw_web_fetch: blocked hostname '" + shown + "'."));
+    EXPECT_THAT(call("apply_patch", {{"patch", "+++ " + path("a") + "\n@@\n" + hostile("")}}),
+                StartsWith("error: apply_patch: malformed line: \"" + shown + "\""));
+    EXPECT_EQ(call("tw_web_fetch", {{"url", "\x1b" + std::string(50, 'a') + "://"}}),
+              "error: tw_web_fetch: refusing url with non-http(s) scheme: \\u{1b}" + std::string(39, 'a'));
+}
+
 TEST_F(Program, KeepsEveryToolInsideTheAllowedFolders) {
     const auto secret = home_.write("secret", "a\n");
     write("a", "");
@@ -213,6 +226,14 @@ TEST_F(WebFetch, TellsFailuresApart) {
                 StartsWith("error: tw_web_fetch: transport error for " + server_.url() + "/slow: timeout"));
     EXPECT_EQ(call("tw_web_fetch", {{"url", std::string(50, 'X') + "://a"}}),
               "error: tw_web_fetch: refusing url with non-http(s) scheme: " + std::string(40, 'x'));
+}
+
+TEST_F(WebFetch, EchoesTheAddressShortAndWithEveryCharacterVisible) {
+    const auto url = server_.url() + "/\a" + std::string(100'000, 'a');
+    EXPECT_THAT(call("tw_web_fetch", {{"url", url}}),
+                StartsWith(fmt::format("error: tw_web_fetch: transport error for {}\\u{{7}}{}…: ",
+                                       server_.url() + "/",
+                                       std::string(200 - server_.url().size() - 2, 'a'))));
 }
 
 TEST_F(WebFetch, ReachesNothingPrivateWithoutApproval) {
