@@ -23,7 +23,7 @@ std::string resting_value(const FormField& field, std::string_view text) {
     if (field.is_checkbox()) return checkbox(field, text);
     if (std::holds_alternative<kind::Select>(field.kind)) return std::string(text);
     if (!text.empty()) return fmt::format("[{}]", text);
-    return fmt::format("[{}]", field.default_value.is_null() ? "—" : json::compact(field.default_value));
+    return fmt::format("[{}]", field.default_value ? json::compact(*field.default_value) : "—");
 }
 
 /// The start of a long value gives way, so that the place where the user types stays within `width`.
