@@ -16,7 +16,8 @@ constexpr auto kWorkerFile = "worker.json";
 Result<void> write(const Path& file, std::string_view text) {
     auto written = platform::replace_file_reporting_step(file, text);
     if (written) return {};
-    return fail("{} {}: {}", written.error().at_rename ? "renaming into" : "writing", to_text(file), written.error().text);
+    return fail(
+        "{} {}: {}", written.error().at_rename ? "renaming into" : "writing", to_text(file), written.error().text);
 }
 
 }  // namespace

@@ -129,9 +129,7 @@ private:
     }
 
     /// For what is well-formed, but cannot be taken.
-    [[noreturn]] void refuse_untakeable(const std::string& reason) const {
-        throw Refusal{reason + position(), true};
-    }
+    [[noreturn]] void refuse_untakeable(const std::string& reason) const { throw Refusal{reason + position(), true}; }
 
     void skip_white_space() {
         // Byte by byte: `find_first_not_of` searches the four bytes anew for each byte of an indented file.

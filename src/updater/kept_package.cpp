@@ -17,7 +17,9 @@ std::string shell_quoted(std::string_view text) {
 }
 
 bool is_file_name_safe(std::string_view version) {
-    const auto is_allowed = [](char c) { return is_ascii_alphanumeric(c) || std::string_view(".+~-").find(c) != std::string_view::npos; };
+    const auto is_allowed = [](char c) {
+        return is_ascii_alphanumeric(c) || std::string_view(".+~-").find(c) != std::string_view::npos;
+    };
     return !version.empty() && std::ranges::all_of(version, is_allowed);
 }
 

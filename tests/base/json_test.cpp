@@ -187,8 +187,10 @@ namespace {
 
 TEST(JsonText, AValueThatCannotBeTakenIsSkippedWholeWhereTheReaderAllows) {
     const auto deep = std::string(130, '[') + "1e400" + std::string(130, ']');
-    const auto text = R"([1, {"a": 1e400, "b": 2}, "\udc00", "\ud800x", [")" "\xFF" R"("], )" + deep +
-                      R"(, {"after": [true]}])";
+    const auto text = R"([1, {"a": 1e400, "b": 2}, "\udc00", "\ud800x", [")"
+                      "\xFF"
+                      R"("], )" +
+                      deep + R"(, {"after": [true]}])";
     EXPECT_EQ(compact(must(parse<Salvaged>(text)).elements), R"([1,null,null,null,null,null,{"after":[true]}])");
 
     for (const auto& [broken, expected] : Cases{

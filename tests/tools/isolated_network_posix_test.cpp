@@ -1,5 +1,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <fmt/core.h>
+#include <gtest/gtest.h>
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -8,9 +10,6 @@
 
 #include <cstring>
 #include <string>
-
-#include <fmt/core.h>
-#include <gtest/gtest.h>
 
 #include "isolated_network.h"
 

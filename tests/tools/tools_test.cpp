@@ -48,7 +48,9 @@ TEST_F(Program, TakesParametersFromEitherPlaceAndSurvivesBadOnes) {
 }
 
 TEST_F(Program, EchoesInputShortAndWithEveryCharacterVisible) {
-    const auto hostile = [](std::string_view tail) { return "\x1b]0;\a\x1b[0m" + std::string(100'000, 'a') + std::string(tail); };
+    const auto hostile = [](std::string_view tail) {
+        return "\x1b]0;\a\x1b[0m" + std::string(100'000, 'a') + std::string(tail);
+    };
     const auto shown = "\\u{1b}]0;\\u{7}\\u{1b}[0m" + std::string(191, 'a') + "…";
     const auto ran = run({.program = to_path(TW_TOOLS_PROGRAM), .args = {hostile("")}}, "");
     EXPECT_EQ(answer_of(ran), "error: unknown tool: " + shown + " (valid: " + kToolList + ")");

@@ -1,5 +1,5 @@
-#include "app/app_state.h"
 #include "account/login_request.h"
+#include "app/app_state.h"
 #include "app/commands/commands.h"
 
 namespace tw::app {
