@@ -2,16 +2,21 @@
 #include <fcntl.h>
 #include <fmt/core.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 
 #include "isolated_network.h"
+#include "support/temp_home.h"
 
 namespace tw::tools {
 namespace {
@@ -36,6 +41,13 @@ bool bring_up_loopback() {
     return is_up;
 }
 
+/// The namespace gives this process every capability over the user's own files, which the tests must not have.
+bool drop_capabilities() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> none{};
+    return syscall(SYS_capset, &header, none.data()) == 0;
+}
+
 /// A user namespace as well, which an unprivileged process needs for a network of its own; the user keeps their own
 /// ids in it, so that files and processes look as they do outside.
 bool isolate() {
@@ -44,7 +56,8 @@ bool isolate() {
     if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
     return write_proc_file("/proc/self/setgroups", "deny") &&
            write_proc_file("/proc/self/uid_map", fmt::format("{0} {0} 1", user)) &&
-           write_proc_file("/proc/self/gid_map", fmt::format("{0} {0} 1", group)) && bring_up_loopback();
+           write_proc_file("/proc/self/gid_map", fmt::format("{0} {0} 1", group)) && bring_up_loopback() &&
+           drop_capabilities();
 }
 
 bool is_isolated = false;
@@ -78,6 +91,14 @@ TEST(IsolatedNetwork, HasARouteToLoopbackOnly) {
     };
     EXPECT_TRUE(connects("127.0.0.1"));
     EXPECT_FALSE(connects("8.8.8.8"));
+}
+
+TEST(IsolatedNetwork, GivesNoRightOverFilesThatTheUserLacks) {
+    if (!network_is_isolated()) GTEST_SKIP() << "the system gives this program no network of its own";
+    const test::TempHome home;
+    const auto file = home.write("locked", "");
+    ASSERT_EQ(chmod(file.c_str(), 0), 0);
+    EXPECT_EQ(open(file.c_str(), O_RDONLY | O_CLOEXEC), -1);
 }
 
 }  // namespace
