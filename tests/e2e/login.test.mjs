@@ -37,7 +37,8 @@ test("signing in by keyboard: each failure is shown, and what was typed stays", 
 test("the sign-in page names the address that it sends the password to", async (t) => {
   const app = await launch(t);
   await app.waitForText(`Signing in connects to ${app.cloud.url}.`, ".login-card .footer");
-  await app.keys(`${DEMO.email}\t${DEMO.password}\n`);
+  await app.type("#login-email", DEMO.email);
+  await app.type("#login-password", `${DEMO.password}\n`);
   await app.waitFor(".tw-greeting");
   assert.equal(app.cloud.requestsTo(LOGIN).length, 1);
 });
