@@ -102,11 +102,12 @@ Result<void> require_signed_version(std::string_view trusted_comment, std::strin
 
 Settings default_settings() {
     const bool installs = platform::kSystem == platform::System::Windows;
-    Settings settings{.endpoint = fmt::format("{}/downloads/latest.json", product::kSiteRoot),
-                      .public_key = std::string(product::kUpdateKey),
-                      .current_version = std::string(product::kVersion),
-                      .install = installs ? run_installer : nullptr,
-                      .package_folder = platform::app_data_dir().value_or(Path()) / "updates"};
+    Settings settings{
+        .endpoint = fmt::format("{}/downloads/latest.json", product::kSiteRoot),
+        .public_key = std::string(product::kUpdateKey),
+        .current_version = std::string(product::kVersion),
+        .install = installs ? run_installer : nullptr,
+        .package_folder = platform::app_data_dir().map([](Path data) { return data / "updates"; }).value_or(Path())};
     const auto trial = platform::get_env("TIDEWELL_UPDATE_URL").value_or("");
     if (const auto url = net::parse_url(trial); url && url->is_loopback()) {
         settings.endpoint = trial;
