@@ -107,7 +107,8 @@ Settings default_settings() {
         .public_key = std::string(product::kUpdateKey),
         .current_version = std::string(product::kVersion),
         .install = installs ? run_installer : nullptr,
-        .package_folder = platform::app_data_dir().map([](Path data) { return data / "updates"; }).value_or(Path())};
+        .package_folder =
+            platform::app_data_dir().map([](const Path& data) { return data / "updates"; }).value_or(Path())};
     const auto trial = platform::get_env("TIDEWELL_UPDATE_URL").value_or("");
     if (const auto url = net::parse_url(trial); url && url->is_loopback()) {
         settings.endpoint = trial;
