@@ -14,7 +14,10 @@ constexpr auto kDoneFile = "done";
 constexpr auto kWorkerFile = "worker.json";
 
 Result<void> write(const Path& file, std::string_view text) {
-    return context(platform::replace_file(file, text), "writing " + to_text(file));
+    auto written = platform::replace_file_reporting_step(file, text);
+    if (written) return {};
+    return fail(
+        "{} {}: {}", written.error().at_rename ? "renaming into" : "writing", to_text(file), written.error().text);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ using Scalar = std::variant<std::nullptr_t, bool, std::uint64_t, std::int64_t, d
 /// Carries a reader's error up to `read_text` or `read_parsed`, and never further.
 struct Refusal {
     std::string text;
+    bool is_untakeable = false;  ///< Well-formed JSON that holds what no value can: see `read_if_takeable`.
 };
 
 /// JSON, pulled one value at a time from text or from a parsed value. Only a `Codec` deals with this.
@@ -43,6 +44,15 @@ public:
     virtual void elements(FunctionRef<void()> read_element) = 0;
     virtual void members(FunctionRef<void(const std::string&)> on_key, FunctionRef<void()> read_value) = 0;
     virtual void skip() = 0;
+
+    /// Lets `read` consume the next value, unless that holds what cannot be taken, though it is well-formed: nesting
+    /// past the limit, a number out of range, a lone surrogate or bytes that are not UTF-8. Such a value is skipped
+    /// whole, and the answer is false; whatever `read` had made of it is the caller's to throw away. Anything else
+    /// that is wrong ends the reading as usual.
+    virtual bool read_if_takeable(FunctionRef<void()> read) {
+        read();
+        return true;
+    }
 
     /// Ends the reading; in text, the position of the last byte read is added.
     [[noreturn]] void refuse(const std::string& reason) const { throw Refusal{reason + position()}; }

@@ -71,8 +71,25 @@ public:
         });
     }
 
-    /// Checks what it throws away as strictly as what it reads, but without recursion, so that its nesting needs no
-    /// limit.
+    bool read_if_takeable(FunctionRef<void()> read) override {
+        const auto start = at_;
+        const auto depth = depth_;
+        try {
+            read();
+            return true;
+        } catch (const Refusal& refusal) {
+            if (!refusal.is_untakeable) throw;
+        }
+        at_ = start;
+        depth_ = depth;
+        lenient_ = true;
+        skip();
+        lenient_ = false;
+        return false;
+    }
+
+    /// Checks what it throws away as strictly as what it reads, unless it is lenient, but without recursion, so that
+    /// its nesting needs no limit.
     void skip() override {
         std::string closers;  // Of the arrays and objects that are open, innermost last.
         for (;;) {
@@ -110,6 +127,9 @@ private:
         point_at_next();
         refuse(reason);
     }
+
+    /// For what is well-formed, but cannot be taken.
+    [[noreturn]] void refuse_untakeable(const std::string& reason) const { throw Refusal{reason + position(), true}; }
 
     void skip_white_space() {
         // Byte by byte: `find_first_not_of` searches the four bytes anew for each byte of an indented file.
@@ -178,7 +198,7 @@ private:
     /// Every array and object that is read passes through here, so the depth limit bounds all recursion.
     void read_items(char close, std::string_view inside, FunctionRef<void()> read_item) {
         ++at_;
-        if (++depth_ > kMaxDepth) refuse("recursion limit exceeded");
+        if (++depth_ > kMaxDepth) refuse_untakeable("recursion limit exceeded");
         for (bool first = true; next_token(inside) != close; first = false) {
             if (!first) {
                 if (take_byte(inside) != ',') refuse(fmt::format("expected `,` or `{}`", close));
@@ -226,7 +246,7 @@ private:
         double value = 0;
         const char* first = number.data();
         const bool fits = std::from_chars(first, first + number.size(), value).ec == std::errc{};
-        if (!fits && !is_tiny(number)) refuse("number out of range");
+        if (!fits && !is_tiny(number) && !lenient_) refuse_untakeable("number out of range");
         return value;
     }
 
@@ -251,7 +271,7 @@ private:
             if (byte != '\\') refuse(R"(control character (\u0000-\u001F) found while parsing a string)");
             utf8::append(text, read_escape());
         }
-        if (!utf8::is_valid(text)) refuse("invalid unicode code point");
+        if (!utf8::is_valid(text) && !lenient_) refuse_untakeable("invalid unicode code point");
         return text;
     }
 
@@ -268,12 +288,13 @@ private:
     char32_t read_unicode_escape() {
         const auto is_trailing = [](char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
         const char32_t first = read_code_unit();
-        if (is_trailing(first)) refuse("lone leading surrogate in hex escape");
+        if (lenient_) return U'\uFFFD';
+        if (is_trailing(first)) refuse_untakeable("lone trailing surrogate in hex escape");
         if (first < 0xD800 || first > 0xDBFF) return first;
 
-        if (take_byte(kString) != '\\' || take_byte(kString) != 'u') refuse("unexpected end of hex escape");
+        if (take_byte(kString) != '\\' || take_byte(kString) != 'u') refuse_untakeable("unexpected end of hex escape");
         const char32_t second = read_code_unit();
-        if (!is_trailing(second)) refuse("lone leading surrogate in hex escape");
+        if (!is_trailing(second)) refuse_untakeable("lone leading surrogate in hex escape");
         return 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
     }
 
@@ -291,6 +312,7 @@ private:
     std::string_view text_;
     std::size_t at_ = 0;  ///< The number of bytes read.
     int depth_ = 0;
+    bool lenient_ = false;  ///< While a value that cannot be taken is skipped.
 };
 
 }  // namespace

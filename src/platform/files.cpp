@@ -21,6 +21,12 @@ Result<std::string> read_text_file(const Path& file) {
     return bytes;
 }
 
+Result<void> replace_file(const Path& file, std::string_view bytes, Access access) {
+    auto replaced = replace_file_reporting_step(file, bytes, access);
+    if (!replaced) return tl::unexpected(Error(std::move(replaced).error()));
+    return {};
+}
+
 Result<void> copy_new_file(const Path& from, const Path& to) {
     std::error_code error;
     fs::copy_file(from, to, error);

@@ -36,6 +36,16 @@ enum class Access {
 /// Missing folders are created. A symbolic link stays one, and its target is replaced.
 Result<void> replace_file(const Path& file, std::string_view bytes, Access access = Access::Usual);
 
+/// The system's text, and whether it comes from the last step, which puts the new content in the file's place.
+struct ReplaceError : Error {
+    bool at_rename = false;
+};
+
+/// The same, for a caller that names the step that failed.
+Result<void, ReplaceError> replace_file_reporting_step(const Path& file,
+                                                       std::string_view bytes,
+                                                       Access access = Access::Usual);
+
 /// What tells a file's content from the next: a file put in its place gives another version, and so does a write into
 /// it, unless that keeps the size and comes within the same tick of the file system's clock.
 struct FileVersion {

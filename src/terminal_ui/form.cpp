@@ -34,9 +34,10 @@ json::Value convert(const FormField& field, std::string_view text) {
 
 std::optional<json::Value> field_input_value(const FormField& field, std::string_view text) {
     if (!text.empty()) return convert(field, text);
-    if (field.default_value.is_null()) return std::nullopt;
-    if (field.default_value.is_string()) return convert(field, field.default_value.get<std::string>());
-    return std::make_optional(field.default_value);
+    const auto& default_value = field.default_value;
+    if (!default_value) return std::nullopt;
+    if (default_value->is_string()) return convert(field, default_value->get<std::string>());
+    return default_value;
 }
 
 bool is_checked(const FormField& field, std::string_view text) {
@@ -79,8 +80,9 @@ Result<json::Value> Form::inputs() const {
 }
 
 void Form::load_field(std::size_t index) {
+    // A text default starts as the text itself. Its JSON less the quotes at either end would keep the escapes inside.
     const auto& default_value = fields_[index].default_value;
-    if (!values_[index]) values_[index] = default_value.is_null() ? "" : plain_text(default_value);
+    if (!values_[index]) values_[index] = default_value ? plain_text(*default_value) : "";
     focus_ = index;
     cursor_ = utf8::length(text(index));
 }

@@ -127,7 +127,7 @@ Result<std::vector<FormField>> parse_form_schema(const json::Value& schema) {
                           .title = json::text_at(property, {"title"}).value_or(key),
                           .kind = std::move(field_kind),
                           .required = std::ranges::count(required, key) > 0,
-                          .default_value = default_value ? *default_value : json::Value()});
+                          .default_value = default_value ? std::optional(*default_value) : std::nullopt});
     }
     return fields;
 }

@@ -43,7 +43,7 @@ struct FormField {
     std::string title;
     FieldKind kind;
     bool required = false;
-    json::Value default_value;  ///< Null when there is none.
+    std::optional<json::Value> default_value;  ///< Of any kind, null included.
 
     [[nodiscard]] bool is_checkbox() const { return std::holds_alternative<kind::Boolean>(kind); }
 };

@@ -23,7 +23,19 @@ std::string resting_value(const FormField& field, std::string_view text) {
     if (field.is_checkbox()) return checkbox(field, text);
     if (std::holds_alternative<kind::Select>(field.kind)) return std::string(text);
     if (!text.empty()) return fmt::format("[{}]", text);
-    return fmt::format("[{}]", field.default_value.is_null() ? "—" : json::compact(field.default_value));
+    return fmt::format("[{}]", field.default_value ? json::compact(*field.default_value) : "—");
+}
+
+/// The options joined by " | ", the cursor and the text: of the options only as many as can be seen in `room`, taken
+/// from the last, since a select may offer a great many.
+std::string select_and_text(const kind::Select& select, std::string_view text, int room) {
+    auto visible = fmt::format("▏{}", text);
+    for (auto option = select.options.rbegin(); option != select.options.rend() && columns_of(visible) <= room;
+         ++option) {
+        const auto* separator = option == select.options.rbegin() ? "" : " | ";
+        visible = fmt::format("{}{}{}", last_columns(*option, room), separator, visible);
+    }
+    return visible;
 }
 
 /// The start of a long value gives way, so that the place where the user types stays within `width`.
@@ -32,14 +44,14 @@ std::string focused_value(const FormField& field, std::string_view text, std::si
 
     std::string visible;
     std::string_view rest;
+    const int between_brackets = width - 2;
     if (const auto* select = std::get_if<kind::Select>(&field.kind)) {
-        visible = fmt::format("{}▏{}", join(select->options, " | "), text);
+        visible = select_and_text(*select, text, between_brackets);
     } else {
         const auto before_cursor = utf8::first_characters(text, cursor);
         visible = fmt::format("{}▏", before_cursor);
         rest = text.substr(before_cursor.size());
     }
-    const int between_brackets = width - 2;
     if (columns_of(visible) > between_brackets)
         visible = fmt::format("…{}", last_columns(visible, between_brackets - 1));
     return fmt::format("[{}{}]", visible, rest);

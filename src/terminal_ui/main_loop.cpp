@@ -33,6 +33,7 @@ private:
     void handle_next_key() {
         const auto effect = handle_key(app_, keys_.front());
         keys_.pop_front();
+        is_painted_ = false;
         if (std::holds_alternative<Quit>(effect)) quit_.request_stop();
         if (const auto* request = std::get_if<ToolRunRequest>(&effect)) {
             const auto start = std::chrono::steady_clock::now();
@@ -48,13 +49,22 @@ private:
         while (answer.wait_for(kBusyWait) != std::future_status::ready && !quit_.stop_requested()) {
             paint_and_read_keys(Duration::zero());
         }
+        is_painted_ = false;
         return answer.get();
     }
 
+    /// Paints only what has changed since the last frame, or a terminal of another size: an interface that nobody
+    /// uses costs nothing.
     void paint_and_read_keys(Duration wait) {
         auto canvas = terminal_.blank_canvas();
-        draw(canvas, app_);
-        outcome_ = terminal_.show(canvas).and_then([&] { return read_keys(wait); });
+        const auto size = canvas.area();
+        if (!is_painted_ || size.width != painted_size_.width || size.height != painted_size_.height) {
+            draw(canvas, app_);
+            outcome_ = terminal_.show(canvas);
+            is_painted_ = true;
+            painted_size_ = size;
+        }
+        if (outcome_) outcome_ = read_keys(wait);
         if (!outcome_) quit_.request_stop();
     }
 
@@ -74,6 +84,8 @@ private:
     App app_;
     std::deque<Key> keys_;
     Result<void> outcome_;
+    bool is_painted_ = false;  ///< Whether the screen shows the state as it is.
+    Rect painted_size_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json.h"
@@ -75,6 +76,11 @@ struct RunResponse {
                                                json::field("tool", &RunResponse::tool),
                                                json::field("run_id", &RunResponse::run_id));
 };
+
+/// The text of an answer that lists modules, as a value. A tool, or a tool's `form_schema`, that holds what no value
+/// can (nesting past the reader's limit, a number out of range, a lone surrogate) is null in it, so that one tool
+/// cannot empty the whole listing: that tool is left out, or listed as one whose schema is unparseable.
+Result<json::Value> parse_listing(std::string_view text);
 
 /// The "tools" of the module's manifest, without those that do not read as a tool.
 std::vector<InstalledTool> module_tools(const InstalledModule& module);

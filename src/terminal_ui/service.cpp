@@ -8,10 +8,12 @@ namespace {
 constexpr std::chrono::seconds kListTimeout{15};
 constexpr std::chrono::seconds kRunTimeout{60};
 
-Result<json::Value> fetch_json(const cloud::Client& client, const cloud::Request& request) {
+Result<json::Value> fetch_json(const cloud::Client& client,
+                               const cloud::Request& request,
+                               Result<json::Value> (*parse)(std::string_view) = json::parse_json_value) {
     const auto what = fmt::format("{} {}", request.method, client.url_of(request.path));
     TW_TRY(const auto response, context(client.fetch(request), what + " failed"));
-    return context(json::parse_json_value(response.body), what + " returned non-JSON");
+    return context(parse(response.body), what + " returned non-JSON");
 }
 
 }  // namespace
@@ -25,7 +27,7 @@ cloud::Client service_of(const TuiSession& session) {
 
 Result<std::vector<InstalledModule>> fetch_installed_modules(const cloud::Client& client, std::stop_token stop) {
     const cloud::Request request{.path = "/v1/modules/installed", .timeout = kListTimeout, .stop = std::move(stop)};
-    TW_TRY(const auto answer, fetch_json(client, request));
+    TW_TRY(const auto answer, fetch_json(client, request, parse_listing));
     TW_TRY(auto listing, context(json::from_value<InstalledModulesResponse>(answer), "installed modules"));
     return std::move(listing.modules);
 }

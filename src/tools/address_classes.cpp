@@ -79,55 +79,48 @@ std::optional<std::string_view> classify_ipv6(const Ipv6& address) {
     return tail_is_public ? std::nullopt : label_in(kIpv4Carriers, address);
 }
 
-template <class T>
-std::optional<T> number(std::string_view text, int base = 10) {
-    return parse_integer<T>(text.starts_with('+') ? text.substr(1) : text, base);
-}
+/// Above any part of an address, so that a longer number need not be read to its end.
+constexpr std::uint64_t kTooLarge = std::uint64_t{1} << 32;
 
-std::string_view without_prefixes(std::string_view text, std::string_view prefix) {
-    while (text.starts_with(prefix)) {
-        text.remove_prefix(prefix.size());
+/// A part as the URL Standard reads one: "0x" or "0X" before hexadecimal digits, "0" before octal ones, else decimal.
+/// Nothing after the prefix is 0. Empty when it is not a number.
+std::optional<std::uint64_t> ipv4_number(std::string_view part) {
+    if (part.empty()) return std::nullopt;
+    int base = 10;
+    if (part.size() > 1 && part[0] == '0' && (part[1] == 'x' || part[1] == 'X')) {
+        base = 16;
+        part.remove_prefix(2);
+    } else if (part.size() > 1 && part[0] == '0') {
+        base = 8;
+        part.remove_prefix(1);
     }
-    return text;
+    std::uint64_t value = 0;
+    for (const char c : part) {
+        const auto digit = parse_integer<std::uint8_t>({&c, 1}, base);
+        if (!digit) return std::nullopt;
+        value = std::min(value * base + *digit, kTooLarge);
+    }
+    return value;
 }
 
-std::optional<Ipv4> from_one_number(std::string_view host) {
-    const auto digits = without_prefixes(without_prefixes(host, "0x"), "0X");
-    const auto value = number<std::uint32_t>(digits, digits.size() == host.size() ? 10 : 16);
-    if (!value) return std::nullopt;
-    const auto byte = [&](int shift) { return static_cast<std::uint8_t>(*value >> shift); };
-    return Ipv4{byte(24), byte(16), byte(8), byte(0)};
+bool is_decimal(std::string_view part) {
+    return !part.empty() && std::ranges::all_of(part, is_ascii_digit);
 }
 
-bool has_base_prefix(std::string_view part) {
-    return part.size() > 1 && part[0] == '0';
-}
-
-std::optional<std::uint8_t> prefixed_part(std::string_view part) {
-    if (!has_base_prefix(part)) return number<std::uint8_t>(part);
-    const bool is_hexadecimal = part[1] == 'x' || part[1] == 'X';
-    return is_hexadecimal ? number<std::uint8_t>(part.substr(2), 16) : number<std::uint8_t>(part.substr(1), 8);
-}
-
-/// "0177.0.0.1", "0x7f.1": the last part is the last byte, and the bytes left out before it are 0.
-std::optional<Ipv4> from_prefixed_parts(std::span<const std::string_view> parts) {
-    if (parts.size() > 4 || std::ranges::none_of(parts, has_base_prefix)) return std::nullopt;
-    Ipv4 address{};
+/// The URL Standard's IPv4 parser, for a host whose last part is a number: up to four parts, each a byte but the last,
+/// which fills the bytes that are left. "127.1" is 127.0.0.1, and so is "0x7f000001".
+Result<Ipv4> ipv4_from_parts(std::span<const std::string_view> parts) {
+    if (parts.size() > 4) return fail("invalid IPv4 address");
+    std::uint64_t address = 0;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        const auto byte = prefixed_part(parts[i]);
-        if (!byte) return std::nullopt;
-        address[i + 1 == parts.size() ? 3 : i] = *byte;
+        const auto value = ipv4_number(parts[i]);
+        const bool is_last = i + 1 == parts.size();
+        const std::uint64_t limit = is_last ? std::uint64_t{1} << (8 * (4 - i)) : 256;
+        if (!value || *value >= limit) return fail("invalid IPv4 address");
+        address += is_last ? *value : *value << (8 * (3 - i));
     }
-    return address;
-}
-
-/// "127.1", "127.0.1". A third part that is no byte counts as 0.
-std::optional<Ipv4> from_short_form(std::span<const std::string_view> parts) {
-    const auto first = number<std::uint8_t>(parts[0]);
-    const auto second = number<std::uint8_t>(parts[1]);
-    if (parts.size() > 3 || !first || !second) return std::nullopt;
-    if (parts.size() == 2) return Ipv4{*first, 0, 0, *second};
-    return Ipv4{*first, *second, 0, number<std::uint8_t>(parts[2]).value_or(0)};
+    const auto byte = [&](int shift) { return static_cast<std::uint8_t>(address >> shift); };
+    return Ipv4{byte(24), byte(16), byte(8), byte(0)};
 }
 
 }  // namespace
@@ -137,12 +130,15 @@ std::optional<std::string_view> classify_address(const IpAddress& address) {
     return ipv4 != nullptr ? classify_ipv4(*ipv4) : classify_ipv6(std::get<Ipv6>(address));
 }
 
-std::optional<IpAddress> literal_address(std::string_view host) {
-    const auto parts = split(host, '.');
-    // First, because systems disagree on whether a standard form may have leading zeros.
-    if (const auto address = parts.size() < 2 ? from_one_number(host) : from_prefixed_parts(parts)) return address;
-    if (const auto address = platform::parse_ip_address(std::string(host))) return address;
-    return parts.size() < 2 ? std::nullopt : from_short_form(parts);
+Result<std::optional<IpAddress>> literal_address(std::string_view host) {
+    if (host.find(':') != std::string_view::npos) return platform::parse_ip_address(std::string(host));
+    auto parts = split(host, '.');
+    if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+    // As the URL Standard has it: a host that ends in a number is an address, or else no host at all.
+    const auto& last = parts.back();
+    if (!is_decimal(last) && !ipv4_number(last)) return std::nullopt;
+    TW_TRY(const auto address, ipv4_from_parts(parts));
+    return address;
 }
 
 }  // namespace tw::tools

@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "tools/address_classes.h"
+#include "tools/escape.h"
 
 namespace tw::tools {
 namespace {
@@ -66,22 +67,25 @@ Result<void, GuardError> require_public_addresses(const Addresses& addresses) {
 Result<Addresses, GuardError> resolve_in_time(const std::string& name, const Resolver& resolver) {
     std::promise<Result<Addresses>> promise;
     auto answer = promise.get_future();
+    const auto shown = shown_input(name);
     std::thread([promise = std::move(promise), resolve = resolver.resolve, name]() mutable {
         promise.set_value(resolve(name));
     }).detach();
     if (answer.wait_for(resolver.limit) != std::future_status::ready) {
         const auto seconds = std::chrono::floor<std::chrono::seconds>(resolver.limit).count();
-        return refuse(Kind::Unresolved, fmt::format("{}: DNS resolution timed out after {}s", name, seconds));
+        return refuse(Kind::Unresolved, fmt::format("{}: DNS resolution timed out after {}s", shown, seconds));
     }
     auto addresses = answer.get();
-    if (!addresses) return refuse(Kind::Unresolved, fmt::format("{}: {}", name, addresses.error()));
-    if (addresses->empty()) return refuse(Kind::Unresolved, name + " resolved to no addresses");
+    if (!addresses) return refuse(Kind::Unresolved, fmt::format("{}: {}", shown, addresses.error()));
+    if (addresses->empty()) return refuse(Kind::Unresolved, shown + " resolved to no addresses");
     return std::move(*addresses);
 }
 
 Result<Addresses, GuardError> addresses_of(std::string_view host, bool allow_private, const Resolver& resolver) {
     const auto bare_host = without_brackets(host);
-    if (const auto literal = literal_address(bare_host)) return Addresses{*literal};
+    const auto literal = literal_address(bare_host);
+    if (!literal) return refuse(Kind::BadUrl, literal.error().text);
+    if (*literal) return Addresses{**literal};
     if (!allow_private) TW_CHECK(require_public_name(host));
     return resolve_in_time(std::string(bare_host), resolver);
 }

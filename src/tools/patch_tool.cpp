@@ -112,7 +112,7 @@ private:
     }
 
     Result<void> take_body_line(std::string_view line) {
-        if (line.find_first_of(" -+") != 0) return fail("apply_patch: malformed line: {}", utf8::quoted(line));
+        if (line.find_first_of(" -+") != 0) return fail("apply_patch: malformed line: \"{}\"", shown_input(line));
         if (state_ == State::HunkStart) hunks_.emplace_back();
         state_ = State::HunkBody;
 

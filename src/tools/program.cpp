@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/system_error.h"
 #include "tools/command_tool.h"
+#include "tools/escape.h"
 #include "tools/file_tools.h"
 #include "tools/patch_tool.h"
 #include "tools/web_fetch.h"
@@ -63,7 +64,7 @@ Result<Params> read_params(const std::vector<std::string>& args) {
 
 Reply dispatch(const std::vector<std::string>& args) {
     const auto* tool = std::ranges::find(kTools, args[0], &Tool::name);
-    if (tool == kTools.end()) return fail("unknown tool: {} (valid: {})", args[0], tool_list());
+    if (tool == kTools.end()) return fail("unknown tool: {} (valid: {})", shown_input(args[0]), tool_list());
     try {
         TW_TRY(const auto params, read_params(args));
         return tool->run(params);

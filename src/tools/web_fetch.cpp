@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "platform/environment.h"
+#include "tools/escape.h"
 
 namespace tw::tools {
 namespace {
@@ -37,7 +38,7 @@ tl::unexpected<Error> refusal(const GuardError& error) {
             return fail(
                 "tw_web_fetch: blocked hostname '{}'. Internal hostnames (localhost, *.local, *.internal) are never "
                 "fetched.",
-                error.text);
+                shown_input(error.text));
         case GuardError::Kind::BlockedDestination:
             return fail(
                 "tw_web_fetch: blocked destination {} ({}). This is a private/internal address on the customer's "
@@ -48,14 +49,15 @@ tl::unexpected<Error> refusal(const GuardError& error) {
                 kApprovalVariable);
         case GuardError::Kind::BadUrl:
             return fail("tw_web_fetch: refusing url with non-http(s) scheme: {}",
-                        utf8::first_bytes(error.text, kBadUrlBytesShown));
+                        escaped(utf8::first_bytes(error.text, kBadUrlBytesShown)));
         case GuardError::Kind::Unresolved:
             break;
     }
     return fail("tw_web_fetch: could not resolve destination: {}", error.text);
 }
 
-tl::unexpected<Error> failure(const net::HttpError& error, std::string_view url) {
+tl::unexpected<Error> failure(const net::HttpError& error, std::string_view given_url) {
+    const auto url = shown_input(given_url);
     const auto& response = error.response;
     if (!response) return fail("tw_web_fetch: transport error for {}: {}", url, error.cause);
     if (response->status < 400) return fail("tw_web_fetch: body read error for {}: {}", url, error.cause);

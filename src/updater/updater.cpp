@@ -9,8 +9,10 @@
 #include "net/http_client.h"
 #include "net/url.h"
 #include "platform/environment.h"
+#include "platform/folders.h"
 #include "platform/system.h"
 #include "updater/installer.h"
+#include "updater/kept_package.h"
 #include "updater/minisign.h"
 
 namespace tw::updater {
@@ -99,10 +101,14 @@ Result<void> require_signed_version(std::string_view trusted_comment, std::strin
 }  // namespace
 
 Settings default_settings() {
-    Settings settings{.endpoint = fmt::format("{}/downloads/latest.json", product::kSiteRoot),
-                      .public_key = std::string(product::kUpdateKey),
-                      .current_version = std::string(product::kVersion),
-                      .install = run_installer};
+    const bool installs = platform::kSystem == platform::System::Windows;
+    Settings settings{
+        .endpoint = fmt::format("{}/downloads/latest.json", product::kSiteRoot),
+        .public_key = std::string(product::kUpdateKey),
+        .current_version = std::string(product::kVersion),
+        .install = installs ? run_installer : nullptr,
+        .package_folder =
+            platform::app_data_dir().map([](const Path& data) { return data / "updates"; }).value_or(Path())};
     const auto trial = platform::get_env("TIDEWELL_UPDATE_URL").value_or("");
     if (const auto url = net::parse_url(trial); url && url->is_loopback()) {
         settings.endpoint = trial;
@@ -123,7 +129,7 @@ Result<std::optional<Offer>> Updater::check(Duration timeout) {
     const auto download = manifest->platforms.find(target);
     if (download == manifest->platforms.end()) return fail("the release has nothing for the target {}", target);
     offered_.exchange(Release{manifest->version, download->second.url, download->second.signature});
-    return Offer{manifest->version, settings_.current_version, manifest->notes.value_or("")};
+    return Offer{manifest->version, settings_.current_version, manifest->notes.value_or(""), bool(settings_.install)};
 }
 
 Result<void> Updater::download(const DownloadObserver& observer) {
@@ -137,6 +143,7 @@ Result<void> Updater::download(const DownloadObserver& observer) {
     TW_TRY(const auto trusted_comment, verify_minisign(settings_.public_key, release->signature, package));
     TW_CHECK(require_signed_version(trusted_comment, release->version));
     verified_package_ = std::move(package);
+    verified_version_ = release->version;
     observer.on_finish();
     return {};
 }
@@ -146,7 +153,16 @@ Result<void> Updater::install() {
     if (!lock) return fail(kBusy);
     const auto package = std::exchange(verified_package_, std::nullopt);
     if (!package) return fail("no update has been downloaded");
+    if (!settings_.install) return fail("Tidewell does not install updates on this system: keep the package instead");
     return settings_.install(*package, stop_);
+}
+
+Result<KeptPackage> Updater::keep() {
+    const std::unique_lock lock(working_, std::try_to_lock);
+    if (!lock) return fail(kBusy);
+    const auto package = std::exchange(verified_package_, std::nullopt);
+    if (!package) return fail("no update has been downloaded");
+    return keep_debian_package(*package, verified_version_, settings_.package_folder);
 }
 
 }  // namespace tw::updater

@@ -11,6 +11,7 @@
 #include "base/guarded.h"
 #include "base/record.h"
 #include "base/time.h"
+#include "platform/path.h"
 
 /// Finds, downloads, verifies and installs a newer Tidewell. "docs/releasing.md" describes what the site must serve.
 ///
@@ -22,7 +23,12 @@ struct Settings {
     std::string endpoint;    ///< Of the release manifest.
     std::string public_key;  ///< A minisign public key file, in Base64.
     std::string current_version;
+
+    /// Empty where Tidewell does not install its updates itself, as on Linux, where the system's package manager does.
     std::function<Result<void>(std::string_view package, const std::stop_token&)> install;
+
+    /// Where a verified package is kept for the user to install, when Tidewell does not.
+    Path package_folder;
 };
 
 /// The settings of this build. For trying a release before it is published, `TIDEWELL_UPDATE_URL` may name a manifest
@@ -33,11 +39,23 @@ struct Offer {
     std::string version;
     std::string current_version;
     std::string notes;
+    bool installs = false;  ///< Whether Tidewell installs it, or only keeps it once it is verified.
 
     static constexpr auto kJson = json::record("Offer",
                                                json::field("version", &Offer::version),
                                                json::field("currentVersion", &Offer::current_version),
-                                               json::field("body", &Offer::notes));
+                                               json::field("body", &Offer::notes),
+                                               json::field("installs", &Offer::installs));
+};
+
+/// A verified package that the user installs.
+struct KeptPackage {
+    std::string path;
+    std::string install_command;  ///< For a shell.
+
+    static constexpr auto kJson = json::record("KeptPackage",
+                                               json::field("path", &KeptPackage::path),
+                                               json::field("installCommand", &KeptPackage::install_command));
 };
 
 struct DownloadObserver {
@@ -60,6 +78,9 @@ public:
     /// Installs what `download` kept, once.
     Result<void> install();
 
+    /// Where Tidewell installs nothing: saves what `download` kept, once, and says how to install it.
+    Result<KeptPackage> keep();
+
 private:
     struct Release {
         std::string version;
@@ -73,6 +94,7 @@ private:
 
     std::mutex working_;
     std::optional<std::string> verified_package_;  ///< In memory, where nothing can change it before it is installed.
+    std::string verified_version_;
 };
 
 }  // namespace tw::updater

@@ -138,6 +138,7 @@ TEST(JsonText, MalformedTextIsRefusedAtTheOffendingByte) {
              {R"("\x")", "invalid escape at line 1 column 3"},
              {R"("\ud800a")", "unexpected end of hex escape at line 1 column 8"},
              {R"("\ud800\u0041")", "lone leading surrogate in hex escape at line 1 column 13"},
+             {R"("\udc00")", "lone trailing surrogate in hex escape at line 1 column 7"},
              {"\"\xFF\"", "invalid unicode code point at line 1 column 3"},
              {"\"\n\"", R"(control character (\u0000-\u001F) found while parsing a string at line 1 column 2)"},
          }) {
@@ -162,6 +163,42 @@ TEST(JsonText, NestingIsBoundedInWhatIsReadButNotInWhatIsSkipped) {
          }) {
         EXPECT_EQ(error_of(parse<Order>(text)), expected) << text;
         EXPECT_EQ(error_of(parse<Value>(text)), expected) << text;
+    }
+}
+
+/// The elements of a list that could be taken, and null for each of the others.
+struct Salvaged {
+    std::vector<Value> elements;
+};
+
+}  // namespace
+
+template <>
+struct Codec<Salvaged> {
+    static void read(Reader& reader, Salvaged& out) {
+        reader.elements([&] {
+            auto& element = out.elements.emplace_back();
+            if (!reader.read_if_takeable([&] { Codec<Value>::read(reader, element); })) element = nullptr;
+        });
+    }
+};
+
+namespace {
+
+TEST(JsonText, AValueThatCannotBeTakenIsSkippedWholeWhereTheReaderAllows) {
+    const auto deep = std::string(130, '[') + "1e400" + std::string(130, ']');
+    const auto text = R"([1, {"a": 1e400, "b": 2}, "\udc00", "\ud800x", [")"
+                      "\xFF"
+                      R"("], )" +
+                      deep + R"(, {"after": [true]}])";
+    EXPECT_EQ(compact(must(parse<Salvaged>(text)).elements), R"([1,null,null,null,null,null,{"after":[true]}])");
+
+    for (const auto& [broken, expected] : Cases{
+             {R"([[1e400, 1 2]])", "expected `,` or `]` at line 1 column 12"},
+             {R"(["\udc00)", "EOF while parsing a string at line 1 column 8"},
+             {R"(["\udc00", {"a" 1}])", "expected `:` at line 1 column 17"},
+         }) {
+        EXPECT_EQ(error_of(parse<Salvaged>(broken)), expected) << broken;
     }
 }
 

@@ -108,6 +108,14 @@ test("calls in flight together each get their own answer", async (t) => {
   assert.deepEqual(answers, Array(100).fill(expected));
 });
 
+test("a command's name that holds a line break names no command", async (t) => {
+  const app = await launchWithClipboard(t);
+  for (const name of ["clipboard.write_text\napp.name", "app.name\nclipboard.write_text", "app.name\n"]) {
+    await assert.rejects(app.invoke(name, { text: "stolen" }), { value: `Command ${name} not allowed by ACL` });
+  }
+  await assertNothingStolen(app);
+});
+
 test("events arrive whole and in order, until the page stops listening", async (t) => {
   const app = await launch(t);
   const awkward = `"');\n\u0000\u2028</script>😀${"x".repeat(1_000_000)}`;

@@ -35,6 +35,15 @@ test("signing in by keyboard: each failure is shown, and what was typed stays", 
   assert.deepEqual((await app.evaluate(() => window.submitTexts)).at(-1), ["Loading dashboard…", true]);
 });
 
+test("the sign-in page names the address that it sends the password to", async (t) => {
+  const app = await launch(t);
+  await app.waitForText(`Signing in connects to ${app.cloud.url}.`, ".login-card .footer");
+  await app.type("#login-email", DEMO.email);
+  await app.type("#login-password", `${DEMO.password}\n`);
+  await app.waitFor(".tw-greeting");
+  assert.equal(app.cloud.requestsTo(LOGIN).length, 1);
+});
+
 test("the sign-up page opens in the browser, or its address is given", async (t) => {
   const app = await launch(t);
   await app.click("#register-btn");

@@ -1,4 +1,6 @@
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { test } from "node:test";
 import { launch } from "./support/app.mjs";
 
@@ -11,7 +13,7 @@ async function openSettings(t) {
   return app;
 }
 
-test("an update is offered, downloaded and verified, and Linux says that it cannot install it", async (t) => {
+test("an update is offered, downloaded and verified, and Linux keeps it and says how to install it", async (t) => {
   const app = await openSettings(t);
   assert.deepEqual(app.cloud.requestsTo("/downloads/latest.json"), []);
   app.cloud.publishRelease({ version: "2.0.0", notes: "<b>Faster</b>" });
@@ -30,11 +32,18 @@ test("an update is offered, downloaded and verified, and Linux says that it cann
     });
     new MutationObserver(() => window.widths.push(fill.style.width)).observe(fill, { attributeFilter: ["style"] });
   }, STATUS);
+  assert.deepEqual(await app.texts(".tw-updates-btn"), ["Check for upgrades", "Download & verify"]);
   await app.click("#tw-updates-install");
-  await app.waitForText("Installing updates is not available on Linux.", STATUS);
-  assert.match((await app.evaluate(() => window.shown)).join("\n"), /\(3\.0 MB\)\n.*99%\nInstalling update…\n/s);
+  const kept = join(app.sandbox.dataDir, "updates", "tidewell_2.0.0_amd64.deb");
+  await app.waitForText(`Version 2.0.0 is downloaded and verified: ${kept}. Install it with:`, STATUS);
+  assert.equal(await app.text("#tw-updates-command"), `sudo apt install '${kept}'`);
+  assert.match(
+    (await app.evaluate(() => window.shown)).join("\n"),
+    /\(3\.0 MB\)\n.*99%\nSaving the verified package…\n/s,
+  );
   assert.deepEqual((await app.evaluate(() => window.widths)).slice(-2), ["99%", "0%"]);
   assert.deepEqual(await app.texts(".tw-updates-btn"), ["Check for upgrades"]);
+  assert.ok(readFileSync(kept).subarray(0, 21).equals(Buffer.from("!<arch>\ndebian-binary")));
 
   await app.open("dashboard");
   await app.open("settings");

@@ -61,8 +61,8 @@ void check_fetch_guard(std::string_view input) {
 void check(std::string_view input) {
     check_url(input);
     check_fetch_guard(input);
-    if (const auto address = tools::literal_address(input)) {
-        REQUIRE(platform::parse_ip_address(platform::format_ip_address(*address)) == address);
+    if (const auto address = tools::literal_address(input); address && *address) {
+        REQUIRE(platform::parse_ip_address(platform::format_ip_address(**address)) == *address);
     }
 }
 

@@ -92,6 +92,20 @@ TEST(PosixFiles, AKilledWriterLeavesTheOldContentOrTheNewAndNoOtherFile) {
     EXPECT_EQ(must(read_file(file)), "next");
 }
 
+TEST(PosixFiles, AReplacementSaysWhetherItFailedAtTheRename) {
+    const test::TempHome home;
+    // Too long a name for the folder, which the shorter name of the new content beside it is not.
+    const auto renamed = replace_file_reporting_step(home / std::string(300, 'a'), "new");
+    ASSERT_FALSE(renamed);
+    EXPECT_TRUE(renamed.error().at_rename);
+    EXPECT_EQ(renamed.error().text, std::make_error_code(std::errc::filename_too_long).message() + " (os error 36)");
+    EXPECT_THAT(must(list_folder(home.path())), testing::IsEmpty());
+
+    const auto written = replace_file_reporting_step(home.path(), "new");
+    ASSERT_FALSE(written);
+    EXPECT_FALSE(written.error().at_rename);
+}
+
 TEST(PosixFiles, APipeIsRefusedAndNotWaitedOn) {
     const test::TempHome home;
     const auto pipe = home / "pipe";

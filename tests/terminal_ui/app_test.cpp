@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "support/fake_server.h"
 #include "terminal_ui/fixtures.h"
 
@@ -69,6 +70,43 @@ TEST(Service, SaysWhyTheModulesDidNotLoad) {
               "installed modules: missing field `client_manifest`");
     EXPECT_EQ(error_for(200, R"({"modules":[{"name":null}]})"),
               "installed modules: invalid type: null, expected a string");
+}
+
+TEST(Service, ListsAToolWhoseSchemaCannotBeTakenAsUnparseableAndKeepsTheOthers) {
+    std::string deep = R"({"type":"string"})";
+    for (int level = 0; level < 61; ++level) {
+        deep = fmt::format(R"({{"type":"object","properties":{{"a":{}}}}})", deep);
+    }
+    const auto tool = [](std::string_view name, std::string_view schema) {
+        return fmt::format(R"({{"name":"{}","description":"Does.","form_schema":{}}})", name, schema);
+    };
+    const std::vector<std::string> tools = {
+        tool("deep", deep),
+        tool("huge", schema_of(R"({"n":{"type":"number","maximum":1e400}})")),
+        tool("broken", schema_of(R"({"q":{"type":"string","title":"\udc00"}})")),
+        R"({"name":"\ud800","description":"Its name cannot be taken.","form_schema":{}})",
+        tool("fine", schema_of(R"({"q":{"type":"string"}})")),
+    };
+    test::FakeServer server;
+    server.on("GET /v1/modules/installed",
+              200,
+              fmt::format(R"({{"modules":[{{"module_id":"kit-1","name":"Kit","client_manifest":{{"tools":[{}]}}}},
+                              {{"module_id":"other","client_manifest":{{"tools":[{}]}}}}]}})",
+                          join(tools, ","),
+                          tool("also", "{}")));
+
+    App app;
+    load_installed_modules(app, fetch_installed_modules({server.url(), "token"}));
+    std::vector<std::string> names;
+    for (const auto& pair : app.tool_pairs) {
+        names.push_back(pair.label());
+    }
+    EXPECT_THAT(names, testing::ElementsAre("Kit.deep", "Kit.huge", "Kit.broken", "Kit.fine", ".also"));
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_THAT(screen(app), HasSubstr("(form_schema unparseable)")) << names[i];
+        press(app, Code::Down);
+    }
+    EXPECT_THAT(screen(app), HasSubstr("q  (text)"));
 }
 
 TEST(Service, TakesTheAddressAsWrittenAndSendsTheTokenEvenWhenItIsEmpty) {

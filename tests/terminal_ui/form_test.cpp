@@ -118,7 +118,7 @@ TEST(Form, TakesTheGlobalKeysAsText) {
 TEST(Form, LeavesOutBlankFieldsUnlessTheyHaveADefault) {
     constexpr auto kProperties = R"({
         "a": {"type": "string", "default": "say \"hi\"\n"},
-        "b": {"type": "number", "default": null},
+        "b": {"type": "number"},
         "c": {"type": "boolean"},
         "d": {"type": "integer", "default": "4"},
         "e": {"type": "string", "enum": ["x"], "title": "Choice"}})";
@@ -134,6 +134,17 @@ TEST(Form, LeavesOutBlankFieldsUnlessTheyHaveADefault) {
     app = app_with_form(kProperties, R"(["e"])");
     EXPECT_EQ(submit(app), "Validation: `Choice` is required");
     EXPECT_EQ(app.mode, Mode::Form);
+}
+
+TEST(Form, TakesANullDefaultForOne) {
+    auto app = app_with_form(R"({"a":{"type":"string"},"b":{"type":"number","default":null}})");
+    EXPECT_THAT(screen(app), HasSubstr(" [null]  (number)"));
+    EXPECT_EQ(submit(app), "Validation: `b` must be a number");
+    press(app, Code::Tab);
+    EXPECT_EQ(app.form->text(1), "null");
+    press(app, Code::Backspace, 4);
+    type(app, U"2");
+    EXPECT_EQ(submit(app), R"({"b":2.0})");
 }
 
 TEST(Form, ShowsACheckboxAsItWouldBeSent) {

@@ -65,6 +65,19 @@ TEST(Views, FormKeepsTheFocusedFieldAndItsCursorInsideTheBox) {
 └────────────────────────┘)");
 }
 
+TEST(Views, FormShowsTheEndOfALongListOfOptions) {
+    std::vector<std::string> options;
+    for (int i = 0; i < 100'000; ++i) {
+        options.push_back(fmt::format(R"("o{}")", i));
+    }
+    auto app = app_with_form(fmt::format(R"({{"a":{{"type":"string","enum":[{}]}}}})", join(options, ",")));
+    type(app, U"x");
+    EXPECT_EQ(body(app, 60, 3), R"(
+┌ Kit · go ────────────────────────────────────────────────┐
+│▶   a                        […o99997 | o99998 | o99999▏x]│
+└──────────────────────────────────────────────────────────┘)");
+}
+
 TEST(Views, OutputScrollsByWrappedRows) {
     App app{.mode = Mode::Result, .output = "gone\r\n  keeps its indent\n\n\ttab\nunbreakable-日本語-word\nbelow"};
     press(app, Code::Down);

@@ -28,7 +28,6 @@ std::string verdict(const std::string& url, bool allow_private = false) {
 TEST(FetchGuard, SeesLoopbackInEverySpelling) {
     for (const std::string host : {"127.0.0.1:80",
                                    "2130706433",
-                                   "+2130706433",
                                    "0x7F000001",
                                    "0177.0.0.1",
                                    "0x7f.1",
@@ -48,7 +47,9 @@ TEST(FetchGuard, JudgesEachHost) {
         {"100.128.0.1", "to 100.128.0.1"},
         {"172.31.0.1", "172.31.0.1 is private (RFC1918)"},
         {"172.32.0.1", "to 172.32.0.1"},
-        {"10.1.x", "10.1.0.0 is private (RFC1918)"},
+        {"01200000001", "10.0.0.1 is private (RFC1918)"},
+        {"0144.0144.25800", "100.100.100.200 is cloud metadata (Alibaba)"},
+        {"0xA9.0xFEA9FE", "169.254.169.254 is cloud metadata (instance credentials)"},
         {"0", "0.0.0.0 is reserved (this network)"},
         {"255.255.255.255", "255.255.255.255 is broadcast"},
         {"[::1]x", "::1 is loopback"},
@@ -69,6 +70,58 @@ TEST(FetchGuard, JudgesEachHost) {
     };
     for (const auto& [host, expected] : cases) {
         EXPECT_EQ(verdict("https://" + host), expected);
+    }
+}
+
+TEST(FetchGuard, ReadsANumericHostAsTheUrlStandardDoes) {
+    // Beside each host, what the URL Standard makes of it: an address, a failure, or a name, which it keeps.
+    const std::pair<std::string, std::string> cases[] = {
+        {"8.8.8.8", "8.8.8.8"},
+        {"8.8.2056", "8.8.8.8"},
+        {"8.526344", "8.8.8.8"},
+        {"134744072", "8.8.8.8"},
+        {"010.010.010.010", "8.8.8.8"},
+        {"0x8.0X8.0x08.8", "8.8.8.8"},
+        {"8.192.", "8.0.0.192"},
+        {"1.256", "1.0.1.0"},
+        {"1.2.65535", "1.2.255.255"},
+        {"1.0XAbC", "1.0.10.188"},
+        {"1.0x", "1.0.0.0"},
+        {"0x", "0.0.0.0"},
+        {"0X.0x.0", "0.0.0.0"},
+        {"4294967295", "255.255.255.255"},
+        {"0xffffffff", "255.255.255.255"},
+        {"000000000000000000000000000001", "0.0.0.1"},
+        {"0029.007.0376", "failure"},
+        {"09", "failure"},
+        {"08.1", "failure"},
+        {"1.2.3.09", "failure"},
+        {"1.2.3.4.5", "failure"},
+        {"1.2.3.4.5.", "failure"},
+        {"256.1", "failure"},
+        {"0x100.1", "failure"},
+        {"1.2.3.256", "failure"},
+        {"1.2.65536", "failure"},
+        {"4294967296", "failure"},
+        {"0x100000000", "failure"},
+        {"99999999999999999999999", "failure"},
+        {"example.com.1", "failure"},
+        {"a.0x1", "failure"},
+        {"1..2", "failure"},
+        {".1", "failure"},
+        {"8.8.8.8..", "8.8.8.8.."},
+        {"10.1.x", "10.1.x"},
+        {"0xg", "0xg"},
+        {"1.0xg", "1.0xg"},
+        {"00x1", "00x1"},
+        {"+134744072", "+134744072"},
+        {"0x0x8080808", "0x0x8080808"},
+    };
+    for (const auto& [host, reading] : cases) {
+        std::string expected = reading + ": unknown";
+        if (reading == "failure") expected = "invalid IPv4 address";
+        if (platform::parse_ip_address(reading)) expected = "to " + reading;
+        EXPECT_EQ(verdict("http://" + host + ":8080/", true), expected) << host;
     }
 }
 

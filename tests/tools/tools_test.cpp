@@ -1,3 +1,4 @@
+#include "isolated_network.h"
 #include "support/fake_server.h"
 #include "tool_call.h"
 #include "tools/path_guard.h"
@@ -44,6 +45,21 @@ TEST_F(Program, TakesParametersFromEitherPlaceAndSurvivesBadOnes) {
     for (const auto& [args, input, answer] : cases) {
         EXPECT_THAT(answer_of(run({.program = to_path(TW_TOOLS_PROGRAM), .args = args}, input)), StartsWith(answer));
     }
+}
+
+TEST_F(Program, EchoesInputShortAndWithEveryCharacterVisible) {
+    const auto hostile = [](std::string_view tail) {
+        return "\x1b]0;\a\x1b[0m" + std::string(100'000, 'a') + std::string(tail);
+    };
+    const auto shown = "\\u{1b}]0;\\u{7}\\u{1b}[0m" + std::string(191, 'a') + "…";
+    const auto ran = run({.program = to_path(TW_TOOLS_PROGRAM), .args = {hostile("")}}, "");
+    EXPECT_EQ(answer_of(ran), "error: unknown tool: " + shown + " (valid: " + kToolList + ")");
+    EXPECT_THAT(call("tw_web_fetch", {{"url", "http://" + hostile(".local/")}}),
+                StartsWith("error: tw_web_fetch: blocked hostname '" + shown + "'."));
+    EXPECT_THAT(call("apply_patch", {{"patch", "+++ " + path("a") + "\n@@\n" + hostile("")}}),
+                StartsWith("error: apply_patch: malformed line: \"" + shown + "\""));
+    EXPECT_EQ(call("tw_web_fetch", {{"url", "\x1b" + std::string(50, 'a') + "://"}}),
+              "error: tw_web_fetch: refusing url with non-http(s) scheme: \\u{1b}" + std::string(39, 'a'));
 }
 
 TEST_F(Program, KeepsEveryToolInsideTheAllowedFolders) {
@@ -181,6 +197,10 @@ class WebFetch : public ToolTest {
 protected:
     WebFetch() { platform::set_env("TW_WEB_FETCH_ALLOW_PRIVATE", "TRUE"); }
 
+    void SetUp() override {
+        if (!network_is_isolated()) GTEST_SKIP() << "no network of its own, in which a fetch could reach only loopback";
+    }
+
     std::string fetch(const net::HttpResponse& response, json::Value params = {}) {
         server_.on("GET /", [response](const net::IncomingRequest&) { return response; });
         params["url"] = server_.url();
@@ -210,6 +230,14 @@ TEST_F(WebFetch, TellsFailuresApart) {
               "error: tw_web_fetch: refusing url with non-http(s) scheme: " + std::string(40, 'x'));
 }
 
+TEST_F(WebFetch, EchoesTheAddressShortAndWithEveryCharacterVisible) {
+    const auto url = server_.url() + "/\a" + std::string(100'000, 'a');
+    EXPECT_THAT(call("tw_web_fetch", {{"url", url}}),
+                StartsWith(fmt::format("error: tw_web_fetch: transport error for {}\\u{{7}}{}…: ",
+                                       server_.url() + "/",
+                                       std::string(200 - server_.url().size() - 2, 'a'))));
+}
+
 TEST_F(WebFetch, ReachesNothingPrivateWithoutApproval) {
     platform::set_env("TW_WEB_FETCH_ALLOW_PRIVATE", "yes");
     EXPECT_THAT(fetch({}), StartsWith("error: tw_web_fetch: blocked destination 127.0.0.1 (loopback). "));
@@ -221,8 +249,8 @@ TEST_F(WebFetch, ConnectsToTheCheckedAddressPastAnyProxy) {
     const test::FakeServer proxy;
     platform::set_env("http_proxy", proxy.url());
     server_.on("GET /", 200, "direct");
-    // Only the guard reads the first host as 127.0.0.1; no resolver would.
-    for (const char* host : {"user:password@0x0x7f000001", "localhost"}) {
+    // The guard reads the first host as 127.0.0.1, which no resolver is asked about.
+    for (const char* host : {"user:password@0x7f.1.", "localhost"}) {
         const auto url = fmt::format("http://{}:{}/?q=a b", host, server_.port());
         EXPECT_THAT(call("tw_web_fetch", {{"url", url}}), EndsWith("\ndirect"));
     }

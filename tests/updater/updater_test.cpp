@@ -60,7 +60,7 @@ TEST_F(UpdaterTest, InstallsASignedNewerReleaseOnce) {
     publish("1.2.0", signer.sign(package, "timestamp:1\tfile:setup.exe\tversion:1.2.0"));
     EXPECT_FALSE(updater.download(observer));
     EXPECT_EQ(json::compact(must(updater.check(10s))),
-              R"({"version":"1.2.0","currentVersion":"1.2.0-ra57.44","body":"New."})");
+              R"({"version":"1.2.0","currentVersion":"1.2.0-ra57.44","body":"New.","installs":true})");
     EXPECT_FALSE(updater.install());
 
     must(updater.download(observer));
@@ -69,6 +69,33 @@ TEST_F(UpdaterTest, InstallsASignedNewerReleaseOnce) {
     must(updater.install());
     EXPECT_FALSE(updater.install());
     EXPECT_TRUE(installed == std::vector{package});
+}
+
+TEST_F(UpdaterTest, WhereItInstallsNothingKeepsAVerifiedDebianPackageOnceAndSaysHowToInstallIt) {
+    const test::TempHome home;
+    const auto folder = home / "it's here";
+    const std::string debian_package = "!<arch>\ndebian-binary   1700000000  0     0     100644  4         `\n2.0\n";
+    site.on("GET /tidewell.deb", 200, debian_package);
+    Updater keeping{{site.url() + "/latest.json", signer.public_key(), "1.2.0-ra57.44", nullptr, folder}, {}};
+
+    publish("1.3.0-rc.1", signer.sign(debian_package, "version:1.3.0-rc.1"), site.url() + "/tidewell.deb");
+    EXPECT_FALSE(must(keeping.check(10s))->installs);
+    EXPECT_EQ(error_of(keeping.keep()), "no update has been downloaded");
+    must(keeping.download(observer));
+    EXPECT_THAT(error_of(keeping.install()), HasSubstr("does not install updates on this system"));
+    must(keeping.download(observer));
+    const auto kept = must(keeping.keep());
+    const auto file = folder / "tidewell_1.3.0-rc.1_amd64.deb";
+    EXPECT_EQ(kept.path, to_text(file));
+    EXPECT_EQ(kept.install_command, "sudo apt install '" + replace_all(to_text(file), "'", R"('\'')") + "'");
+    EXPECT_EQ(must(platform::read_file(file)), debian_package);
+    EXPECT_EQ(error_of(keeping.keep()), "no update has been downloaded");
+
+    publish("1.4.0", signer.sign(package, "version:1.4.0"));
+    must(keeping.check(10s));
+    must(keeping.download(observer));
+    EXPECT_EQ(error_of(keeping.keep()), "the update is not a Debian package");
+    EXPECT_EQ(must(platform::list_folder(folder)).size(), 1);
 }
 
 TEST_F(UpdaterTest, RefusesWhatIsNotSignedAsTheOfferedVersion) {

@@ -89,8 +89,9 @@ TEST_F(UpdateInstall, InstallsOnlyASignedNewerPackageAndThenRefusesTheOlderOne) 
     }
 
     publish("1.3.0", newer, signer.sign(newer, "timestamp:1\tfile:Tidewell.msi\tversion:1.3.0"));
-    EXPECT_EQ(call("updater.check", R"({"timeout":15000})"),
-              fmt::format(R"({{"version":"1.3.0","currentVersion":"{}","body":""}})", product::kVersion));
+    EXPECT_EQ(
+        call("updater.check", R"({"timeout":15000})"),
+        fmt::format(R"({{"version":"1.3.0","currentVersion":"{}","body":"","installs":true}})", product::kVersion));
     EXPECT_EQ(call("updater.download_and_install"), "null");
     EXPECT_FALSE(holds_older_package());
     EXPECT_TRUE(platform::is_file(installed / "tidewell-launcher.exe"));

@@ -7,8 +7,16 @@ import { failureWording, sizeWording, Upgrades } from "../src/components/upgrade
 function offered(events: DownloadEvent[]) {
   const update = {
     version: "2.0.0",
+    installs: true,
     downloadAndInstall: async (onEvent) => {
       for (const event of events) onEvent?.(event);
+    },
+    downloadAndKeep: async (onEvent) => {
+      for (const event of events) onEvent?.(event);
+      return {
+        path: "/kept/tidewell_2.0.0_amd64.deb",
+        installCommand: "sudo apt install '/kept/tidewell_2.0.0_amd64.deb'",
+      };
     },
   } as Update;
   const upgrades = new Upgrades(() => ({
@@ -17,7 +25,7 @@ function offered(events: DownloadEvent[]) {
   }));
   const lines: string[] = [];
   upgrades.onChange = () => lines.push(upgrades.current.message);
-  return { upgrades, lines };
+  return { upgrades, lines, update };
 }
 
 const chunk = (chunkLength: number): DownloadEvent => ({ event: "Progress", data: { chunkLength } });
@@ -41,6 +49,28 @@ test("an update goes from the check to the restart, and never shows 100%", async
     "Update installed. Restart Tidewell to use the new version.",
     "cannot start the new version",
   ]);
+});
+
+test("where Tidewell installs nothing, an update is kept, and the panel says where and how to install it", async () => {
+  const { upgrades, lines, update } = offered([
+    { event: "Started", data: { contentLength: 2048 } },
+    { event: "Finished" },
+  ]);
+  update.installs = false;
+  await upgrades.check();
+  assert.equal(upgrades.current.installs, false);
+  assert.equal(await upgrades.install(), true);
+  assert.deepEqual(lines.slice(2), [
+    "Downloading update…",
+    "Downloading update… (2.0 KB)",
+    "Saving the verified package…",
+    "Version 2.0.0 is downloaded and verified: /kept/tidewell_2.0.0_amd64.deb. Install it with:",
+  ]);
+  assert.deepEqual(upgrades.current, {
+    state: "kept",
+    message: lines.at(-1),
+    installCommand: "sudo apt install '/kept/tidewell_2.0.0_amd64.deb'",
+  });
 });
 
 test("a reset forgets the offer", async () => {

@@ -1,3 +1,4 @@
+#include "account/login_request.h"
 #include "app/app_state.h"
 #include "app/commands/commands.h"
 
@@ -11,6 +12,7 @@ CommandTable account_commands(AppState& state) {
     CommandTable table;
     table.add("nimbra_login", keys("email", "password", "remember"), state.session, &Session::nimbra_login);
     table.add("nimbra_logout", keys(), state.session, &Session::nimbra_logout);
+    table.add("nimbra_login_endpoint", keys(), [] { return account::sign_in_endpoint(); });
     table.add("silent_relogin", keys(), state.session, &Session::silent_relogin);
 
     table.add("tw_get_tier", keys(), state.subscription, &Subscription::get_tier);

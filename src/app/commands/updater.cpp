@@ -26,6 +26,7 @@ CommandTable updater_commands(AppState& state) {
     };
     const auto download = [&] { return state.updater.download(report_to(state.window)); };
     const auto install = [&] { return state.updater.install(); };
+    const auto keep = [&] { return state.updater.keep(); };
 
     // Asynchronous, so that a check never waits for a download and a second download is refused rather than queued.
     CommandTable table;
@@ -33,6 +34,7 @@ CommandTable updater_commands(AppState& state) {
     table.add("updater.download", keys(), download).asynchronous();
     table.add("updater.install", keys(), install).asynchronous();
     table.add("updater.download_and_install", keys(), [=] { return download().and_then(install); }).asynchronous();
+    table.add("updater.download_and_keep", keys(), [=] { return download().and_then(keep); }).asynchronous();
     return table;
 }
 

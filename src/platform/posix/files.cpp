@@ -81,6 +81,38 @@ Result<void> move_into_place(const Path& temporary, const Path& target) {
     return moved;
 }
 
+struct Replacement {
+    Path temporary;  ///< Whole, and flushed to the disk.
+    Path target;
+};
+
+/// The new content of `file`, in a file of its own beside the one that it replaces.
+Result<Replacement> write_beside(const Path& file, std::string_view bytes, Access access) {
+    if (file.native().find('\0') != std::string::npos) return fail_errno(EINVAL);
+    TW_CHECK(create_parent(file));
+    auto target = canonical_path(file).value_or(file);
+    TW_TRY(const auto old_mode, existing_mode(target));
+
+    const auto mode = access == Access::Usual ? old_mode : std::nullopt;
+    const auto folder = target.parent_path();
+    auto temporary = folder / (unique_name(".tidewell-") + ".tmp");
+
+    // Nameless until it is whole, so that a process killed on the way leaves nothing behind. Not every file system has
+    // such files.
+    if (const auto unnamed = open_file(folder.empty() ? "." : folder, O_TMPFILE | O_WRONLY, creation_mode(access))) {
+        TW_CHECK(fill_and_flush(unnamed, bytes, mode));
+        if (link_unnamed(unnamed, temporary)) return Replacement{std::move(temporary), std::move(target)};
+    }
+
+    const auto handle = open_file(temporary, O_WRONLY | O_CREAT | O_EXCL, creation_mode(access));
+    if (!handle) return fail_errno();
+    if (auto filled = fill_and_flush(handle, bytes, mode); !filled) {
+        unlink(temporary.c_str());
+        return tl::unexpected(std::move(filled).error());
+    }
+    return Replacement{std::move(temporary), std::move(target)};
+}
+
 }  // namespace
 
 Result<std::optional<std::string>> read_if_present(const Path& file, std::size_t limit) {
@@ -120,30 +152,12 @@ Result<std::optional<FileVersion>> file_version_if_present(const Path& file) {
                        .modified = status.st_mtim.tv_sec * kNanoseconds + status.st_mtim.tv_nsec};
 }
 
-Result<void> replace_file(const Path& file, std::string_view bytes, Access access) {
-    if (file.native().find('\0') != std::string::npos) return fail_errno(EINVAL);
-    TW_CHECK(create_parent(file));
-    const auto target = canonical_path(file).value_or(file);
-    TW_TRY(const auto old_mode, existing_mode(target));
-
-    const auto mode = access == Access::Usual ? old_mode : std::nullopt;
-    const auto folder = target.parent_path();
-    const auto temporary = folder / (unique_name(".tidewell-") + ".tmp");
-
-    // Nameless until it is whole, so that a process killed on the way leaves nothing behind. Not every file system has
-    // such files.
-    if (const auto unnamed = open_file(folder.empty() ? "." : folder, O_TMPFILE | O_WRONLY, creation_mode(access))) {
-        TW_CHECK(fill_and_flush(unnamed, bytes, mode));
-        if (link_unnamed(unnamed, temporary)) return move_into_place(temporary, target);
-    }
-
-    const auto handle = open_file(temporary, O_WRONLY | O_CREAT | O_EXCL, creation_mode(access));
-    if (!handle) return fail_errno();
-    if (auto filled = fill_and_flush(handle, bytes, mode); !filled) {
-        unlink(temporary.c_str());
-        return filled;
-    }
-    return move_into_place(temporary, target);
+Result<void, ReplaceError> replace_file_reporting_step(const Path& file, std::string_view bytes, Access access) {
+    auto written = write_beside(file, bytes, access);
+    if (!written) return tl::unexpected(ReplaceError{std::move(written).error()});
+    auto moved = move_into_place(written->temporary, written->target);
+    if (!moved) return tl::unexpected(ReplaceError{std::move(moved).error(), true});
+    return {};
 }
 
 Result<void> append_file(const Path& file, std::string_view bytes, Access access) {

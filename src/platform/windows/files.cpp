@@ -143,6 +143,29 @@ Result<void> move_into_place(NewFile written, const Path& temporary, const Path&
     return rename_path(temporary, target);
 }
 
+struct Replacement {
+    NewFile written;
+    Path temporary;
+    Path target;
+};
+
+/// The new content of `file`, in a file of its own beside the one that it replaces.
+Result<Replacement> write_beside(const Path& file, std::string_view bytes, Access access) {
+    TW_CHECK(require_no_nul(file));
+    TW_CHECK(create_parent(file));
+    auto target = canonical_path(file).value_or(file);
+    TW_CHECK(require_replaceable(target));
+    TW_TRY(const auto permissions, access == Access::Usual ? permissions_of(target) : permissions_for_new(access));
+
+    auto temporary = target.parent_path() / to_path(unique_name(".tidewell-") + ".tmp");
+    auto written = write_new_file(temporary, bytes, permissions);
+    if (!written) {
+        DeleteFileW(temporary.c_str());
+        return tl::unexpected(std::move(written).error());
+    }
+    return Replacement{std::move(*written), std::move(temporary), std::move(target)};
+}
+
 }  // namespace
 
 Result<std::optional<std::string>> read_if_present(const Path& file, std::size_t limit) {
@@ -178,19 +201,15 @@ Result<std::optional<FileVersion>> file_version_if_present(const Path& file) {
     };
 }
 
-Result<void> replace_file(const Path& file, std::string_view bytes, Access access) {
-    TW_CHECK(require_no_nul(file));
-    TW_CHECK(create_parent(file));
-    const auto target = canonical_path(file).value_or(file);
-    TW_CHECK(require_replaceable(target));
-    TW_TRY(const auto permissions, access == Access::Usual ? permissions_of(target) : permissions_for_new(access));
-
-    const auto temporary = target.parent_path() / to_path(unique_name(".tidewell-") + ".tmp");
-    auto written = write_new_file(temporary, bytes, permissions);
-    const auto replaced =
-        written ? move_into_place(std::move(*written), temporary, target) : tl::unexpected(std::move(written).error());
-    if (!replaced) DeleteFileW(temporary.c_str());
-    return replaced;
+Result<void, ReplaceError> replace_file_reporting_step(const Path& file, std::string_view bytes, Access access) {
+    auto replacement = write_beside(file, bytes, access);
+    if (!replacement) return tl::unexpected(ReplaceError{std::move(replacement).error()});
+    auto& [written, temporary, target] = *replacement;
+    if (auto moved = move_into_place(std::move(written), temporary, target); !moved) {
+        DeleteFileW(temporary.c_str());
+        return tl::unexpected(ReplaceError{std::move(moved).error(), true});
+    }
+    return {};
 }
 
 Result<void> append_file(const Path& file, std::string_view bytes, Access access) {

@@ -3,7 +3,14 @@
 import { createHash, generateKeyPairSync, randomBytes, sign } from "node:crypto";
 import { found, Reply } from "../http.mjs";
 
-const PLATFORMS = ["windows-x86_64", "linux-x86_64"];
+/**
+ * What each system is offered. The Linux file starts as a Debian package does, so that it is kept for the user; the
+ * Windows one is no installer, and is refused before anything would run it.
+ */
+const PLATFORMS = {
+  "windows-x86_64": { file: "setup.exe", mark: "" },
+  "linux-x86_64": { file: "tidewell.deb", mark: "!<arch>\ndebian-binary   " },
+};
 
 const base64 = (...parts) => Buffer.concat(parts.map((part) => Buffer.from(part))).toString("base64");
 
@@ -27,25 +34,30 @@ function createSigner() {
 
 export default function updates({ route, url }) {
   const signer = createSigner();
-  const installer = Buffer.alloc(3 * 1024 * 1024, "A stand-in, not an installer. ");
+  const filler = Buffer.alloc(3 * 1024 * 1024, "A stand-in, not an installer. ");
+  const packages = Object.fromEntries(
+    Object.entries(PLATFORMS).map(([, { file, mark }]) => [file, Buffer.concat([Buffer.from(mark, "latin1"), filler])]),
+  );
   let release = { version: "1.3.0", notes: "A release of the stand-in.\n- Nothing in it can be installed." };
 
   function manifest() {
     if (!release) return undefined;
     const { version, notes, signedVersion = version } = release;
-    const download = {
-      url: `${url}/downloads/${version}/setup.exe`,
-      signature: signer.sign(installer, `version:${signedVersion}`),
-    };
-    return { version, notes, platforms: Object.fromEntries(PLATFORMS.map((name) => [name, download])) };
+    const download = ({ file }) => ({
+      url: `${url}/downloads/${version}/${file}`,
+      signature: signer.sign(packages[file], `version:${signedVersion}`),
+    });
+    const platforms = Object.entries(PLATFORMS).map(([name, platform]) => [name, download(platform)]);
+    return { version, notes, platforms: Object.fromEntries(platforms) };
   }
 
   route("GET /downloads/latest.json", manifest, { anonymous: true });
   route(
-    "GET /downloads/:version/setup.exe",
+    "GET /downloads/:version/:file",
     ({ params }) => {
       found(params.version === release?.version ? release : undefined, "release");
-      return new Reply(200, installer, { "Content-Length": installer.length });
+      const content = found(Object.hasOwn(packages, params.file) ? packages[params.file] : undefined, "package");
+      return new Reply(200, content, { "Content-Length": content.length });
     },
     { anonymous: true },
   );

@@ -19,6 +19,13 @@ const world = self as unknown as RelayWorld;
 const handler = world.webkit?.messageHandlers.tidewell;
 
 receive(CALL, (number, call) => {
+  // The arguments are JSON on one line, so a line break before the last one belongs to the command's name, which the
+  // window would cut there, taking the rest for the arguments. No command has such a name, and none is allowed.
+  const lastBreak = call.lastIndexOf("\n");
+  if (call.indexOf("\n") !== lastBreak) {
+    send(REPLY, number, REJECTED, JSON.stringify(`Command ${call.slice(0, lastBreak)} not allowed by ACL`));
+    return;
+  }
   if (!handler) {
     world.tidewell?.(`${number}\n${call}`);
     return;

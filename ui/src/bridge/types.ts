@@ -22,18 +22,28 @@ export type DownloadEvent =
   | { event: "Progress"; data: { chunkLength: number } }
   | { event: "Finished" };
 
+/** A verified package that the user installs, where Tidewell does not. */
+export interface KeptPackage {
+  path: string;
+  /** For a shell. */
+  installCommand: string;
+}
+
 /** A published version that is newer than the running one. */
 export interface Update {
   version: string;
   currentVersion: string;
   /** The release notes. */
   body: string;
+  /** Whether Tidewell installs it on this system; else it keeps the verified package for the user to install. */
+  installs: boolean;
   download(onEvent?: (event: DownloadEvent) => void): Promise<void>;
   install(): Promise<void>;
   downloadAndInstall(
     onEvent?: (event: DownloadEvent) => void,
     options?: { restartAfterInstall?: boolean },
   ): Promise<void>;
+  downloadAndKeep(onEvent?: (event: DownloadEvent) => void): Promise<KeptPackage>;
 }
 
 export interface ShellApi {

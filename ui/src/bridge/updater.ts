@@ -1,14 +1,14 @@
 // The updater's part of the page-side API. The application keeps the offered update: a page never names a download.
 
-import type { DownloadEvent, Invoke, Listen, ShellApi, Update } from "./types";
+import type { DownloadEvent, Invoke, KeptPackage, Listen, ShellApi, Update } from "./types";
 
-type Offer = Pick<Update, "version" | "currentVersion" | "body">;
+type Offer = Pick<Update, "version" | "currentVersion" | "body" | "installs">;
 
 export function updaterApi(invoke: Invoke, listen: Listen): ShellApi["updater"] {
-  async function withProgress(command: string, onEvent?: (event: DownloadEvent) => void): Promise<void> {
+  async function withProgress<T>(command: string, onEvent?: (event: DownloadEvent) => void): Promise<T> {
     const unlisten = await listen<DownloadEvent>("updater:download", ({ payload }) => onEvent?.(payload));
     try {
-      await invoke(command);
+      return await invoke<T>(command);
     } finally {
       unlisten();
     }
@@ -21,6 +21,7 @@ export function updaterApi(invoke: Invoke, listen: Listen): ShellApi["updater"] 
       await withProgress("updater.download_and_install", onEvent);
       if (options?.restartAfterInstall) await invoke("process.restart");
     },
+    downloadAndKeep: (onEvent) => withProgress<KeptPackage>("updater.download_and_keep", onEvent),
   };
 
   return {

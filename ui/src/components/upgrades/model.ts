@@ -5,12 +5,26 @@ import { errorText } from "../../core/errors";
 import { percentOf } from "../../core/format";
 
 export interface UpgradeState {
-  state: "idle" | "checking" | "available" | "up-to-date" | "downloading" | "installing" | "restart-required" | "error";
+  state:
+    | "idle"
+    | "checking"
+    | "available"
+    | "up-to-date"
+    | "downloading"
+    | "installing"
+    | "saving"
+    | "restart-required"
+    | "kept"
+    | "error";
   message: string;
   /** Only while downloading, and never above 99. */
   percent?: number;
   /** Only while an update is on offer. */
   notes?: string;
+  /** Whether the update on offer is installed by Tidewell, or kept for the user to install. */
+  installs?: boolean;
+  /** Only once a package is kept: what installs it. */
+  installCommand?: string;
 }
 
 const IDLE: UpgradeState = { state: "idle", message: "Ready to check for upgrades." };
@@ -74,7 +88,12 @@ export class Upgrades {
       this.#pending = update;
       this.#show(
         update
-          ? { state: "available", message: `Version ${update.version} is available.`, notes: update.body }
+          ? {
+              state: "available",
+              message: `Version ${update.version} is available.`,
+              notes: update.body,
+              installs: update.installs,
+            }
           : { state: "up-to-date", message: "You're on the latest version." },
       );
     } catch (failure) {
@@ -82,15 +101,29 @@ export class Upgrades {
     }
   }
 
-  /** Tells whether the update was installed. */
+  /** Tells whether the update was installed, or kept where Tidewell installs nothing. */
   async install(): Promise<boolean> {
-    if (!this.#pending) {
+    const update = this.#pending;
+    if (!update) {
       this.#show({ state: "error", message: "Check for upgrades first." });
       return false;
     }
     this.#show({ state: "downloading", message: "Downloading update…", percent: 0 });
     try {
-      await this.#pending.downloadAndInstall(this.#followDownload(), { restartAfterInstall: false });
+      if (!update.installs) {
+        const kept = await update.downloadAndKeep(
+          this.#followDownload({ state: "saving", message: "Saving the verified package…" }),
+        );
+        this.#show({
+          state: "kept",
+          message: `Version ${update.version} is downloaded and verified: ${kept.path}. Install it with:`,
+          installCommand: kept.installCommand,
+        });
+        return true;
+      }
+      await update.downloadAndInstall(this.#followDownload({ state: "installing", message: "Installing update…" }), {
+        restartAfterInstall: false,
+      });
     } catch (failure) {
       this.#fail(failure);
       return false;
@@ -107,7 +140,8 @@ export class Upgrades {
     }
   }
 
-  #followDownload(): (event: DownloadEvent) => void {
+  /** `finishing` is what follows a download that has passed verification. */
+  #followDownload(finishing: UpgradeState): (event: DownloadEvent) => void {
     let received = 0;
     let total = 0;
     // The percentage last put in the status line: the first chunk puts one there, even 0.
@@ -123,7 +157,7 @@ export class Upgrades {
         shown = percent;
         this.#show({ state: "downloading", message: `Downloading update… ${percent}%`, percent });
       } else if (event.event === "Finished") {
-        this.#show({ state: "installing", message: "Installing update…" });
+        this.#show(finishing);
       }
     };
   }

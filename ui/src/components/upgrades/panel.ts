@@ -18,7 +18,10 @@ export function mountUpgradesPanel(container: HTMLElement, scope: Scope): void {
   scope.onClose(() => upgrades.reset());
 
   async function install(): Promise<void> {
-    if (await upgrades.install()) toast("Update installed. Restart to finish.", { kind: "success" });
+    if (!(await upgrades.install())) return;
+    if (upgrades.current.state === "restart-required")
+      toast("Update installed. Restart to finish.", { kind: "success" });
+    else toast("Update downloaded and verified. Install it as the panel says.", { kind: "success" });
   }
 
   async function restart(): Promise<void> {

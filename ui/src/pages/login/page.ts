@@ -1,7 +1,7 @@
 import { errorText } from "../../core/errors";
 import { navigate } from "../../core/navigation";
 import type { Page, PageOptions } from "../../core/page";
-import { CLOUD_URL, SIGN_UP_URL, SITE_HOST } from "../../core/product";
+import { SIGN_UP_URL, SITE_HOST } from "../../core/product";
 import type { Scope } from "../../core/scope";
 import { createView, find } from "../../core/view";
 import { type Credentials, type LoginState, loginView } from "./view";
@@ -10,9 +10,19 @@ import "./style.css";
 export const loginPage: Page = { id: "login", label: "Sign in", requiresAuth: false, mount };
 
 function mount(container: HTMLElement, options: PageOptions, scope: Scope): void {
-  const state: LoginState = { endpoint: options.endpoint ?? CLOUD_URL, progress: "idle", error: "" };
+  const state: LoginState = { endpoint: options.endpoint, progress: "idle", error: "" };
   const redraw = createView(scope, container, () => loginView(state, { signIn, register }));
   find(container, "#login-email").focus();
+  // The address that the password is sent to, which the environment may set: never the built-in one in its place.
+  if (state.endpoint === undefined) {
+    scope.invoke<string>("nimbra_login_endpoint").then(
+      (endpoint) => {
+        state.endpoint = endpoint;
+        redraw();
+      },
+      (error) => console.warn("[login] the sign-in address is unknown:", error),
+    );
+  }
 
   async function signIn(credentials: Credentials): Promise<void> {
     state.progress = "signing-in";

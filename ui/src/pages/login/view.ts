@@ -4,7 +4,8 @@ import { errorBox } from "../../components/states";
 import { onSubmit } from "../../core/view";
 
 export interface LoginState {
-  endpoint: string;
+  /** Where sign-in sends the password, once known. */
+  endpoint?: string;
   /** A signed-in page stays until the dashboard replaces it. */
   progress: "idle" | "signing-in" | "signed-in";
   error: string;
@@ -29,7 +30,7 @@ export function loginView(state: LoginState, actions: LoginActions) {
       ${form(state, actions)}
       ${errorBox(state.error, "login-error")}
       <div class="footer">
-        <p class="muted small">Signing in connects to <code>${state.endpoint}</code>.</p>
+        ${state.endpoint === undefined ? "" : html`<p class="muted small">Signing in connects to <code>${state.endpoint}</code>.</p>`}
       </div>
     </div>
   `;
