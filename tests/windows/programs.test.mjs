@@ -72,6 +72,8 @@ test("the .zip holds the programs, which carry their resources and need only sys
     for (const [, dll] of headers.matchAll(/DLL Name: (.*)/g)) assert.match(dll, SYSTEM_DLL, `${file} needs ${dll}`);
     const bytes = readFileSync(file);
     assert.ok(bytes.includes("ProductVersion\0", "utf16le") && bytes.includes("Microsoft.Windows.Common-Controls"));
+    // Declared for Windows 10 and 11, which otherwise report an older version to it.
+    assert.ok(bytes.includes('<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>'), name);
   }
 });
 
