@@ -23,7 +23,8 @@ struct BrowserCommand {
 };
 
 /// Owns the browser and every process that it starts. All of them end when this object goes, and when this process
-/// dies however it dies (a job object on Windows; the pipe's end and a parent-death signal on Linux).
+/// dies however it dies (a job object on Windows; the pipe's end and a parent-death signal on Linux). On Windows the
+/// destructor returns once the last of them has ended, or after 5 s.
 class BrowserProcess {
 public:
     static Result<std::unique_ptr<BrowserProcess>> start(const BrowserCommand& command);
