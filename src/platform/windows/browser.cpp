@@ -127,6 +127,9 @@ Result<std::unique_ptr<BrowserProcess>> start_browser(const BrowserCommand& comm
     auto job = enclose_in_job(started.process, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE);
     if (!job) TerminateProcess(started.process.get(), kKilledExitCode);
     TW_TRY(auto owned_job, std::move(job));
+    // Windows lets a program bring its window to the front only while the user is busy with it, or with leave from
+    // the program that the user is busy with: this one.
+    AllowSetForegroundWindow(GetProcessId(started.process.get()));
     ResumeThread(started.main_thread.get());
     return std::make_unique<WindowsBrowser>(
         std::move(started.process), std::move(owned_job), std::move(input.ours), std::move(output.ours));
