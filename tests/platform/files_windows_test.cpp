@@ -90,5 +90,27 @@ TEST(WindowsFiles, AKilledWriterLeavesTheOldContentOrTheNewAndNoOtherFile) {
     EXPECT_EQ(must(list_folder(home.path())), std::vector{file});
 }
 
+/// Opens `file` as another program would, sharing what `share` says.
+Handle held_open(const Path& file, DWORD share) {
+    return Handle(CreateFileW(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Wine refuses the rename while any handle is open on the file, so whether one that lets others delete the file
+// still holds up a replacement on Windows, where the rename has POSIX semantics, is not shown here.
+TEST(WindowsFiles, AReplacementWaitsSecondsForAProgramThatHoldsTheFileToLetGo) {
+    const test::TempHome home;
+    const auto file = home.write("state", "old");
+    auto holder = held_open(file, FILE_SHARE_READ);
+    ASSERT_TRUE(holder);
+    auto letting_go = std::async(std::launch::async, [&] {
+        Sleep(1500);
+        holder.close();
+    });
+    must(replace_file(file, "new"));
+    letting_go.wait();
+    EXPECT_EQ(must(read_file(file)), "new");
+    EXPECT_EQ(must(list_folder(home.path())), std::vector{file});
+}
+
 }  // namespace
 }  // namespace tw::platform

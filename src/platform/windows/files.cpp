@@ -74,18 +74,34 @@ bool set_deleted_on_close(const Handle& file, bool deleted) {
     return SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
+/// How long a change waits, at the most, for the programs that hold a file to let go of it.
+constexpr DWORD kPatienceMs = 500;
+
+/// Replacing a state file is worth a longer wait: virus scanners, the search index, an editor or another of Tidewell's
+/// programs hold files for seconds, and a failed replacement loses what was to be saved.
+constexpr DWORD kReplacePatienceMs = 5000;
+
 /// Readers, virus scanners and the search index hold files open for moments, and Windows refuses changes meanwhile.
 template <class Change>
-Result<void> with_patience(const Change& change) {
+Result<void> with_patience(const Change& change, DWORD patience_ms = kPatienceMs) {
     constexpr DWORD kLongestPauseMs = 256;
-    for (DWORD pause_ms = 1; !change(); pause_ms *= 2) {
+    DWORD waited_ms = 0;
+    for (DWORD pause_ms = 1; !change(); pause_ms = std::min(2 * pause_ms, kLongestPauseMs)) {
         const DWORD error = GetLastError();
         const bool may_pass =
             error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_DIR_NOT_EMPTY;
-        if (!may_pass || pause_ms > kLongestPauseMs) return fail_win32(error);
+        if (!may_pass || waited_ms >= patience_ms) return fail_win32(error);
         Sleep(pause_ms);
+        waited_ms += pause_ms;
     }
     return {};
+}
+
+/// Renamed by name, over a file at `to`.
+Result<void> move_by_name(const Path& from, const Path& to, DWORD patience_ms) {
+    return with_patience(
+        [&] { return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); },
+        patience_ms);
 }
 
 /// A whole new file, still open, and marked for deletion where the system allows it.
@@ -104,22 +120,34 @@ Result<NewFile> write_new_file(const Path& file, std::string_view bytes, const P
     return written;
 }
 
+/// The class of `FILE_INFO_BY_HANDLE_CLASS` that takes the flags of a rename. MinGW declares it only for a later version
+/// of the system than this build names.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+/// Where the system or the file system lacks a way of renaming, another is tried.
+bool is_unsupported(DWORD error) {
+    return error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ||
+           error == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
 /// Whether the system renamed the open `file` to `target`, over what was there. Sets the last error where it did not.
 bool rename_open_file(const Handle& file, const Path& target) {
     const std::size_t name_size = target.native().size() * sizeof(wchar_t);
     // The structure's own room for one character takes the terminating NUL.
     std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + name_size);
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->ReplaceIfExists = TRUE;
     info->FileNameLength = static_cast<DWORD>(name_size);
     std::memcpy(info->FileName, target.c_str(), name_size + sizeof(wchar_t));
-    return SetFileInformationByHandle(file.get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
-}
+    const auto size = static_cast<DWORD>(buffer.size());
 
-/// Where the system or the file system renames no file through its handle, it is renamed by its name.
-bool is_unsupported(DWORD error) {
-    return error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ||
-           error == ERROR_CALL_NOT_IMPLEMENTED;
+    // With POSIX semantics the old file goes even while others hold it open, as they may if they let it be deleted.
+    // Windows 10 1709 and later, on NTFS.
+    info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+    if (SetFileInformationByHandle(file.get(), kFileRenameInfoEx, info, size)) return true;
+    if (!is_unsupported(GetLastError())) return false;
+    info->Flags = 0;
+    info->ReplaceIfExists = TRUE;
+    return SetFileInformationByHandle(file.get(), FileRenameInfo, info, size) != 0;
 }
 
 /// The mark must be cleared before the rename, or the system would delete the file in the old one's place. Both go
@@ -127,20 +155,22 @@ bool is_unsupported(DWORD error) {
 /// killed between the two calls leaves the file behind.
 Result<void> move_into_place(NewFile written, const Path& temporary, const Path& target) {
     bool unsupported = false;
-    const auto moved = with_patience([&] {
-        if (written.marked && !set_deleted_on_close(written.handle, false)) return false;
-        if (rename_open_file(written.handle, target)) return true;
-        const DWORD error = GetLastError();
-        unsupported = is_unsupported(error);
-        if (written.marked) written.marked = set_deleted_on_close(written.handle, true);
-        SetLastError(error);
-        return false;
-    });
+    const auto moved = with_patience(
+        [&] {
+            if (written.marked && !set_deleted_on_close(written.handle, false)) return false;
+            if (rename_open_file(written.handle, target)) return true;
+            const DWORD error = GetLastError();
+            unsupported = is_unsupported(error);
+            if (written.marked) written.marked = set_deleted_on_close(written.handle, true);
+            SetLastError(error);
+            return false;
+        },
+        kReplacePatienceMs);
     if (moved || !unsupported) return moved;
 
     if (written.marked && !set_deleted_on_close(written.handle, false)) return fail_win32();
     written.handle.close();
-    return rename_path(temporary, target);
+    return move_by_name(temporary, target, kReplacePatienceMs);
 }
 
 }  // namespace
@@ -217,8 +247,7 @@ Result<void> create_folders(const Path& folder, Access access) {
 }
 
 Result<void> rename_path(const Path& from, const Path& to) {
-    return with_patience(
-        [&] { return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); });
+    return move_by_name(from, to, kPatienceMs);
 }
 
 Result<bool> remove_file(const Path& file) {
