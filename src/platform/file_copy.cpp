@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "platform/entry_info.h"
 #include "platform/files.h"
 #include "platform/system_error.h"
 
@@ -29,6 +30,18 @@ Result<void> copy_regular_file(const Path& from, const Path& to) {
     std::error_code error;
     fs::copy_file(from, to, error);
     return to_result(error);
+}
+
+Result<void> copy_tree(const Path& from, const Path& to) {
+    TW_CHECK(create_folders(to));
+    TW_TRY(const auto entries, list_folder(from));
+    for (const auto& entry : entries) {
+        TW_TRY(const auto info, entry_info(entry));
+        if (info.is_link) continue;
+        const auto copy = to / entry.filename();
+        TW_CHECK(info.is_folder ? copy_tree(entry, copy) : copy_regular_file(entry, copy));
+    }
+    return {};
 }
 
 Result<void> make_hard_link(const Path& existing, const Path& link) {
