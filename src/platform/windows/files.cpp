@@ -24,7 +24,7 @@ Result<void> require_no_nul(const Path& path) {
 /// Opens folders too, and never keeps anybody else from using, replacing or removing the file.
 Handle open_file(const Path& file, DWORD access, DWORD disposition, const Permissions& permissions = {}) {
     SECURITY_ATTRIBUTES security{sizeof security, permissions.get(), /*bInheritHandle=*/FALSE};
-    return Handle(CreateFileW(file.c_str(),
+    return Handle(CreateFileW(long_form(file).c_str(),
                               access,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               &security,
@@ -100,7 +100,10 @@ Result<void> with_patience(const Change& change, DWORD patience_ms = kPatienceMs
 /// Renamed by name, over a file at `to`.
 Result<void> move_by_name(const Path& from, const Path& to, DWORD patience_ms) {
     return with_patience(
-        [&] { return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); },
+        [&] {
+            return MoveFileExW(
+                long_form(from).c_str(), long_form(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        },
         patience_ms);
 }
 
@@ -132,12 +135,13 @@ bool is_unsupported(DWORD error) {
 
 /// Whether the system renamed the open `file` to `target`, over what was there. Sets the last error where it did not.
 bool rename_open_file(const Handle& file, const Path& target) {
-    const std::size_t name_size = target.native().size() * sizeof(wchar_t);
+    const auto name = long_form(target);
+    const std::size_t name_size = name.size() * sizeof(wchar_t);
     // The structure's own room for one character takes the terminating NUL.
     std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + name_size);
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     info->FileNameLength = static_cast<DWORD>(name_size);
-    std::memcpy(info->FileName, target.c_str(), name_size + sizeof(wchar_t));
+    std::memcpy(info->FileName, name.c_str(), name_size + sizeof(wchar_t));
     const auto size = static_cast<DWORD>(buffer.size());
 
     // With POSIX semantics the old file goes even while others hold it open, as they may if they let it be deleted.
@@ -219,7 +223,7 @@ Result<void> replace_file(const Path& file, std::string_view bytes, Access acces
     auto written = write_new_file(temporary, bytes, permissions);
     const auto replaced =
         written ? move_into_place(std::move(*written), temporary, target) : tl::unexpected(std::move(written).error());
-    if (!replaced) DeleteFileW(temporary.c_str());
+    if (!replaced) DeleteFileW(long_form(temporary).c_str());
     return replaced;
 }
 
@@ -239,7 +243,7 @@ Result<void> create_folders(const Path& folder, Access access) {
     if (!is_folder(folder)) {
         TW_CHECK(create_parent(folder));
         SECURITY_ATTRIBUTES security{sizeof security, permissions.get(), /*bInheritHandle=*/FALSE};
-        if (CreateDirectoryW(folder.c_str(), &security)) return {};
+        if (CreateDirectoryW(long_form(folder).c_str(), &security)) return {};
         const DWORD error = GetLastError();
         if (!is_folder(folder)) return fail_win32(error);
     }
@@ -252,21 +256,23 @@ Result<void> rename_path(const Path& from, const Path& to) {
 
 Result<bool> remove_file(const Path& file) {
     TW_CHECK(require_no_nul(file));
-    const DWORD attributes = GetFileAttributesW(file.c_str());
+    const auto name = long_form(file);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         if (is_missing(GetLastError())) return false;
         return fail_win32();
     }
-    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(file.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(name.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
     const auto remove = attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveDirectoryW : DeleteFileW;
-    TW_CHECK(with_patience([&] { return remove(file.c_str()) || is_missing(GetLastError()); }));
+    TW_CHECK(with_patience([&] { return remove(name.c_str()) || is_missing(GetLastError()); }));
     return true;
 }
 
 // The standard library's own takes a link or a junction for a folder, and would empty what it points to.
 Result<void> remove_tree(const Path& folder) {
     TW_CHECK(require_no_nul(folder));
-    const DWORD kind = GetFileAttributesW(folder.c_str()) & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+    const DWORD kind =
+        GetFileAttributesW(long_form(folder).c_str()) & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
     if (kind == FILE_ATTRIBUTE_DIRECTORY) {
         TW_TRY(const auto entries, list_folder(folder));
         for (const auto& entry : entries) {
@@ -285,6 +291,39 @@ Result<Path> canonical_path(const Path& path) {
                return GetFinalPathNameByHandleW(handle.get(), text, size, VOLUME_NAME_DOS);
            }));
     return to_path(without_verbatim_prefix(narrow(resolved)));
+}
+
+// The standard library's own listing does not take the long form of a path, and lists another folder instead.
+Result<std::vector<FolderEntry>> list_folder_entries(const Path& folder) {
+    TW_CHECK(require_no_nul(folder));
+    WIN32_FIND_DATAW found{};
+    const auto pattern = long_form(folder / "*");
+    const HANDLE search = FindFirstFileExW(
+        pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) return fail_win32();
+    std::vector<FolderEntry> entries;
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        // Other reparse points, such as the folders of a cloud drive, are what they seem.
+        const bool is_link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                             IsReparseTagNameSurrogate(found.dwReserved0);
+        entries.push_back({folder / Path(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !is_link});
+    } while (FindNextFileW(search, &found));
+    const DWORD error = GetLastError();
+    FindClose(search);
+    if (error != ERROR_NO_MORE_FILES) return fail_win32(error);
+    return entries;
+}
+
+Result<std::vector<Path>> list_folder(const Path& folder) {
+    TW_TRY(const auto entries, list_folder_entries(folder));
+    std::vector<Path> paths;
+    paths.reserve(entries.size());
+    for (const auto& entry : entries) {
+        paths.push_back(entry.path);
+    }
+    return paths;
 }
 
 }  // namespace tw::platform
