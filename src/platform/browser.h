@@ -40,6 +40,11 @@ public:
     virtual std::optional<int> wait_for(Duration limit) = 0;
 };
 
+/// Makes the windows of the browser process `browser` this program's own in the Windows taskbar: they share the button
+/// of its Start menu shortcut, and a pin of one starts this program rather than the browser on an address of its own.
+/// Nothing on Linux.
+void claim_browser_windows(ProcessId browser);
+
 /// `TIDEWELL_BROWSER` when set; else, on Windows, Edge from its App Paths registry entry, then its usual Program
 /// Files folders, then Chrome; on Linux the first of `chromium`, `chromium-browser`, `google-chrome` and
 /// `microsoft-edge` on `PATH`.

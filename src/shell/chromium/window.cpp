@@ -129,7 +129,9 @@ public:
         // attaching to it while the browser is busiest.
         connection_->send("Target.setAutoAttach",
                           {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}});
-        return context(set_up_page(first_page), "the browser's window");
+        TW_CHECK(context(set_up_page(first_page), "the browser's window"));
+        platform::claim_browser_windows(connection_->browser_id());
+        return {};
     }
 
     void run() override {
