@@ -13,8 +13,8 @@ using enum TarEntry::Kind;
 /// The slot through which this program calls the system's function `name`, from its table of imports.
 void** import_slot(const char* name) {
     auto* base = reinterpret_cast<std::byte*>(GetModuleHandleW(nullptr));
-    const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(
-        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const auto* headers =
+        reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
     const auto& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     for (auto* library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
          library->Name != 0;
@@ -72,7 +72,7 @@ TEST_F(InstallerTest, WhereTheSystemRefusesLinksEachBecomesACopyOfWhatItLeadsToI
     const struct {
         std::vector<TarEntry> entries;
         std::vector<std::pair<std::string, std::string>> files;  ///< What the module then holds, or else
-        std::string error;                                         ///< what the failure says.
+        std::string error;                                       ///< what the failure says.
     } cases[] = {
         {{{"bin/tool", "program"}, {"lib", "bin", SymbolicLink}, {"bin/alias", "tool", SymbolicLink}},
          {{"bin/alias", "program"}, {"bin/tool", "program"}, {"lib/alias", "program"}, {"lib/tool", "program"}}},

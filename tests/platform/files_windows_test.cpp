@@ -94,7 +94,8 @@ TEST(WindowsFiles, AKilledWriterLeavesTheOldContentOrTheNewAndNoOtherFile) {
 
 /// Opens `file` as another program would, sharing what `share` says.
 Handle held_open(const Path& file, DWORD share) {
-    return Handle(CreateFileW(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return Handle(
+        CreateFileW(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // Wine refuses the rename while any handle is open on the file, so whether one that lets others delete the file
@@ -114,13 +115,15 @@ TEST(WindowsFiles, AReplacementWaitsSecondsForAProgramThatHoldsTheFileToLetGo) {
     EXPECT_EQ(must(list_folder(home.path())), std::vector{file});
 }
 
-// Windows keeps paths to 260 characters unless the machine's `LongPathsEnabled` is set, which it is not by default. Wine
-// gives no canonical path of more than 260 characters, so that is not tried here.
+// Windows keeps paths to 260 characters unless the machine's `LongPathsEnabled` is set, which it is not by default.
+// Wine gives no canonical path of more than 260 characters, so that is not tried here.
 TEST(WindowsFiles, AFileDeeperThan260CharactersIsWrittenReadListedAndRemoved) {
     const test::TempHome home;
     const auto top = home / "node_modules";
     auto deep = top;
-    while (deep.native().size() <= 300) deep /= to_path(std::string(40, 'd'));
+    while (deep.native().size() <= 300) {
+        deep /= to_path(std::string(40, 'd'));
+    }
     const auto file = deep / "package.json";
 
     must(replace_file(file, "{}"));

@@ -34,10 +34,11 @@ TEST(Installer, AFailureOfMsiexecIsAnErrorThatSaysWhatItMeansAndKeepsItsLogAndTh
     const test::TempHome home;
     const auto error = error_of(run_installer(kBroken, {}));
     // Windows calls it an invalid package, Wine a failed function.
-    EXPECT_THAT(error,
-                testing::AnyOf(
-                    StartsWith("the installer ended with code 1620: the package is not a valid Windows Installer package"),
-                    StartsWith("the installer ended with code 1627: the installation failed while it ran")));
+    EXPECT_THAT(
+        error,
+        testing::AnyOf(
+            StartsWith("the installer ended with code 1620: the package is not a valid Windows Installer package"),
+            StartsWith("the installer ended with code 1627: the installation failed while it ran")));
     const auto log = log_named_in(error);
     ASSERT_FALSE(log.empty()) << error;
     // Wine's msiexec writes nothing into it for a package that it cannot open.

@@ -204,7 +204,8 @@ Result<Path> canonical_path(const Path& path) {
 Result<std::vector<Path>> list_folder(const Path& folder) {
     std::vector<Path> entries;
     std::error_code error;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
         entries.push_back(entry->path());
     }
     TW_CHECK(to_result(error));
@@ -214,7 +215,8 @@ Result<std::vector<Path>> list_folder(const Path& folder) {
 Result<std::vector<FolderEntry>> list_folder_entries(const Path& folder) {
     std::vector<FolderEntry> entries;
     std::error_code error;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
         // Both read the type that the listing gave, where it gave one.
         std::error_code unknown;
         entries.push_back({entry->path(), !entry->is_symlink(unknown) && entry->is_directory(unknown)});

@@ -123,8 +123,8 @@ Result<NewFile> write_new_file(const Path& file, std::string_view bytes, const P
     return written;
 }
 
-/// The class of `FILE_INFO_BY_HANDLE_CLASS` that takes the flags of a rename. MinGW declares it only for a later version
-/// of the system than this build names.
+/// The class of `FILE_INFO_BY_HANDLE_CLASS` that takes the flags of a rename. MinGW declares it only for a later
+/// version of the system than this build names.
 constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 
 /// Where the system or the file system lacks a way of renaming, another is tried.

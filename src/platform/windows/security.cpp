@@ -36,8 +36,14 @@ Result<Permissions> owner_only_permissions() {
 
 Permissions permissions_of(const Path& path) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const DWORD outcome = GetNamedSecurityInfoW(
-        long_form(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, nullptr, &descriptor);
+    const DWORD outcome = GetNamedSecurityInfoW(long_form(path).c_str(),
+                                                SE_FILE_OBJECT,
+                                                DACL_SECURITY_INFORMATION,
+                                                nullptr,
+                                                nullptr,
+                                                nullptr,
+                                                nullptr,
+                                                &descriptor);
     return Permissions(outcome == ERROR_SUCCESS ? descriptor : nullptr);
 }
 
