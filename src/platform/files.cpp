@@ -29,6 +29,16 @@ Result<void> copy_new_file(const Path& from, const Path& to) {
     return to_result(error);
 }
 
+Result<std::vector<Path>> list_folder(const Path& folder) {
+    TW_TRY(const auto entries, list_folder_entries(folder));
+    std::vector<Path> paths;
+    paths.reserve(entries.size());
+    for (const auto& entry : entries) {
+        paths.push_back(entry.path);
+    }
+    return paths;
+}
+
 Path absolute_path(const Path& path) {
     std::error_code error;
     const auto absolute = fs::absolute(path, error);

@@ -201,17 +201,6 @@ Result<Path> canonical_path(const Path& path) {
     return resolved;
 }
 
-Result<std::vector<Path>> list_folder(const Path& folder) {
-    std::vector<Path> entries;
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-        entries.push_back(entry->path());
-    }
-    TW_CHECK(to_result(error));
-    return entries;
-}
-
 Result<std::vector<FolderEntry>> list_folder_entries(const Path& folder) {
     std::vector<FolderEntry> entries;
     std::error_code error;

@@ -316,14 +316,4 @@ Result<std::vector<FolderEntry>> list_folder_entries(const Path& folder) {
     return entries;
 }
 
-Result<std::vector<Path>> list_folder(const Path& folder) {
-    TW_TRY(const auto entries, list_folder_entries(folder));
-    std::vector<Path> paths;
-    paths.reserve(entries.size());
-    for (const auto& entry : entries) {
-        paths.push_back(entry.path);
-    }
-    return paths;
-}
-
 }  // namespace tw::platform
