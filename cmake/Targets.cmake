@@ -24,6 +24,9 @@ function(tw_program name source)
         string(REGEX REPLACE "^([0-9]+)\\.([0-9]+)\\.([0-9]+).*" "\\1,\\2,\\3,0" version_numbers "${TIDEWELL_VERSION}")
         configure_file("${PROJECT_SOURCE_DIR}/packaging/windows/program.rc.in" "${name}.rc" @ONLY)
         target_sources(${name} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/${name}.rc")
+        # The resource compiler names no dependencies of its own.
+        set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}.rc" PROPERTIES OBJECT_DEPENDS
+            "${PROJECT_SOURCE_DIR}/packaging/windows/program.manifest;${PROJECT_SOURCE_DIR}/resources/icons/icon.ico")
     endif()
     set_property(GLOBAL APPEND PROPERTY TW_PROGRAMS ${name})
 endfunction()

@@ -33,7 +33,8 @@ shell::WindowOptions main_window_options(const Path& resources) {
         .min_height = 560,
         .start_url = fmt::format("{}/{}", web_ui_origin(), product::kUsesDevServer ? "" : "index.html"),
         .content_security_policy = content_security_policy(),
-        .data_dir = platform::app_data_dir().value_or(platform::gateway_state_dir()) / "webview",
+        // Never in the roaming folder, which would carry the browser's caches from machine to machine.
+        .data_dir = platform::local_app_data_dir().value_or(platform::gateway_state_dir()) / "webview",
         .icon_candidates = {resources / "icons" / "icon.png",
                             resources / "icons" / "icon.ico",
                             resources / "icon.png",

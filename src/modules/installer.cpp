@@ -32,23 +32,11 @@ Result<ModuleManifest> read_acceptable_manifest(const Path& folder, std::string_
     return manifest;
 }
 
-Result<void> copy_dir_recursive(const Path& source, const Path& target) {
-    TW_CHECK(platform::create_folders(target));
-    TW_TRY(const auto entries, platform::list_folder(source));
-    for (const auto& entry : entries) {
-        TW_TRY(const auto info, platform::entry_info(entry));
-        if (info.is_link) continue;
-        const auto copy = target / entry.filename();
-        TW_CHECK(info.is_folder ? copy_dir_recursive(entry, copy) : platform::copy_regular_file(entry, copy));
-    }
-    return {};
-}
-
 Result<void> copy_module(const Path& source, const Path& target) {
     TW_TRY(const auto from, platform::canonical_path(source));
     TW_TRY(const auto to, platform::canonical_path(target));
     if (lies_within(to, from)) return fail("{} holds the modules folder itself", display(source));
-    return copy_dir_recursive(from, to);
+    return platform::copy_tree(from, to);
 }
 
 bool holds_manifest(const Path& folder) {

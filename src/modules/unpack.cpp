@@ -3,8 +3,11 @@
 
 #include "modules/unpack.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "modules/archive_api.h"
 #include "modules/paths.h"
@@ -36,6 +39,12 @@ Result<Path> relative_name(const Path& name) {
     return relative;
 }
 
+/// A link that the system refused to make at `path`, whose parent is canonical.
+struct RefusedLink {
+    Path path;
+    Path target;
+};
+
 class Unpacker {
 public:
     Unpacker(const ArchiveApi& api, Path root) : api_(api), root_(std::move(root)) {}
@@ -44,7 +53,7 @@ public:
         TW_CHECK(open(bytes));
         for (;;) {
             const int status = api_.read_next_header(reader_.get(), &entry_);
-            if (status == ARCHIVE_EOF) return {};
+            if (status == ARCHIVE_EOF) return place_refused_links();
             // A warning is about a name that the locale cannot express.
             if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return reader_error();
             const auto name = name_of(api_.entry_pathname_utf8(entry_), api_.entry_pathname(entry_));
@@ -76,6 +85,7 @@ private:
         const auto path = parent / relative.filename();
         // Removed rather than overwritten, which would write through a link.
         TW_CHECK(platform::remove_file(path));
+        std::erase_if(refused_, [&](const RefusedLink& link) { return link.path == path; });
         if (api_.entry_filetype(entry_) == AE_IFLNK) return place_symbolic_link(path);
         if (api_.entry_filetype(entry_) == AE_IFREG && hard_link_target().empty()) return place_file(path);
         return place_hard_link(path);
@@ -86,6 +96,7 @@ private:
         auto folder = root_;
         for (const auto& step : relative) {
             const auto next = folder / step;
+            if (is_refused(next)) return fail("{} is a link, which this user may not make", display(step));
             if (!platform::entry_info(next)) TW_CHECK(platform::create_folders(next));
             TW_TRY(folder, resolve_inside(next));
             if (!platform::is_folder(folder)) return fail("{} is not a folder", display(step));
@@ -112,8 +123,59 @@ private:
     Result<void> place_symbolic_link(const Path& link) {
         const auto target = name_of(api_.entry_symlink_utf8(entry_), api_.entry_symlink(entry_));
         if (target.empty()) return fail("a link without a target");
-        return platform::make_symbolic_link(target, link);
+        TW_TRY(const bool made, platform::make_symbolic_link_if_allowed(target, link));
+        if (!made) refused_.push_back({link, target});
+        return {};
     }
+
+    [[nodiscard]] bool is_refused(const Path& path) const {
+        return std::ranges::find(refused_, path, &RefusedLink::path) != refused_.end();
+    }
+
+    /// Where the system made no link, a copy of what it leads to, once the whole archive is there: a link may come
+    /// before its target, lead to another link, or lead to a folder that holds one, whose copy waits for that one's.
+    Result<void> place_refused_links() {
+        while (!refused_.empty()) {
+            std::optional<std::pair<RefusedLink, Path>> ready;
+            for (auto link = refused_.begin(); link != refused_.end(); ++link) {
+                TW_TRY(const auto target, context(ready_target(*link), display(relative_to_root(link->path))));
+                if (!target) continue;
+                ready.emplace(*link, *target);
+                refused_.erase(link);
+                break;
+            }
+            if (!ready) {
+                const auto& first = refused_.front();
+                return fail("{}: a link to {}, which is not in the module, and which this user may not make",
+                            display(relative_to_root(first.path)),
+                            display(first.target));
+            }
+            const auto& [link, target] = *ready;
+            TW_CHECK(context(copy_in_place(target, link.path), display(relative_to_root(link.path))));
+        }
+        return {};
+    }
+
+    /// The canonical path of what `link` leads to, with the check of every link; empty while it is not there yet, or
+    /// is a folder that holds another link still to be placed.
+    [[nodiscard]] Result<std::optional<Path>> ready_target(const RefusedLink& link) const {
+        const auto resolved = platform::canonical_path(link.path.parent_path() / link.target);
+        if (!resolved) return std::nullopt;
+        if (!lies_within(*resolved, root_)) return fail("a link leads out of the module's folder");
+        if (!platform::is_folder(*resolved)) return resolved;
+        // A copy of a folder into itself would never end.
+        if (lies_within(link.path, *resolved)) return fail("a link leads to a folder that holds it");
+        const auto held = [&](const RefusedLink& other) { return lies_within(other.path, *resolved); };
+        if (std::ranges::any_of(refused_, held)) return std::nullopt;
+        return resolved;
+    }
+
+    static Result<void> copy_in_place(const Path& target, const Path& link) {
+        return platform::is_folder(target) ? platform::copy_tree(target, link)
+                                           : platform::copy_regular_file(target, link);
+    }
+
+    [[nodiscard]] Path relative_to_root(const Path& path) const { return path.lexically_relative(root_); }
 
     Result<void> place_hard_link(const Path& link) {
         const auto target = hard_link_target();
@@ -131,6 +193,7 @@ private:
 
     const ArchiveApi& api_;
     const Path root_;
+    std::vector<RefusedLink> refused_;
     const std::unique_ptr<archive, decltype(&archive_read_free)> reader_{api_.read_new(), api_.read_free};
     archive_entry* entry_ = nullptr;
     std::string buffer_ = std::string(std::size_t{1} << 20, '\0');

@@ -23,7 +23,8 @@ struct BrowserCommand {
 };
 
 /// Owns the browser and every process that it starts. All of them end when this object goes, and when this process
-/// dies however it dies (a job object on Windows; the pipe's end and a parent-death signal on Linux).
+/// dies however it dies (a job object on Windows; the pipe's end and a parent-death signal on Linux). On Windows the
+/// destructor returns once the last of them has ended, or after 5 s.
 class BrowserProcess {
 public:
     static Result<std::unique_ptr<BrowserProcess>> start(const BrowserCommand& command);
@@ -38,6 +39,11 @@ public:
     virtual void kill() = 0;
     virtual std::optional<int> wait_for(Duration limit) = 0;
 };
+
+/// Makes the windows of the browser process `browser` this program's own in the Windows taskbar: they share the button
+/// of its Start menu shortcut, and a pin of one starts this program rather than the browser on an address of its own.
+/// Nothing on Linux.
+void claim_browser_windows(ProcessId browser);
 
 /// `TIDEWELL_BROWSER` when set; else, on Windows, Edge from its App Paths registry entry, then its usual Program
 /// Files folders, then Chrome; on Linux the first of `chromium`, `chromium-browser`, `google-chrome` and

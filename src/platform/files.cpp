@@ -4,6 +4,7 @@
 
 #include "base/utf8.h"
 #include "platform/system_error.h"
+#include "platform/system_path.h"
 
 namespace tw::platform {
 
@@ -29,31 +30,19 @@ Result<void> replace_file(const Path& file, std::string_view bytes, Access acces
 
 Result<void> copy_new_file(const Path& from, const Path& to) {
     std::error_code error;
-    fs::copy_file(from, to, error);
+    fs::copy_file(system_form(from), system_form(to), error);
     if (error && error != std::errc::file_exists) std::ignore = remove_file(to);
     return to_result(error);
 }
 
 Result<std::vector<Path>> list_folder(const Path& folder) {
-    std::vector<Path> entries;
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        entries.push_back(entry->path());
+    TW_TRY(const auto entries, list_folder_entries(folder));
+    std::vector<Path> paths;
+    paths.reserve(entries.size());
+    for (const auto& entry : entries) {
+        paths.push_back(entry.path);
     }
-    TW_CHECK(to_result(error));
-    return entries;
-}
-
-Result<std::vector<FolderEntry>> list_folder_entries(const Path& folder) {
-    std::vector<FolderEntry> entries;
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        // Both read the type that the listing gave, where it gave one.
-        std::error_code unknown;
-        entries.push_back({entry->path(), !entry->is_symlink(unknown) && entry->is_directory(unknown)});
-    }
-    TW_CHECK(to_result(error));
-    return entries;
+    return paths;
 }
 
 Path absolute_path(const Path& path) {
@@ -64,17 +53,17 @@ Path absolute_path(const Path& path) {
 
 bool path_exists(const Path& path) {
     std::error_code ignored;
-    return fs::exists(path, ignored);
+    return fs::exists(system_form(path), ignored);
 }
 
 bool is_file(const Path& path) {
     std::error_code ignored;
-    return fs::is_regular_file(path, ignored);
+    return fs::is_regular_file(system_form(path), ignored);
 }
 
 bool is_folder(const Path& path) {
     std::error_code ignored;
-    return fs::is_directory(path, ignored);
+    return fs::is_directory(system_form(path), ignored);
 }
 
 std::string unique_name(std::string_view prefix) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -115,6 +116,9 @@ public:
     ~TemporaryFolder();
 
     [[nodiscard]] const Path& path() const { return path_; }
+
+    /// Leaves the folder in place when this object goes, and returns its path.
+    [[nodiscard]] Path release() { return std::exchange(path_, {}); }
 
 private:
     explicit TemporaryFolder(Path path) : path_(std::move(path)) {}

@@ -37,6 +37,12 @@ Result<Path> app_data_dir() {
     return *root / to_path(product::kIdentifier);
 }
 
+Result<Path> local_app_data_dir() {
+    const auto root = local_data_root();
+    if (!root) return fail("the user's home folder is unknown");
+    return *root / to_path(product::kIdentifier);
+}
+
 Path tasks_dir() {
     return app_data_dir().value_or(gateway_state_dir()) / "tasks";
 }

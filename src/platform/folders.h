@@ -26,6 +26,9 @@ std::optional<Path> roaming_root();
 /// The user's folder for application data: on Linux `XDG_DATA_HOME` or "~/.local/share", on Windows the roaming one.
 std::optional<Path> data_root();
 
+/// The user's folder for data that stays on this machine: on Windows `LOCALAPPDATA`, elsewhere `data_root`.
+std::optional<Path> local_data_root();
+
 /// "Tidewell" in the roaming folder, which is also the gateway's state folder. Always absolute, because the desktop
 /// and the launcher must agree on it whatever their working directories.
 Path gateway_state_dir();
@@ -37,6 +40,9 @@ std::optional<Path> system_vavorodo_config_path();
 
 /// Holds secrets, modules, tasks, the pairing identity and the workspace cursor.
 Result<Path> app_data_dir();
+
+/// The same folder under the local one, for what need not follow the user, such as the browser's caches.
+Result<Path> local_app_data_dir();
 
 /// "tasks" in the application data folder, or in the gateway's state folder when there is none.
 Path tasks_dir();

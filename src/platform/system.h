@@ -47,6 +47,10 @@ Result<Path> current_executable();
 /// Where the program `name` would be if it lay beside the running one.
 Result<Path> sibling_program(std::string_view name);
 
+/// A program of the system's own, from its folder rather than from `PATH`, which anybody may put another before: on
+/// Windows that of `GetSystemDirectory`, on Linux "/usr/bin".
+Result<Path> system_program(std::string_view name);
+
 std::optional<std::string> host_name();
 
 }  // namespace tw::platform

@@ -41,20 +41,35 @@ Result<void> judge(int exit_code) {
     return fail("the installer ended with code {}: {}", exit_code, failure->second);
 }
 
+/// The package and the installer's log, side by side.
+struct Staged {
+    platform::Command command;
+    Path log;
+};
+
 /// The signed bytes say what kind of file they are; their address, which is not signed, has no say.
-Result<platform::Command> stage(std::string_view package, const Path& folder) {
+Result<Staged> stage(std::string_view package, const Path& folder) {
     if (!package.starts_with(kMsiMark)) return fail("the update is not a Windows Installer package");
     const auto file = folder / "Tidewell-setup.msi";
+    const auto log = folder / "Tidewell-setup.log";
     TW_CHECK(context(platform::replace_file(file, package), "cannot save the installer"));
-    return platform::Command{.program = "msiexec",
-                             .args = {"/i", to_text(file), "/passive", "/norestart"},
-                             .output = Stdio::Null,
-                             .errors = Stdio::Null};
+    TW_TRY(auto msiexec, context(platform::system_program("msiexec"), "cannot find the installer"));
+    return Staged{.command = {.program = std::move(msiexec),
+                              .args = {"/i", to_text(file), "/passive", "/norestart", "/l*v", to_text(log)},
+                              .output = Stdio::Null,
+                              .errors = Stdio::Null},
+                  .log = log};
 }
 
-Result<void> run_to_end(const platform::Command& command) {
-    TW_TRY(const auto result, context(platform::run(command), "cannot start the installer"));
-    return judge(result.exit_code);
+/// The package and its log go once the installation has succeeded; after a failure they stay, for the user to read.
+Result<void> run_to_end(platform::TemporaryFolder folder, const Staged& staged) {
+    TW_TRY(const auto result, context(platform::run(staged.command), "cannot start the installer"));
+    auto outcome = judge(result.exit_code);
+    if (!outcome && platform::is_file(staged.log)) {
+        std::ignore = folder.release();
+        return fail("{}; its log is {}", outcome.error(), to_text(staged.log));
+    }
+    return outcome;
 }
 
 }  // namespace
@@ -65,11 +80,12 @@ Result<void> run_installer(std::string_view package, const std::stop_token& stop
     }
     // Owner-only, so that nobody else can change the package between its check and its installation.
     TW_TRY(auto folder, context(platform::TemporaryFolder::create("tidewell-update-"), "cannot save the installer"));
-    TW_TRY(auto command, stage(package, folder.path()));
+    TW_TRY(auto staged, stage(package, folder.path()));
 
     // An installer may close Tidewell to replace its files, so it must neither hold up the exit nor end with it.
-    std::packaged_task<Result<void>()> install(
-        [folder = std::move(folder), command = std::move(command)] { return run_to_end(command); });
+    std::packaged_task<Result<void>()> install([folder = std::move(folder), staged = std::move(staged)]() mutable {
+        return run_to_end(std::move(folder), staged);
+    });
     auto outcome = install.get_future();
     std::thread(std::move(install)).detach();
     while (outcome.wait_for(100ms) != std::future_status::ready) {

@@ -122,6 +122,21 @@ TEST(WindowsBrowser, EndsWithItsObjectAndWithTheProcessThatStartedIt) {
     EXPECT_TRUE(eventually([&] { return !is_running(held); }));
 }
 
+// A browser started next with the same profile, as at a restart, would otherwise hand its window over to one of them.
+TEST(WindowsBrowser, AllItsProcessesHaveEndedWhenItsObjectIsGone) {
+    StandIn stand_in({"--start-child"});
+    const auto child = stand_in.recorded("child").get<ProcessId>();
+    std::vector<Handle> processes;
+    for (const auto id : {stand_in.browser->id(), child}) {
+        processes.emplace_back(OpenProcess(SYNCHRONIZE, FALSE, id));
+        ASSERT_TRUE(processes.back()) << id;
+    }
+    stand_in.browser.reset();
+    for (const auto& process : processes) {
+        EXPECT_TRUE(is_signalled(process.get()));
+    }
+}
+
 /// While it lives, this process sees two empty keys of its own in place of the machine's and the user's registry.
 class OwnRegistry {
 public:

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/entry_info.h"
+#include "platform/file_copy.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/windows/win32.h"
@@ -88,6 +90,58 @@ TEST(WindowsFiles, AKilledWriterLeavesTheOldContentOrTheNewAndNoOtherFile) {
     const auto content = must(read_file(file));
     EXPECT_TRUE(content.size() == kOne || content.size() == kOther) << content.size() << " bytes";
     EXPECT_EQ(must(list_folder(home.path())), std::vector{file});
+}
+
+/// Opens `file` as another program would, sharing what `share` says.
+Handle held_open(const Path& file, DWORD share) {
+    return Handle(
+        CreateFileW(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Wine refuses the rename while any handle is open on the file, so whether one that lets others delete the file
+// still holds up a replacement on Windows, where the rename has POSIX semantics, is not shown here.
+TEST(WindowsFiles, AReplacementWaitsSecondsForAProgramThatHoldsTheFileToLetGo) {
+    const test::TempHome home;
+    const auto file = home.write("state", "old");
+    auto holder = held_open(file, FILE_SHARE_READ);
+    ASSERT_TRUE(holder);
+    auto letting_go = std::async(std::launch::async, [&] {
+        Sleep(1500);
+        holder.close();
+    });
+    must(replace_file(file, "new"));
+    letting_go.wait();
+    EXPECT_EQ(must(read_file(file)), "new");
+    EXPECT_EQ(must(list_folder(home.path())), std::vector{file});
+}
+
+// Windows keeps paths to 260 characters unless the machine's `LongPathsEnabled` is set, which it is not by default.
+// Wine gives no canonical path of more than 260 characters, so that is not tried here.
+TEST(WindowsFiles, AFileDeeperThan260CharactersIsWrittenReadListedAndRemoved) {
+    const test::TempHome home;
+    const auto top = home / "node_modules";
+    auto deep = top;
+    while (deep.native().size() <= 300) {
+        deep /= to_path(std::string(40, 'd'));
+    }
+    const auto file = deep / "package.json";
+
+    must(replace_file(file, "{}"));
+    must(append_file(file, "\n"));
+    EXPECT_EQ(must(read_file(file)), "{}\n");
+    EXPECT_TRUE(is_file(file));
+    EXPECT_TRUE(is_folder(deep));
+    EXPECT_FALSE(must(entry_info(file)).is_link);
+    EXPECT_EQ(must(list_folder(deep)), std::vector{file});
+    must(rename_path(file, deep / "moved.json"));
+    EXPECT_EQ(must(read_file(deep / "moved.json")), "{}\n");
+    must(copy_regular_file(deep / "moved.json", file));
+    must(set_mode(file, 0444));
+    must(set_modification_time(file, 1'000'000'000));
+    EXPECT_EQ(must(list_folder_entries(top)).size(), 1U);
+
+    must(remove_tree(top));
+    EXPECT_FALSE(path_exists(top));
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ TEST(WindowsCredentials, AreKeptInTheFormThatOtherProgramsRead) {
 TEST(WindowsPorts, AProbeTellsAListenerFromNone) {
     const test::FakeServer server;
     must(probe_loopback_port(server.port(), 10s));
-    EXPECT_FALSE(probe_loopback_port(1, 10s));
+    // Refused within less than the 2 s for which Windows would otherwise send the connection's SYN again.
+    EXPECT_THAT(test::error_of(probe_loopback_port(1, 1s)), testing::HasSubstr("refused"));
     // Wine's table may hold no process ids, so only a stranger in it would be a fault.
     EXPECT_THAT(must(listeners_on_port(server.port())), testing::Each(process_id()));
 }

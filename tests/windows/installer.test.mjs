@@ -115,6 +115,14 @@ test("the older package installs quietly for the user, with a shortcut and an en
   assert.ok(launched.stdout.startsWith(`${found}\\tidewell-gateway.mjs|gateway|`), launched.stdout);
 });
 
+test("the shortcut has the identity that Tidewell gives its window, so that the taskbar shows them as one", () => {
+  const rows = execFileSync("msiinfo", ["export", join(packages, "newer.msi"), "MsiShortcutProperty"], { encoding: "utf8" });
+  const id = rows.match(/^\w+\tTidewell\tSystem\.AppUserModel\.ID\t(.+)$/m)?.[1];
+  assert.ok(id, rows);
+  // Wine's msiexec writes no such property into the shortcut, so only the package and the program can be compared.
+  assert.ok(!tidewellBuilt || readFileSync(join(BUILD, "bin", "Tidewell.exe")).includes(id));
+});
+
 test("Tidewell.exe, installed, says that it found no browser", { skip: !tidewellBuilt && "not built" }, async () => {
   const env = { NIMBRA_BASE: "http://127.0.0.1:1" }; // So that nothing it might ask leaves this machine.
   const { status, stderr } = await wine(join(installed, "Tidewell.exe"), [], { env });

@@ -43,7 +43,12 @@ const placeBrowser = (file) => cpSync(join(BUILD, "tests", "tw_test_browser.exe"
 
 /** The words that run a program. Wine sets the user's folders itself, so the variables are set from inside it. */
 function runWith(name, args, env) {
-  const variables = { USERPROFILE: windowsPath(scratch), APPDATA: windowsPath(join(scratch, "roaming")), ...env };
+  const variables = {
+    USERPROFILE: windowsPath(scratch),
+    APPDATA: windowsPath(join(scratch, "roaming")),
+    LOCALAPPDATA: windowsPath(join(scratch, "local")),
+    ...env,
+  };
   const words = [WINE, join(BUILD, "tests", "tw_test_child.exe"), "run-with"];
   words.push(...Object.entries(variables).map((entry) => entry.join("=")), "--");
   return [...words, windowsPath(join(installed, `${name}.exe`)), ...args];
@@ -72,6 +77,8 @@ test("the .zip holds the programs, which carry their resources and need only sys
     for (const [, dll] of headers.matchAll(/DLL Name: (.*)/g)) assert.match(dll, SYSTEM_DLL, `${file} needs ${dll}`);
     const bytes = readFileSync(file);
     assert.ok(bytes.includes("ProductVersion\0", "utf16le") && bytes.includes("Microsoft.Windows.Common-Controls"));
+    // Declared for Windows 10 and 11, which otherwise report an older version to it.
+    assert.ok(bytes.includes('<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>'), name);
   }
 });
 
@@ -225,6 +232,9 @@ test("Tidewell.exe loads its page in the browser that it names, which ends when 
   const { started } = recorded()[0];
   assert.ok(started.args.some((arg) => arg.startsWith("--remote-debugging-io-pipes=")), started.args.join(" "));
   assert.ok(!started.args.some((arg) => arg.startsWith("--remote-debugging-port")), started.args.join(" "));
+  // The profile, with its caches, stays on this machine.
+  const profile = join(scratch, "local", "com.velmoracloud.tidewell", "webview", "chromium");
+  assert.ok(started.args.includes(`--user-data-dir=${windowsPath(profile)}`), started.args.join(" "));
 
   // Ended as the task manager or a crash would end it, Tidewell has no say: the job ends the browser.
   assert.equal(processesOf(browser).length, 1);

@@ -96,8 +96,9 @@ TEST_F(UpdateInstall, InstallsOnlyASignedNewerPackageAndThenRefusesTheOlderOne) 
     EXPECT_FALSE(holds_older_package());
     EXPECT_TRUE(platform::is_file(installed / "tidewell-launcher.exe"));
 
-    EXPECT_EQ(error_of(updater::run_installer(older, {})),
-              "the installer ended with code 1603: a fatal error ended the installation");
+    EXPECT_THAT(error_of(updater::run_installer(older, {})),
+                testing::StartsWith("the installer ended with code 1603: a fatal error ended the installation; its log "
+                                    "is "));
     EXPECT_FALSE(holds_older_package());
 }
 

@@ -240,4 +240,6 @@ std::optional<Path> find_browser() {
     return std::nullopt;
 }
 
+void claim_browser_windows(ProcessId /*browser*/) {}
+
 }  // namespace tw::platform

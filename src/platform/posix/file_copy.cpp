@@ -10,4 +10,9 @@ Result<void> make_symbolic_link(const Path& target, const Path& link) {
     return to_result(error);
 }
 
+Result<bool> make_symbolic_link_if_allowed(const Path& target, const Path& link) {
+    TW_CHECK(make_symbolic_link(target, link));
+    return true;
+}
+
 }  // namespace tw::platform

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/posix/descriptor.h"
+#include "platform/system_error.h"
 
 namespace tw::platform {
 namespace {
@@ -212,6 +213,19 @@ Result<Path> canonical_path(const Path& path) {
     auto resolved = std::filesystem::canonical(path, error);
     if (error) return fail_system(error);
     return resolved;
+}
+
+Result<std::vector<FolderEntry>> list_folder_entries(const Path& folder) {
+    std::vector<FolderEntry> entries;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        // Both read the type that the listing gave, where it gave one.
+        std::error_code unknown;
+        entries.push_back({entry->path(), !entry->is_symlink(unknown) && entry->is_directory(unknown)});
+    }
+    TW_CHECK(to_result(error));
+    return entries;
 }
 
 }  // namespace tw::platform

@@ -24,4 +24,8 @@ std::optional<Path> data_root() {
     return xdg_folder("XDG_DATA_HOME", ".local/share");
 }
 
+std::optional<Path> local_data_root() {
+    return data_root();
+}
+
 }  // namespace tw::platform

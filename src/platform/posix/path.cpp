@@ -1,5 +1,7 @@
 #include "platform/path.h"
 
+#include "platform/system_path.h"
+
 namespace tw {
 
 Path to_path(std::string_view text) {
@@ -11,3 +13,11 @@ std::string to_text(const Path& path) {
 }
 
 }  // namespace tw
+
+namespace tw::platform {
+
+Path system_form(const Path& path) {
+    return path;
+}
+
+}  // namespace tw::platform

@@ -42,4 +42,8 @@ std::optional<std::string> host_name() {
     return name.data();
 }
 
+Result<Path> system_program(std::string_view name) {
+    return Path("/usr/bin") / to_path(name);
+}
+
 }  // namespace tw::platform

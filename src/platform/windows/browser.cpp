@@ -20,6 +20,9 @@ namespace {
 /// What a pipe holds before a write waits. The system's default of a page would cut an asset into hundreds of waits.
 constexpr DWORD kPipeCapacity = 1024 * 1024;
 
+/// How long the browser's processes may take to end once killed: the system ends them on its own time.
+constexpr DWORD kEndLimitMs = 5000;
+
 /// One direction of the DevTools pipe. Only the browser's end is inheritable.
 struct PipeEnds {
     Handle ours;
@@ -45,12 +48,32 @@ std::vector<std::string> pipe_flags(const PipeEnds& input, const PipeEnds& outpu
             fmt::format("--remote-debugging-io-pipes={},{}", number(input.browsers), number(output.browsers))};
 }
 
+/// Whether every process that the job held has ended, the killed ones too. True where the system cannot tell.
+bool is_empty(const Handle& job) {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+    return !QueryInformationJobObject(
+               job.get(), JobObjectBasicAccountingInformation, &accounting, sizeof accounting, nullptr) ||
+           accounting.ActiveProcesses == 0;
+}
+
+void wait_until_empty(const Handle& job, DWORD limit_ms) {
+    constexpr DWORD kPauseMs = 10;
+    for (DWORD waited_ms = 0; !is_empty(job) && waited_ms < limit_ms; waited_ms += kPauseMs) {
+        Sleep(kPauseMs);
+    }
+}
+
 class WindowsBrowser final : public BrowserProcess {
 public:
     WindowsBrowser(Handle process, Handle job, Handle input, Handle output)
         : process_(std::move(process)), job_(std::move(job)), input_(std::move(input)), output_(std::move(output)) {}
 
-    ~WindowsBrowser() override { WindowsBrowser::kill(); }
+    // A browser started next with the same profile, as after a restart, would hand its window over to this one's
+    // processes while they end, and then end itself.
+    ~WindowsBrowser() override {
+        WindowsBrowser::kill();
+        wait_until_empty(job_, kEndLimitMs);
+    }
 
     [[nodiscard]] ProcessId id() const override { return GetProcessId(process_.get()); }
 
@@ -104,6 +127,9 @@ Result<std::unique_ptr<BrowserProcess>> start_browser(const BrowserCommand& comm
     auto job = enclose_in_job(started.process, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE);
     if (!job) TerminateProcess(started.process.get(), kKilledExitCode);
     TW_TRY(auto owned_job, std::move(job));
+    // Windows lets a program bring its window to the front only while the user is busy with it, or with leave from
+    // the program that the user is busy with: this one.
+    AllowSetForegroundWindow(GetProcessId(started.process.get()));
     ResumeThread(started.main_thread.get());
     return std::make_unique<WindowsBrowser>(
         std::move(started.process), std::move(owned_job), std::move(input.ours), std::move(output.ours));

@@ -5,7 +5,7 @@
 namespace tw::platform {
 
 Result<EntryInfo> entry_info(const Path& path) {
-    const Handle entry(CreateFileW(path.c_str(),
+    const Handle entry(CreateFileW(long_form(path).c_str(),
                                    0,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr,

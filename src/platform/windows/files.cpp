@@ -24,7 +24,7 @@ Result<void> require_no_nul(const Path& path) {
 /// Opens folders too, and never keeps anybody else from using, replacing or removing the file.
 Handle open_file(const Path& file, DWORD access, DWORD disposition, const Permissions& permissions = {}) {
     SECURITY_ATTRIBUTES security{sizeof security, permissions.get(), /*bInheritHandle=*/FALSE};
-    return Handle(CreateFileW(file.c_str(),
+    return Handle(CreateFileW(long_form(file).c_str(),
                               access,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               &security,
@@ -74,18 +74,37 @@ bool set_deleted_on_close(const Handle& file, bool deleted) {
     return SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
+/// How long a change waits, at the most, for the programs that hold a file to let go of it.
+constexpr DWORD kPatienceMs = 500;
+
+/// Replacing a state file is worth a longer wait: virus scanners, the search index, an editor or another of Tidewell's
+/// programs hold files for seconds, and a failed replacement loses what was to be saved.
+constexpr DWORD kReplacePatienceMs = 5000;
+
 /// Readers, virus scanners and the search index hold files open for moments, and Windows refuses changes meanwhile.
 template <class Change>
-Result<void> with_patience(const Change& change) {
+Result<void> with_patience(const Change& change, DWORD patience_ms = kPatienceMs) {
     constexpr DWORD kLongestPauseMs = 256;
-    for (DWORD pause_ms = 1; !change(); pause_ms *= 2) {
+    DWORD waited_ms = 0;
+    for (DWORD pause_ms = 1; !change(); pause_ms = std::min(2 * pause_ms, kLongestPauseMs)) {
         const DWORD error = GetLastError();
         const bool may_pass =
             error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_DIR_NOT_EMPTY;
-        if (!may_pass || pause_ms > kLongestPauseMs) return fail_win32(error);
+        if (!may_pass || waited_ms >= patience_ms) return fail_win32(error);
         Sleep(pause_ms);
+        waited_ms += pause_ms;
     }
     return {};
+}
+
+/// Renamed by name, over a file at `to`.
+Result<void> move_by_name(const Path& from, const Path& to, DWORD patience_ms) {
+    return with_patience(
+        [&] {
+            return MoveFileExW(
+                long_form(from).c_str(), long_form(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        },
+        patience_ms);
 }
 
 /// A whole new file, still open, and marked for deletion where the system allows it.
@@ -104,22 +123,35 @@ Result<NewFile> write_new_file(const Path& file, std::string_view bytes, const P
     return written;
 }
 
-/// Whether the system renamed the open `file` to `target`, over what was there. Sets the last error where it did not.
-bool rename_open_file(const Handle& file, const Path& target) {
-    const std::size_t name_size = target.native().size() * sizeof(wchar_t);
-    // The structure's own room for one character takes the terminating NUL.
-    std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + name_size);
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->ReplaceIfExists = TRUE;
-    info->FileNameLength = static_cast<DWORD>(name_size);
-    std::memcpy(info->FileName, target.c_str(), name_size + sizeof(wchar_t));
-    return SetFileInformationByHandle(file.get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
-}
+/// The class of `FILE_INFO_BY_HANDLE_CLASS` that takes the flags of a rename. MinGW declares it only for a later
+/// version of the system than this build names.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 
-/// Where the system or the file system renames no file through its handle, it is renamed by its name.
+/// Where the system or the file system lacks a way of renaming, another is tried.
 bool is_unsupported(DWORD error) {
     return error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ||
            error == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+/// Whether the system renamed the open `file` to `target`, over what was there. Sets the last error where it did not.
+bool rename_open_file(const Handle& file, const Path& target) {
+    const auto name = long_form(target);
+    const std::size_t name_size = name.size() * sizeof(wchar_t);
+    // The structure's own room for one character takes the terminating NUL.
+    std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + name_size);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->FileNameLength = static_cast<DWORD>(name_size);
+    std::memcpy(info->FileName, name.c_str(), name_size + sizeof(wchar_t));
+    const auto size = static_cast<DWORD>(buffer.size());
+
+    // With POSIX semantics the old file goes even while others hold it open, as they may if they let it be deleted.
+    // Windows 10 1709 and later, on NTFS.
+    info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+    if (SetFileInformationByHandle(file.get(), kFileRenameInfoEx, info, size)) return true;
+    if (!is_unsupported(GetLastError())) return false;
+    info->Flags = 0;
+    info->ReplaceIfExists = TRUE;
+    return SetFileInformationByHandle(file.get(), FileRenameInfo, info, size) != 0;
 }
 
 /// The mark must be cleared before the rename, or the system would delete the file in the old one's place. Both go
@@ -127,20 +159,22 @@ bool is_unsupported(DWORD error) {
 /// killed between the two calls leaves the file behind.
 Result<void> move_into_place(NewFile written, const Path& temporary, const Path& target) {
     bool unsupported = false;
-    const auto moved = with_patience([&] {
-        if (written.marked && !set_deleted_on_close(written.handle, false)) return false;
-        if (rename_open_file(written.handle, target)) return true;
-        const DWORD error = GetLastError();
-        unsupported = is_unsupported(error);
-        if (written.marked) written.marked = set_deleted_on_close(written.handle, true);
-        SetLastError(error);
-        return false;
-    });
+    const auto moved = with_patience(
+        [&] {
+            if (written.marked && !set_deleted_on_close(written.handle, false)) return false;
+            if (rename_open_file(written.handle, target)) return true;
+            const DWORD error = GetLastError();
+            unsupported = is_unsupported(error);
+            if (written.marked) written.marked = set_deleted_on_close(written.handle, true);
+            SetLastError(error);
+            return false;
+        },
+        kReplacePatienceMs);
     if (moved || !unsupported) return moved;
 
     if (written.marked && !set_deleted_on_close(written.handle, false)) return fail_win32();
     written.handle.close();
-    return rename_path(temporary, target);
+    return move_by_name(temporary, target, kReplacePatienceMs);
 }
 
 struct Replacement {
@@ -160,7 +194,7 @@ Result<Replacement> write_beside(const Path& file, std::string_view bytes, Acces
     auto temporary = target.parent_path() / to_path(unique_name(".tidewell-") + ".tmp");
     auto written = write_new_file(temporary, bytes, permissions);
     if (!written) {
-        DeleteFileW(temporary.c_str());
+        DeleteFileW(long_form(temporary).c_str());
         return tl::unexpected(std::move(written).error());
     }
     return Replacement{std::move(*written), std::move(temporary), std::move(target)};
@@ -206,7 +240,7 @@ Result<void, ReplaceError> replace_file_reporting_step(const Path& file, std::st
     if (!replacement) return tl::unexpected(ReplaceError{std::move(replacement).error()});
     auto& [written, temporary, target] = *replacement;
     if (auto moved = move_into_place(std::move(written), temporary, target); !moved) {
-        DeleteFileW(temporary.c_str());
+        DeleteFileW(long_form(temporary).c_str());
         return tl::unexpected(ReplaceError{std::move(moved).error(), true});
     }
     return {};
@@ -228,7 +262,7 @@ Result<void> create_folders(const Path& folder, Access access) {
     if (!is_folder(folder)) {
         TW_CHECK(create_parent(folder));
         SECURITY_ATTRIBUTES security{sizeof security, permissions.get(), /*bInheritHandle=*/FALSE};
-        if (CreateDirectoryW(folder.c_str(), &security)) return {};
+        if (CreateDirectoryW(long_form(folder).c_str(), &security)) return {};
         const DWORD error = GetLastError();
         if (!is_folder(folder)) return fail_win32(error);
     }
@@ -236,27 +270,28 @@ Result<void> create_folders(const Path& folder, Access access) {
 }
 
 Result<void> rename_path(const Path& from, const Path& to) {
-    return with_patience(
-        [&] { return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); });
+    return move_by_name(from, to, kPatienceMs);
 }
 
 Result<bool> remove_file(const Path& file) {
     TW_CHECK(require_no_nul(file));
-    const DWORD attributes = GetFileAttributesW(file.c_str());
+    const auto name = long_form(file);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         if (is_missing(GetLastError())) return false;
         return fail_win32();
     }
-    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(file.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(name.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
     const auto remove = attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveDirectoryW : DeleteFileW;
-    TW_CHECK(with_patience([&] { return remove(file.c_str()) || is_missing(GetLastError()); }));
+    TW_CHECK(with_patience([&] { return remove(name.c_str()) || is_missing(GetLastError()); }));
     return true;
 }
 
 // The standard library's own takes a link or a junction for a folder, and would empty what it points to.
 Result<void> remove_tree(const Path& folder) {
     TW_CHECK(require_no_nul(folder));
-    const DWORD kind = GetFileAttributesW(folder.c_str()) & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+    const DWORD kind =
+        GetFileAttributesW(long_form(folder).c_str()) & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
     if (kind == FILE_ATTRIBUTE_DIRECTORY) {
         TW_TRY(const auto entries, list_folder(folder));
         for (const auto& entry : entries) {
@@ -275,6 +310,29 @@ Result<Path> canonical_path(const Path& path) {
                return GetFinalPathNameByHandleW(handle.get(), text, size, VOLUME_NAME_DOS);
            }));
     return to_path(without_verbatim_prefix(narrow(resolved)));
+}
+
+// The standard library's own listing does not take the long form of a path, and lists another folder instead.
+Result<std::vector<FolderEntry>> list_folder_entries(const Path& folder) {
+    TW_CHECK(require_no_nul(folder));
+    WIN32_FIND_DATAW found{};
+    const auto pattern = long_form(folder / "*");
+    const HANDLE search = FindFirstFileExW(
+        pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) return fail_win32();
+    std::vector<FolderEntry> entries;
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        // Other reparse points, such as the folders of a cloud drive, are what they seem.
+        const bool is_link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                             IsReparseTagNameSurrogate(found.dwReserved0);
+        entries.push_back({folder / Path(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !is_link});
+    } while (FindNextFileW(search, &found));
+    const DWORD error = GetLastError();
+    FindClose(search);
+    if (error != ERROR_NO_MORE_FILES) return fail_win32(error);
+    return entries;
 }
 
 }  // namespace tw::platform

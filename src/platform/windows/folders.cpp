@@ -28,4 +28,9 @@ std::optional<Path> data_root() {
     return known_folder(FOLDERID_RoamingAppData);
 }
 
+std::optional<Path> local_data_root() {
+    if (auto folder = folder_from_env("LOCALAPPDATA")) return folder;
+    return known_folder(FOLDERID_LocalAppData);
+}
+
 }  // namespace tw::platform

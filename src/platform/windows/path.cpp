@@ -1,5 +1,6 @@
 #include "platform/path.h"
 
+#include "platform/system_path.h"
 #include "platform/windows/win32.h"
 
 namespace tw {
@@ -13,3 +14,11 @@ std::string to_text(const Path& path) {
 }
 
 }  // namespace tw
+
+namespace tw::platform {
+
+Path system_form(const Path& path) {
+    return {long_form(path)};
+}
+
+}  // namespace tw::platform

@@ -36,14 +36,20 @@ Result<Permissions> owner_only_permissions() {
 
 Permissions permissions_of(const Path& path) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const DWORD outcome = GetNamedSecurityInfoW(
-        path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, nullptr, &descriptor);
+    const DWORD outcome = GetNamedSecurityInfoW(long_form(path).c_str(),
+                                                SE_FILE_OBJECT,
+                                                DACL_SECURITY_INFORMATION,
+                                                nullptr,
+                                                nullptr,
+                                                nullptr,
+                                                nullptr,
+                                                &descriptor);
     return Permissions(outcome == ERROR_SUCCESS ? descriptor : nullptr);
 }
 
 Result<void> set_permissions(const Path& path, const Permissions& permissions) {
     const SECURITY_INFORMATION parts = DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
-    if (!SetFileSecurityW(path.c_str(), parts, permissions.get())) return fail_win32();
+    if (!SetFileSecurityW(long_form(path).c_str(), parts, permissions.get())) return fail_win32();
     return {};
 }
 

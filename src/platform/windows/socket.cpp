@@ -1,6 +1,8 @@
 #include "platform/socket.h"
 
 #include <winsock2.h>
+// After winsock2.h.
+#include <mstcpip.h>
 
 #include <cstring>
 #include <utility>
@@ -9,6 +11,20 @@
 #include "platform/windows/win32.h"
 
 namespace tw::platform {
+
+namespace {
+
+/// Windows answers a refused SYN by sending it again for some 2 s, where other systems give up at once: a probe of a
+/// loopback port that nobody listens on would time out rather than be refused. A system that cannot be told otherwise
+/// (before Windows 10 1709) keeps its way.
+void refuse_at_once(SOCKET socket) {
+    TCP_INITIAL_RTO_PARAMETERS parameters{.Rtt = TCP_INITIAL_RTO_UNSPECIFIED_RTT,
+                                          .MaxSynRetransmissions = TCP_INITIAL_RTO_NO_SYN_RETRANSMISSIONS};
+    DWORD returned = 0;
+    WSAIoctl(socket, SIO_TCP_INITIAL_RTO, &parameters, sizeof parameters, nullptr, 0, &returned, nullptr, nullptr);
+}
+
+}  // namespace
 
 bool await_socket(SocketHandle socket, SocketUse use, Duration time_limit) {
     WSAPOLLFD watched{socket, use == SocketUse::Read ? short{POLLRDNORM} : short{POLLWRNORM}, 0};
@@ -28,6 +44,7 @@ Result<TcpConnection> TcpConnection::open(const Ipv4& address, std::uint16_t por
 
     u_long non_blocking = 1;
     ioctlsocket(connection.handle_, FIONBIO, &non_blocking);
+    if (address[0] == kLoopback[0]) refuse_at_once(connection.handle_);
     sockaddr_in target{.sin_family = AF_INET, .sin_port = htons(port)};
     std::memcpy(&target.sin_addr, address.data(), address.size());
     if (connect(connection.handle_, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0) return connection;

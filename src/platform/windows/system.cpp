@@ -65,4 +65,9 @@ std::optional<std::string> host_name() {
     return narrow({name.data(), length});
 }
 
+Result<Path> system_program(std::string_view name) {
+    TW_TRY(const auto folder, query_text(GetSystemDirectoryW));
+    return Path(folder) / to_path(program_file_name(name));
+}
+
 }  // namespace tw::platform

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/text.h"
+#include "platform/windows_syntax.h"
 
 namespace tw::platform {
 
@@ -46,6 +47,19 @@ Result<void> write_all(const Handle& file, std::string_view bytes) {
         bytes.remove_prefix(written);
     }
     return {};
+}
+
+std::wstring long_form(const std::filesystem::path& path) {
+    const std::wstring& text = path.native();
+    const bool is_device = text.starts_with(LR"(\\.\)");
+    if (text.starts_with(LR"(\\?\)") || is_device || !is_windows_absolute(narrow(text))) return text;
+    // The system takes the long form as it stands, so the steps "." and "..", and "/", are dealt with here first.
+    const auto full =
+        query_text([&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(text.c_str(), size, buffer, nullptr); });
+    if (!full) return text;
+    if (full->starts_with(LR"(\\.\)")) return *full;  // A device, as "C:\a\NUL" is.
+    if (full->starts_with(LR"(\\)")) return LR"(\\?\UNC\)" + full->substr(2);
+    return LR"(\\?\)" + *full;
 }
 
 Result<Handle> create_event() {

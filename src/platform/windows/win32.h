@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,6 +65,11 @@ Result<Handle> create_event();
 inline bool is_signalled(HANDLE handle) {
     return WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
 }
+
+/// `path` as the system's calls take it: an absolute path gets the `\\?\` form (`\\?\UNC\` for a share), which lifts
+/// the limit of 260 characters that Windows otherwise keeps unless the machine's `LongPathsEnabled` is set. That form
+/// is for calls only: what is shown or given back is in the everyday form, as `without_verbatim_prefix` makes it.
+std::wstring long_form(const std::filesystem::path& path);
 
 /// Calls `fill(buffer, size)` with a growing buffer, until the length it answers fits. A length of 0 is a failure.
 template <class Fill>

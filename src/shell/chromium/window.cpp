@@ -267,8 +267,12 @@ private:
                           {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}});
         auto set_up = context(set_up_page(first_page), "the browser's window");
         // One that has not answered at all may well be running still.
-        if (!set_up) ended_code_ = connection_->exit_code(no_window_ ? Duration::zero() : kCloseGrace);
-        return set_up;
+        if (!set_up) {
+            ended_code_ = connection_->exit_code(no_window_ ? Duration::zero() : kCloseGrace);
+            return set_up;
+        }
+        platform::claim_browser_windows(connection_->browser_id());
+        return {};
     }
 
     /// What the user can do about a browser that did not come up, with its program and version, which tell which
