@@ -9,7 +9,6 @@
 #include "app/panic.h"
 #include "app/profile_owner.h"
 #include "app/startup.h"
-#include "base/product.h"
 #include "platform/folders.h"
 #include "platform/log.h"
 #include "platform/process.h"
@@ -33,7 +32,7 @@ Result<void> serve(AppState& state, const WindowRequest& window) {
 void report_failed_start(const Error& error, const Desktop& desktop) {
     log_panic_line(fmt::format("error while building the application: {}", error), std::source_location::current());
     platform::print_error("[tidewell] Tidewell could not start: {}", error);
-    desktop.show_error(product::kName, fmt::format("Tidewell could not start: {}", error));
+    desktop.show_error("Tidewell could not start", error.text);
 }
 
 void bring_forward(MainWindow& window) {

@@ -13,7 +13,7 @@ namespace tw::app {
 struct Desktop {
     WindowFactory open_window;
     /// Tells the user of a failure that comes before there is a window, and waits until they have read it.
-    std::function<void(std::string_view title, std::string_view text)> show_error;
+    std::function<void(std::string_view heading, std::string_view detail)> show_error;
 };
 
 /// The desktop application, from start to exit. Returns the exit code.

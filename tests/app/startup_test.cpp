@@ -159,8 +159,8 @@ TEST_F(StartupTest, AWindowThatCannotBeCreatedEndsTheRunWithAPanicLineThatNamesW
         return fail("no display");
     };
     std::vector<std::string> dialogs;
-    const auto show_error = [&](std::string_view title, std::string_view text) {
-        dialogs.push_back(fmt::format("{}: {}", title, text));
+    const auto show_error = [&](std::string_view heading, std::string_view detail) {
+        dialogs.push_back(fmt::format("{}: {}", heading, detail));
     };
     testing::internal::CaptureStderr();
     const int code = run({}, {.open_window = no_window, .show_error = show_error});
@@ -171,7 +171,7 @@ TEST_F(StartupTest, AWindowThatCannotBeCreatedEndsTheRunWithAPanicLineThatNamesW
     EXPECT_THAT(printed, HasSubstr("\n[tidewell] main window creation failed: open_window failed for main window: no "
                                    "display\n"));
     EXPECT_THAT(printed, HasSubstr("\n[tidewell] Tidewell could not start: " + cause + "\n"));
-    EXPECT_THAT(dialogs, ElementsAreArray({"Tidewell: Tidewell could not start: " + cause}));
+    EXPECT_THAT(dialogs, ElementsAreArray({"Tidewell could not start: " + cause}));
     const auto log = app.home.log();
     const auto panic = log.substr(std::min(log.find("] PANIC at "), log.size()));
     EXPECT_THAT(panic, testing::HasSubstr("run.cpp:")) << log;

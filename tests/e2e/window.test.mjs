@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { readFileSync, rmSync } from "node:fs";
+import { mkdirSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { App, CHROMIUM, DEMO, launch, program, Sandbox, until, WEB_UI } from "./support/app.mjs";
@@ -162,4 +162,22 @@ test("without a browser, or with a window that does not exist, the program says 
   const unknown = await run({ TIDEWELL_WINDOW: "qt" });
   assert.equal(unknown.status, 1);
   assert.match(unknown.stderr, /TIDEWELL_WINDOW=qt names no window: it is "webkit" \(the default\) or "chromium"/);
+});
+
+test("a start that fails before the window says why in a dialog, on standard error and in the log, and fails", async (t) => {
+  const sandbox = await Sandbox.create(t);
+  await sandbox.startDisplay();
+  mkdirSync(join(sandbox.configDir, "chat.json"), { recursive: true });
+  const desktop = sandbox.start(program("Tidewell"), [], { env: { TIDEWELL_WINDOW: CHROMIUM ? "chromium" : "webkit" } });
+
+  // The dialog is GTK's on either backend, and WebDriver cannot see it: the display's own list of windows can.
+  const search = ["search", "--onlyvisible", "--pid", String(desktop.pid), "--name", "^Tidewell$"];
+  const dialog = await desktop.until(async () => (await sandbox.run("xdotool", search)).stdout.trim(), "the dialog");
+  const cause = /Tidewell could not start: .*chat\.json.*/;
+  assert.match(desktop.stderr, cause);
+  assert.match(sandbox.read(".config/Tidewell/tidewell.log"), /error while building the application: .*chat\.json/);
+  assert.equal(desktop.status, undefined, "the program waits for the dialog");
+
+  await sandbox.run("xdotool", ["windowfocus", "--sync", dialog, "key", "Escape"]);
+  assert.equal(await desktop.exited(), 1);
 });

@@ -55,10 +55,11 @@ public:
         listener().exchange(std::move(on_request));
     }
 
-    Result<void> open_window(std::function<void()> on_request) {
-        TW_TRY(window_, HiddenWindow::open(L"TidewellSession", L"Tidewell", session_handler(std::move(on_request),
-                                                                                          released_.get())));
-        return {};
+    /// Without a window station, as under Wine without a display, only the console's events arrive.
+    void open_window(std::function<void()> on_request) {
+        auto window = HiddenWindow::open(L"TidewellSession", L"Tidewell", session_handler(std::move(on_request),
+                                                                                          released_.get()));
+        if (window) window_ = std::move(*window);
     }
 
     ~ConsoleWatch() override {
@@ -79,7 +80,7 @@ Result<std::unique_ptr<TerminationWatch>> TerminationWatch::start(std::function<
     TW_TRY(auto released, create_event());
     auto watch = std::make_unique<ConsoleWatch>(on_request, std::move(released));
     if (!SetConsoleCtrlHandler(on_console_event, TRUE)) return fail_win32();
-    TW_CHECK(watch->open_window(std::move(on_request)));
+    watch->open_window(std::move(on_request));
     return watch;
 }
 

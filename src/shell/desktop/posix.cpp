@@ -38,9 +38,9 @@ Result<std::unique_ptr<Window>> open_window(WindowOptions options) {
 }
 
 // GTK's, whichever backend draws the window, since the browser has no dialog of its own before it runs.
-void show_error_dialog(std::string_view title, std::string_view text) {
+void show_error_dialog(std::string_view heading, std::string_view detail) {
     if (const auto show = module_function<desktop::ShowErrorDialog>(desktop::kShowErrorDialog)) {
-        (*show)(std::string(title).c_str(), std::string(text).c_str());
+        (*show)(std::string(heading).c_str(), std::string(detail).c_str());
     }
 }
 

@@ -13,8 +13,8 @@ extern "C" [[gnu::visibility("default")]] void tw_open_webkit_window(
     *window = tw::shell::gtk::open_webkit_window(std::move(*options));
 }
 
-extern "C" [[gnu::visibility("default")]] void tw_show_error_dialog(const char* title, const char* text) {
-    tw::shell::gtk::show_error_dialog(title, text);
+extern "C" [[gnu::visibility("default")]] void tw_show_error_dialog(const char* heading, const char* detail) {
+    tw::shell::gtk::show_error_dialog(heading, detail);
 }
 
 static_assert(std::is_same_v<decltype(&tw_open_webkit_window), tw::shell::desktop::OpenWebKitWindow>);

@@ -17,6 +17,6 @@ using OpenWebKitWindow = void (*)(WindowOptions* options, Result<std::unique_ptr
 
 /// And the one that shows an error as `gtk::show_error_dialog` does.
 inline constexpr const char* kShowErrorDialog = "tw_show_error_dialog";
-using ShowErrorDialog = void (*)(const char* title, const char* text);
+using ShowErrorDialog = void (*)(const char* heading, const char* detail);
 
 }  // namespace tw::shell::desktop
