@@ -48,7 +48,12 @@ TEST(ProfileKey, IsTheSameForTheSameFolderOnlyAndFitsTheSessionBus) {
     const auto key = profile_key(home / "a");
     EXPECT_EQ(profile_key(home / "a"), key);
     EXPECT_NE(profile_key(home / "b"), key);
-    EXPECT_THAT(key, testing::MatchesRegex(R"(com\.velmoracloud\.tidewell\.Profile[0-9a-f]{16})"));
+    // Google Test's regular expressions on Windows know no classes.
+    const std::string prefix = "com.velmoracloud.tidewell.Profile";
+    ASSERT_THAT(key, testing::StartsWith(prefix));
+    const auto hash = key.substr(prefix.size());
+    EXPECT_EQ(hash.size(), 16U);
+    EXPECT_EQ(hash.find_first_not_of("0123456789abcdef"), std::string::npos);
 }
 
 }  // namespace
