@@ -37,7 +37,8 @@ std::vector<std::string> found_in_order(const std::string& text, const std::vect
 std::vector<std::string> tree(const Path& folder) {
     std::vector<std::string> entries;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        entries.push_back(to_text(entry.path()) + (entry.is_regular_file() ? fmt::format(" {}", entry.file_size()) : ""));
+        entries.push_back(to_text(entry.path()) +
+                          (entry.is_regular_file() ? fmt::format(" {}", entry.file_size()) : ""));
     }
     std::ranges::sort(entries);
     return entries;
@@ -168,8 +169,9 @@ TEST_F(StartupTest, AWindowThatCannotBeCreatedEndsTheRunWithAPanicLineThatNamesW
 
     EXPECT_EQ(code, EXIT_FAILURE);
     const std::string cause = "main window creation failed: open_window failed for main window: no display";
-    EXPECT_THAT(printed, HasSubstr("\n[tidewell] main window creation failed: open_window failed for main window: no "
-                                   "display\n"));
+    EXPECT_THAT(printed,
+                HasSubstr("\n[tidewell] main window creation failed: open_window failed for main window: no "
+                          "display\n"));
     EXPECT_THAT(printed, HasSubstr("\n[tidewell] Tidewell could not start: " + cause + "\n"));
     EXPECT_THAT(dialogs, ElementsAreArray({"Tidewell could not start: " + cause}));
     const auto log = app.home.log();

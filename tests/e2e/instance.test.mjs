@@ -1,7 +1,7 @@
 // One Tidewell per profile: a second start on the same home hands over to the first and ends, touching nothing of it.
 
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync, statSync } from "node:fs";
+import { readdirSync, readFileSync, readlinkSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { CHROMIUM, launch, program, until } from "./support/app.mjs";
@@ -30,6 +30,14 @@ async function launchWithGateway(t) {
   await app.invoke("start_gateway_after_login");
   return app;
 }
+
+const isDesktop = (pid) => {
+  try {
+    return readlinkSync(`/proc/${pid}/exe`) === program("Tidewell");
+  } catch {
+    return false;
+  }
+};
 
 const SECOND_STARTS = {
   // Where both share the session bus, the first is asked to bring its window forward.
@@ -89,4 +97,20 @@ test("the profile is free again once its owner has gone, also after a kill", asy
   await app.start();
   await app.booted();
   assert.equal(await app.close(), 0);
+});
+
+test("a restart hands the profile to the new Tidewell, which answers the next start", async (t) => {
+  const app = await launch(t);
+  const first = app.process.pid;
+  await app.evaluate(() => void setTimeout(() => __TIDEWELL__.process.relaunch(), 50));
+  assert.equal(await app.process.exited(), 0);
+  const desktops = () => app.sandbox.processes().filter((pid) => pid !== first && running(pid) && isDesktop(pid));
+  const [restarted] = await until(() => desktops().length === 1 && desktops(), "the new Tidewell");
+
+  const next = app.sandbox.start(program("Tidewell"), [], {
+    env: { TIDEWELL_WINDOW: CHROMIUM ? "chromium" : "webkit" },
+  });
+  assert.equal(await next.exited(), 0, next.stderr);
+  assert.match(next.stderr, /Tidewell already runs for this profile: its window comes forward/);
+  assert.ok(running(restarted));
 });

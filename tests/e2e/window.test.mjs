@@ -168,7 +168,9 @@ test("a start that fails before the window says why in a dialog, on standard err
   const sandbox = await Sandbox.create(t);
   await sandbox.startDisplay();
   mkdirSync(join(sandbox.configDir, "chat.json"), { recursive: true });
-  const desktop = sandbox.start(program("Tidewell"), [], { env: { TIDEWELL_WINDOW: CHROMIUM ? "chromium" : "webkit" } });
+  const desktop = sandbox.start(program("Tidewell"), [], {
+    env: { TIDEWELL_WINDOW: CHROMIUM ? "chromium" : "webkit" },
+  });
 
   // The dialog is GTK's on either backend, and WebDriver cannot see it: the display's own list of windows can.
   const search = ["search", "--onlyvisible", "--pid", String(desktop.pid), "--name", "^Tidewell$"];

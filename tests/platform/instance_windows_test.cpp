@@ -79,8 +79,8 @@ TEST(WindowsConsole, TheCodePageIsPutBackAlsoByAnExitAtOnce) {
     const UINT before = GetConsoleOutputCP();
     // Wine gives a console whose code page can change only to a program that it runs in a terminal.
     if (!SetConsoleOutputCP(kUsers)) GTEST_SKIP() << "this process has no console of its own";
-    const auto ended = must(run({.program = must(sibling_program("tw_test_child")), .args = {"exit-at-once"},
-                                 .output = Stdio::Inherit}));
+    const auto ended = must(
+        run({.program = must(sibling_program("tw_test_child")), .args = {"exit-at-once"}, .output = Stdio::Inherit}));
     EXPECT_EQ(ended.exit_code, 5);
     EXPECT_EQ(GetConsoleOutputCP(), kUsers);
     SetConsoleOutputCP(before);

@@ -21,8 +21,12 @@ private:
     Descriptor file_;
 };
 
+struct Unref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+
 template <class T>
-using Object = std::unique_ptr<T, decltype([](T* object) { g_object_unref(object); })>;
+using Object = std::unique_ptr<T, Unref>;
 
 /// Takes over `error`.
 tl::unexpected<Error> fail_glib(GError* error) {
@@ -114,8 +118,7 @@ Result<std::unique_ptr<ProfileLock>> ProfileLock::take(const Path& folder) {
     return std::make_unique<FileLock>(std::move(lock));
 }
 
-Result<std::unique_ptr<HandOverPoint>> HandOverPoint::open(const std::string& key,
-                                                           std::function<void()> on_hand_over) {
+Result<std::unique_ptr<HandOverPoint>> HandOverPoint::open(const std::string& key, std::function<void()> on_hand_over) {
     std::promise<Result<void>> registered;
     auto outcome = registered.get_future();
     auto point = std::make_unique<BusPoint>(key, std::move(on_hand_over), std::move(registered));

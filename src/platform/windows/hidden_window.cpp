@@ -27,10 +27,11 @@ Result<std::unique_ptr<HiddenWindow>> HiddenWindow::open(const wchar_t* class_na
     std::unique_ptr<HiddenWindow> window(new HiddenWindow(std::move(handler)));
     std::promise<Result<HWND>> created;
     auto outcome = created.get_future();
-    window->thread_ = std::thread([&created, class_name, title, self = window.get()] {
+    // The promise goes with the thread, which may still be inside `set_value` when this function has returned.
+    window->thread_ = std::thread([created = std::move(created), class_name, title, self = window.get()]() mutable {
         // Not WS_VISIBLE, and no parent: HWND_MESSAGE would hide it from the session's messages.
-        HWND handle = CreateWindowExW(0, class_name, title.c_str(), WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
-                                      GetModuleHandleW(nullptr), self);
+        HWND handle = CreateWindowExW(
+            0, class_name, title.c_str(), WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), self);
         created.set_value(handle != nullptr ? Result<HWND>(handle) : Result<HWND>(fail_win32()));
         if (handle == nullptr) return;
         MSG message{};

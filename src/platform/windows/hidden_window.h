@@ -17,8 +17,9 @@ public:
     /// The answer to a message, or empty for the system's default handling. Runs on the window's thread.
     using Handler = std::function<std::optional<LRESULT>(UINT message, WPARAM, LPARAM)>;
 
-    static Result<std::unique_ptr<HiddenWindow>> open(const wchar_t* class_name, const std::wstring& title,
-                                                       Handler handler);
+    static Result<std::unique_ptr<HiddenWindow>> open(const wchar_t* class_name,
+                                                      const std::wstring& title,
+                                                      Handler handler);
     HiddenWindow(const HiddenWindow&) = delete;
     HiddenWindow& operator=(const HiddenWindow&) = delete;
     /// Waits until the window's thread has ended, so the handler must not be waiting for this.

@@ -52,11 +52,10 @@ Result<std::unique_ptr<ProfileLock>> ProfileLock::take(const Path& folder) {
     return std::make_unique<RangeLock>(std::move(lock));
 }
 
-Result<std::unique_ptr<HandOverPoint>> HandOverPoint::open(const std::string& key,
-                                                           std::function<void()> on_hand_over) {
+Result<std::unique_ptr<HandOverPoint>> HandOverPoint::open(const std::string& key, std::function<void()> on_hand_over) {
     const UINT message = hand_over_message();
-    auto handler = [message, on_hand_over = std::move(on_hand_over)](UINT received, WPARAM, LPARAM)
-        -> std::optional<LRESULT> {
+    auto handler = [message, on_hand_over = std::move(on_hand_over)](
+                       UINT received, WPARAM, LPARAM) -> std::optional<LRESULT> {
         // Only the session's window ends the program.
         if (received == WM_CLOSE) return 0;
         if (received != message) return std::nullopt;

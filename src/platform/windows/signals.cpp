@@ -50,15 +50,14 @@ HiddenWindow::Handler session_handler(std::function<void()> on_request, HANDLE r
 
 class ConsoleWatch final : public TerminationWatch {
 public:
-    ConsoleWatch(std::function<void()> on_request, Handle released)
-        : released_(std::move(released)) {
+    ConsoleWatch(std::function<void()> on_request, Handle released) : released_(std::move(released)) {
         listener().exchange(std::move(on_request));
     }
 
     /// Without a window station, as under Wine without a display, only the console's events arrive.
     void open_window(std::function<void()> on_request) {
-        auto window = HiddenWindow::open(L"TidewellSession", L"Tidewell", session_handler(std::move(on_request),
-                                                                                          released_.get()));
+        auto window = HiddenWindow::open(
+            L"TidewellSession", L"Tidewell", session_handler(std::move(on_request), released_.get()));
         if (window) window_ = std::move(*window);
     }
 
