@@ -16,6 +16,7 @@ function snapshot(folder) {
     .sort();
 }
 
+/** Whether the process runs: it has neither gone nor only been left for its parent to collect. */
 const running = (pid) => {
   try {
     return readFileSync(`/proc/${pid}/stat`, "latin1").split(") ")[1][0] !== "Z";
@@ -31,6 +32,7 @@ async function launchWithGateway(t) {
   return app;
 }
 
+/** Whether the process runs this build's Tidewell. */
 const isDesktop = (pid) => {
   try {
     return readlinkSync(`/proc/${pid}/exe`) === program("Tidewell");
