@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/log.h"
+#include "platform/system.h"
 
 namespace tw::app {
 namespace {
@@ -27,6 +28,7 @@ std::string message_of(const std::exception_ptr& exception) {
 [[noreturn]] void panic_hook() {
     // An exception does not know where it was thrown.
     log_panic(std::current_exception(), std::nullopt);
+    platform::leave_console();
     std::abort();
 }
 

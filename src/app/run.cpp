@@ -7,13 +7,14 @@
 #include "app/dispatcher.h"
 #include "app/exit.h"
 #include "app/panic.h"
+#include "app/profile_owner.h"
 #include "app/startup.h"
 #include "base/product.h"
 #include "platform/folders.h"
 #include "platform/log.h"
-#include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/signals.h"
+#include "platform/system.h"
 
 namespace tw::app {
 namespace {
@@ -34,17 +35,25 @@ Served serve(AppState& state, const WindowRequest& window) {
     return {std::move(started), std::move(served)};
 }
 
-void report_failed_start(const Error& error) {
+/// Where there is no terminal, the dialog is all that the user sees.
+void report_failed_start(const Error& error, const Desktop& desktop) {
     log_panic_line(fmt::format("error while building the application: {}", error), std::source_location::current());
+    platform::print_error("[tidewell] Tidewell could not start: {}", error);
+    desktop.show_error("Tidewell could not start", error.text);
 }
 
-/// A window that ended by itself, as when its browser died, is no clean exit. Where there is no terminal, the message
-/// box is all that the user sees.
-void report_window_end(const Error& error) {
+void bring_forward(MainWindow& window) {
+    platform::print_error("[tidewell] another start handed over: the window comes forward");
+    if (const auto shown = window.present(); !shown) platform::print_error("[tidewell] {}", shown.error());
+}
+
+/// A window that ended by itself, as when its browser died, is no clean exit. Where there is no terminal, the dialog
+/// is all that the user sees.
+void report_window_end(const Error& error, const Desktop& desktop) {
     const auto text = fmt::format("the window has ended unexpectedly: {}", error);
     platform::print_error("[tidewell] {}", text);
     platform::log_line("{}", text);
-    platform::show_error_message(product::kName, text);
+    desktop.show_error(product::kName, text);
 }
 
 void start_again(const Result<Path>& program, const std::vector<std::string>& args) {
@@ -57,10 +66,13 @@ void start_again(const Result<Path>& program, const std::vector<std::string>& ar
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, const WindowFactory& open_window) {
+int run(const std::vector<std::string>& args, const Desktop& desktop) {
     // Asked now, because an update may replace the file before the restart.
     const auto program = platform::current_executable();
     AppState state({platform::resolve_resources_dir(), platform::system_credential_store()});
+    // Before anything touches a file or a process: a start on a profile that another process owns only hands over.
+    auto owner = ProfileOwner::claim([&state] { bring_forward(state.window); });
+    if (owner && !owner->owns()) return EXIT_SUCCESS;
     Dispatcher dispatcher(all_commands(state));
     const auto watch = platform::TerminationWatch::start([&] {
         state.exiting.request_stop();
@@ -68,27 +80,30 @@ int run(const std::vector<std::string>& args, const WindowFactory& open_window) 
     });
 
     const WindowRequest window{
-        .open = open_window,
+        .open = desktop.open_window,
         .on_call = [&](shell::PageCall call) { dispatcher.invoke_handler(std::move(call)); },
         .automation = std::ranges::find(args, "--automation") != args.end(),
     };
-    if (const auto served = serve(state, window); !served.started) {
-        report_failed_start(served.started.error());
-        state.exit_code = EXIT_FAILURE;
-    } else if (!served.window) {
-        report_window_end(served.window.error());
-        state.exit_code = EXIT_FAILURE;
-    }
+    std::optional<Error> window_ended;
+    const auto served = owner.and_then([&](const ProfileOwner&) -> Result<void> {
+        auto outcome = serve(state, window);
+        if (outcome.started && !outcome.window) window_ended = std::move(outcome.window).error();
+        return std::move(outcome.started);
+    });
+    if (!served || window_ended) state.exit_code = EXIT_FAILURE;
 
     // Twice: the first pass releases the calls that are waiting, the second stops whatever they started meanwhile.
     run_exit_steps(state);
     const bool is_idle = dispatcher.wait_until_idle(kGraceForCalls);
     run_exit_steps(state);
+    if (!served) report_failed_start(served.error(), desktop);
+    if (window_ended) report_window_end(*window_ended, desktop);
 
+    if (owner) owner->release();
     if (state.restart_requested) start_again(program, args);
     // A call that is still running uses `state`, which therefore cannot be destroyed. State files survive this: they
     // are replaced in one step.
-    if (!is_idle) std::_Exit(state.exit_code);
+    if (!is_idle) platform::exit_now(state.exit_code);
     return state.exit_code;
 }
 

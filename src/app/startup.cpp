@@ -8,7 +8,6 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/log.h"
-#include "platform/message_box.h"
 #include "shell/backend.h"
 
 namespace tw::app {
@@ -57,8 +56,6 @@ Result<void> create_main_window(AppState& state, const WindowRequest& request) {
     } else {
         log_line("setup(): create_main_window FAILED: {}", created.error());
         print_error("[tidewell] main window creation failed: {}", created.error());
-        // Where there is no terminal, this is all that the user would see.
-        platform::show_error_message(product::kName, created.error().text);
     }
     // Without its window the application could be neither used nor closed.
     return context(std::move(created), "main window creation failed");

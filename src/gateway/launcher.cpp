@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <thread>
 
 #include "base/build_info.h"
 #include "base/text.h"
@@ -23,6 +25,7 @@ Flags:
   --bind  loopback|lan|tailnet  default: loopback
   --auth  none|token|password   default: none
   --log-level silent|info|debug  default: info
+  --until-input-ends          End, leaving the gateway running, when standard input closes
 
 Exit codes:
   0  clean shutdown (gateway exited 0)
@@ -68,6 +71,17 @@ bool holds_script(const Path& folder) {
     return platform::is_file(folder / to_path(platform::kGatewayScript));
 }
 
+/// Ends the launcher as its parent would at an ordinary exit, where the gateway stays, once standard input closes.
+void end_with_input() {
+    std::thread([] {
+        std::array<char, 256> ignored{};
+        while (std::fread(ignored.data(), 1, ignored.size(), stdin) > 0) {
+        }
+        say("standard input has closed: ending, and leaving the gateway running");
+        platform::exit_now(0);
+    }).detach();
+}
+
 /// The gateway's exit code.
 Result<int> run_gateway(const LaunchSettings& settings) {
     TW_TRY(const auto resources, find_launcher_resources(platform::current_executable().value_or("").parent_path()));
@@ -89,11 +103,17 @@ Result<int> run_gateway(const LaunchSettings& settings) {
 Result<LaunchSettings> parse_launcher_arguments(std::span<const std::string> arguments) {
     const LaunchSettings defaults;
     LaunchSettings settings;
-    for (std::size_t i = 0; i < arguments.size(); i += 2) {
+    for (std::size_t i = 0; i < arguments.size();) {
         const std::string& flag = arguments[i];
         const std::string* value = i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
         if (flag == "-h" || flag == "--help") return LaunchSettings{.help = true};
+        if (flag == kUntilInputEnds) {
+            settings.until_input_ends = true;
+            ++i;
+            continue;
+        }
 
+        i += 2;
         if (flag == "--gateway-port") {
             if (value == nullptr) return port_required();
             TW_TRY(settings.port, parse_port(*value));
@@ -167,6 +187,7 @@ int run_launcher(std::span<const std::string> arguments) {
         return settings ? 0 : 1;
     }
 
+    if (settings->until_input_ends) end_with_input();
     const auto code = run_gateway(*settings);
     if (!code) {
         say("{}", code.error());

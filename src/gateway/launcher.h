@@ -17,11 +17,17 @@ inline constexpr std::string_view kLauncherName = "tidewell-launcher";
 /// Begins each of the launcher's own lines, which share a stream with the gateway's.
 inline constexpr std::string_view kLauncherPrefix = "[tidewell-launcher] ";
 
+/// The flag that sets `LaunchSettings::until_input_ends`.
+inline constexpr std::string_view kUntilInputEnds = "--until-input-ends";
+
 struct LaunchSettings {
     std::uint16_t port = 0;
     std::string bind = "loopback";
     std::string auth = "none";
     std::string log_level = "info";
+    /// Whether the launcher ends, and leaves the gateway running, once its standard input closes: a pipe from the
+    /// program that started it closes when that program ends, however it ends.
+    bool until_input_ends = false;
     bool help = false;  ///< The other members mean nothing then.
 };
 

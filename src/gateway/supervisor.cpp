@@ -28,8 +28,10 @@ public:
     Result<void> start(const Settings& settings) {
         const platform::Command command{
             .program = settings.launcher,
-            .args = {"--gateway-port", std::to_string(settings.port)},
+            .args = {"--gateway-port", std::to_string(settings.port), std::string(kUntilInputEnds)},
             .env = {{std::string(platform::kResourcesVariable), to_text(settings.resources)}},
+            // Never written to, it closes when this process ends, and the launcher with it.
+            .input = platform::Stdio::Pipe,
         };
         platform::ProcessObserver observer{
             .on_output = [this](platform::Stream stream, std::string_view bytes) { watch_.feed(stream, bytes); },

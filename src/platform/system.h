@@ -35,6 +35,13 @@ using ProcessId = std::uint32_t;
 /// The first call of every `main`: readies the standard streams, and returns the arguments after the program's name.
 std::vector<std::string> enter_main(int argc, char** argv);
 
+/// Puts back what `enter_main` changed outside this process: on Windows the console's code page. An ordinary exit
+/// does this itself; any other way out calls it first. Harmless a second time.
+void leave_console();
+
+/// Ends the process at once with `code`, as `std::_Exit` does, but after `leave_console`.
+[[noreturn]] void exit_now(int code);
+
 /// Whether standard input and standard output are both a terminal that is still there.
 bool has_terminal();
 

@@ -86,4 +86,8 @@ public:
 /// chooses.
 Result<std::unique_ptr<Window>> open_window(WindowOptions options);
 
+/// Shows an error in a dialog of the desktop titled with the product's name, for when there is no window, and returns
+/// once the user has closed it. Shows nothing where there is no display.
+void show_error_dialog(std::string_view heading, std::string_view detail);
+
 }  // namespace tw::shell

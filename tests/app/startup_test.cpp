@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <future>
 #include <sstream>
 
@@ -8,6 +10,7 @@
 #include "app/test_app.h"
 #include "cloud/endpoint.h"
 #include "platform/environment.h"
+#include "platform/instance.h"
 #include "support/fake_server.h"
 #include "support/results.h"
 
@@ -28,6 +31,17 @@ std::vector<std::string> found_in_order(const std::string& text, const std::vect
         if (line.find(parts[found.size()]) != std::string::npos) found.push_back(parts[found.size()]);
     }
     return found;
+}
+
+/// Every file and folder under `folder`, with each file's size.
+std::vector<std::string> tree(const Path& folder) {
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        entries.push_back(to_text(entry.path()) +
+                          (entry.is_regular_file() ? fmt::format(" {}", entry.file_size()) : ""));
+    }
+    std::ranges::sort(entries);
+    return entries;
 }
 
 /// A whole application in a temporary home, with its cloud, before its start.
@@ -141,26 +155,48 @@ TEST_F(StartupTest, AConfigurationThatCannotBeWrittenEndsStartUpBeforeTheWindowO
     EXPECT_THAT(app.window.lock()->url, IsEmpty());
 }
 
-TEST_F(StartupTest, AWindowThatCannotBeCreatedEndsTheRunWithAPanicLineThatNamesWhere) {
+TEST_F(StartupTest, AWindowThatCannotBeCreatedEndsTheRunWithAPanicLineThatNamesWhereAndADialog) {
     const auto no_window = [](const shell::WindowOptions&) -> Result<std::unique_ptr<shell::Window>> {
         return fail("no display");
     };
+    std::vector<std::string> dialogs;
+    const auto show_error = [&](std::string_view heading, std::string_view detail) {
+        dialogs.push_back(fmt::format("{}: {}", heading, detail));
+    };
     testing::internal::CaptureStderr();
-    const int code = run({}, no_window);
+    const int code = run({}, {.open_window = no_window, .show_error = show_error});
     const auto printed = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(code, EXIT_FAILURE);
-    EXPECT_THAT(
-        printed,
-        HasSubstr("\n[tidewell] main window creation failed: open_window failed for main window: no display\n"));
-    EXPECT_THAT(printed, testing::Not(HasSubstr("error while building")));
+    const std::string cause = "main window creation failed: open_window failed for main window: no display";
+    EXPECT_THAT(printed,
+                HasSubstr("\n[tidewell] main window creation failed: open_window failed for main window: no "
+                          "display\n"));
+    EXPECT_THAT(printed, HasSubstr("\n[tidewell] Tidewell could not start: " + cause + "\n"));
+    EXPECT_THAT(dialogs, ElementsAreArray({"Tidewell could not start: " + cause}));
     const auto log = app.home.log();
     const auto panic = log.substr(std::min(log.find("] PANIC at "), log.size()));
     EXPECT_THAT(panic, testing::HasSubstr("run.cpp:")) << log;
-    EXPECT_THAT(panic,
-                testing::HasSubstr(": error while building the application: main window creation failed: open_window "
-                                   "failed for main window: no display (backtrace"))
-        << log;
+    EXPECT_THAT(panic, testing::HasSubstr(": error while building the application: " + cause + " (backtrace")) << log;
+}
+
+TEST_F(StartupTest, AStartOnAProfileThatAnotherProcessHoldsEndsAtOnceAndTouchesNoFile) {
+    const auto lock = test::must(platform::ProfileLock::take(test::must(platform::app_data_dir())));
+    const auto before = tree(app.home.path());
+    bool opened = false;
+    const auto open_window = [&](const shell::WindowOptions&) -> Result<std::unique_ptr<shell::Window>> {
+        opened = true;
+        return fail("not this one");
+    };
+    testing::internal::CaptureStderr();
+    const int code = run({}, {.open_window = open_window, .show_error = [](auto, auto) {}});
+    const auto printed = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(code, EXIT_SUCCESS);
+    EXPECT_FALSE(opened);
+    EXPECT_THAT(printed, HasSubstr("[tidewell] Tidewell already runs for this profile"));
+    EXPECT_THAT(printed, testing::Not(HasSubstr("nimbra plugin")));
+    EXPECT_EQ(tree(app.home.path()), before);
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ test("a browser that dies opens the window again once, and the second death ends
     assert.deepEqual(running(started), [], "the first browser's processes");
   }
 
+  await app.sandbox.closeErrorDialog(app.process);
   assert.equal(await app.process.exited(), 1);
   const said = "the window has ended unexpectedly: the browser has ended unexpectedly (exit code 137), for the second";
   assert.ok(app.stderr.includes(`[tidewell] ${said}`), app.stderr);
@@ -132,7 +133,12 @@ test("a browser that keeps ending before its window opens, or never answers, is 
   const sandbox = await Sandbox.create(t);
   await sandbox.startDisplay();
   const starts = endingBrowser(sandbox, 2);
-  const run = (env) => sandbox.run(program("Tidewell"), [], { env: { TIDEWELL_WINDOW: "chromium", ...env } });
+  const run = async (env) => {
+    const desktop = sandbox.start(program("Tidewell"), [], { env: { TIDEWELL_WINDOW: "chromium", ...env } });
+    await sandbox.closeErrorDialog(desktop);
+    await desktop.exited();
+    return desktop;
+  };
 
   const ending = await run({ TIDEWELL_BROWSER: "browser" });
   assert.equal(ending.status, 1);

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { once } from "node:events";
-import { readFileSync, rmSync } from "node:fs";
+import { mkdirSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -238,4 +238,20 @@ test("without a browser, or with a window that does not exist, the program says 
   const unknown = await run({ TIDEWELL_WINDOW: "qt" });
   assert.equal(unknown.status, 1);
   assert.match(unknown.stderr, /TIDEWELL_WINDOW=qt names no window: it is "webkit" \(the default\) or "chromium"/);
+});
+
+test("a start that fails before the window says why in a dialog, on standard error and in the log, and fails", async (t) => {
+  const sandbox = await Sandbox.create(t);
+  await sandbox.startDisplay();
+  mkdirSync(join(sandbox.configDir, "chat.json"), { recursive: true });
+  const desktop = sandbox.start(program("Tidewell"), [], {
+    env: { TIDEWELL_WINDOW: CHROMIUM ? "chromium" : "webkit" },
+  });
+
+  // The dialog is GTK's on either backend, and the program waits for it to close.
+  await desktop.until(() => /Tidewell could not start: .*chat\.json.*/.test(desktop.stderr), "the cause");
+  assert.match(sandbox.read(".config/Tidewell/tidewell.log"), /error while building the application: .*chat\.json/);
+  assert.equal(desktop.status, undefined, "the program waits for the dialog");
+  await sandbox.closeErrorDialog(desktop);
+  assert.equal(await desktop.exited(), 1);
 });

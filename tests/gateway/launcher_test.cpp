@@ -12,7 +12,12 @@ std::string outcome_of(const Arguments& arguments) {
     const auto settings = parse_launcher_arguments(arguments);
     if (!settings) return settings.error().text;
     if (settings->help) return "help";
-    return fmt::format("{} {} {} {}", settings->port, settings->bind, settings->auth, settings->log_level);
+    return fmt::format("{} {} {} {}{}",
+                       settings->port,
+                       settings->bind,
+                       settings->auth,
+                       settings->log_level,
+                       settings->until_input_ends ? " until-input-ends" : "");
 }
 
 TEST(Launcher, ReadsArgumentsInOrder) {
@@ -22,6 +27,9 @@ TEST(Launcher, ReadsArgumentsInOrder) {
         {{"--gateway-port", "+01024"}, "1024 loopback none info"},
         {{"--bind", "--auth", "--gateway-port", "65535", "--log-level", "debug"}, "65535 --auth none debug"},
         {{"--gateway-port", "8080", "--bind", "lan", "--bind"}, "8080 loopback none info"},
+        {{"--until-input-ends", "--gateway-port", "8080", "--until-input-ends"},
+         "8080 loopback none info until-input-ends"},
+        {{"--bind", "--until-input-ends", "--gateway-port", "8080"}, "8080 --until-input-ends none info"},
         {{"--gateway-port", "8080", "-h", "--nonsense"}, "help"},
         {{"--gateway-port=8080", "--help"}, "unknown arg: --gateway-port=8080"},
         {{}, required},

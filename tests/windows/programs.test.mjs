@@ -1,7 +1,7 @@
 // The Windows programs as a user gets them: out of the .zip, run under Wine.
 
 import assert from "node:assert/strict";
-import { execFile, execFileSync } from "node:child_process";
+import { execFile, execFileSync, spawnSync } from "node:child_process";
 import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -198,15 +198,40 @@ function processesOf(file) {
   return readdirSync("/proc").map(Number).filter(Boolean).filter(started);
 }
 
+/**
+ * A Wine prefix whose programs can make top-level windows without a display, as those of Windows can: Wine's null
+ * driver. Its message boxes would wait for ever, so only the tests of hidden windows use it.
+ */
+const windowed = (() => {
+  let prefix;
+  return () => {
+    if (prefix) return prefix;
+    prefix = join(scratch, "windowed");
+    const env = { ...process.env, WINEPREFIX: prefix };
+    execFileSync(WINE, ["reg", "add", "HKCU\\Software\\Wine\\Drivers", "/v", "Graphics", "/d", "null", "/f"], { env });
+    // The driver is chosen as the desktop starts.
+    execFileSync("/usr/lib/wine/wineserver64", ["-k"], { env });
+    after(() => spawnSync("/usr/lib/wine/wineserver64", ["-k"], { env }));
+    return prefix;
+  };
+})();
+
+/** Tells the hidden session windows of `program` to close, or that the session ends, as Windows would. */
+function tell(program, what) {
+  const env = { ...process.env, WINEPREFIX: windowed() };
+  return execFileSync(WINE, [join(BUILD, "tests", "tw_test_child.exe"), "tell", program, what], { env, encoding: "utf8" });
+}
+
 /** Starts Tidewell.exe with the stand-in browser, which records what it is asked; `name` keeps it apart. */
-async function startDesktop(t, name, env = {}) {
+async function startDesktop(t, name, env = {}, { prefix } = {}) {
   const cloud = await startCloud();
   t.after(cloud.close);
   const browser = join(scratch, name, "msedge.exe");
   placeBrowser(browser);
   const record = join(scratch, name, "record.jsonl");
   env = { NIMBRA_BASE: cloud.url, TIDEWELL_BROWSER: windowsPath(browser), TW_BROWSER_RECORD: windowsPath(record), ...env };
-  const desktop = new Process(WINE, runWith("Tidewell", [], env).slice(1), {});
+  const wine = prefix ? { env: { ...process.env, WINEPREFIX: prefix } } : {};
+  const desktop = new Process(WINE, runWith("Tidewell", [], env).slice(1), wine);
   t.after(() => {
     desktop.kill("SIGKILL");
     for (const pid of processesOf(browser)) process.kill(pid, "SIGKILL");
@@ -215,7 +240,12 @@ async function startDesktop(t, name, env = {}) {
     const lines = readFileSync(record, "utf8").split("\n").filter(Boolean);
     return lines.map((line) => JSON.parse(line));
   };
-  return { desktop, browser, recorded };
+  const served = () =>
+    desktop.until(
+      () => recorded().find((entry) => entry.fulfilled?.startsWith("https://tidewell.localhost/")),
+      "the web UI's page to be served to the browser",
+    );
+  return { desktop, browser, recorded, served, env, wine };
 }
 
 test("Tidewell.exe loads its page in the browser that it names, which ends when Tidewell is killed", async (t) => {
@@ -269,4 +299,44 @@ test("Tidewell.exe runs its exit steps when its window is closed, and closes the
   assert.match(desktop.stderr, /exit — killing launcher child/);
   assert.equal(recorded().at(-1).method, "Browser.close");
   await until(() => processesOf(browser).length === 0, "the browser to end");
+});
+
+const REQUESTS_TO_END = {
+  "its hidden window is closed, as taskkill does": ["close", /^told 1$/m],
+  "the session ends": ["end-session", /^may end: true\ntold 1$/m],
+};
+
+for (const [request, [what, answer]] of Object.entries(REQUESTS_TO_END)) {
+  test(`Tidewell.exe runs its exit steps and closes the browser when ${request}`, async (t) => {
+    const { desktop, browser, recorded, served } = await startDesktop(t, `Edge ${what}`, {}, { prefix: windowed() });
+    await served();
+    assert.match(tell("Tidewell.exe", what), answer);
+    assert.equal(await desktop.exited(), 0, desktop.stderr);
+    assert.match(desktop.stderr, /exit — killing launcher child/);
+    assert.equal(recorded().at(-1).method, "Browser.close");
+    await until(() => processesOf(browser).length === 0, "the browser to end");
+  });
+}
+
+test("a console program ends in order when its hidden window is closed", async (t) => {
+  const env = { ...process.env, WINEPREFIX: windowed() };
+  const args = [join(installed, "tidewell-pair.exe"), "--print-info", "--ephemeral-identity"];
+  const server = new Process(WINE, args, { env });
+  t.after(() => server.kill("SIGKILL"));
+  await server.firstLine();
+  assert.match(tell("tidewell-pair.exe", "close"), /^told 1$/m);
+  assert.equal(await server.exited(), 0, server.stderr);
+});
+
+test("a second Tidewell.exe on the same profile hands over to the first, which brings its window forward", async (t) => {
+  const first = await startDesktop(t, "Edge first", {}, { prefix: windowed() });
+  await first.served();
+  const second = new Process(WINE, runWith("Tidewell", [], first.env).slice(1), first.wine);
+  t.after(() => second.kill("SIGKILL"));
+  assert.equal(await second.exited(), 0, second.stderr);
+  assert.match(second.stderr, /Tidewell already runs for this profile: its window comes forward/);
+  await first.desktop.until(() => first.recorded().some((entry) => entry.method === "Target.activateTarget"));
+  assert.match(first.desktop.stderr, /another start handed over: the window comes forward/);
+  assert.equal(first.recorded().filter((entry) => entry.started).length, 1);
+  assert.equal(first.desktop.status, undefined);
 });

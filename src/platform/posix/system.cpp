@@ -4,6 +4,7 @@
 
 #include <array>
 #include <csignal>
+#include <cstdlib>
 
 #include "platform/system_error.h"
 
@@ -15,6 +16,12 @@ std::vector<std::string> enter_main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 1) return {};
     return {argv + 1, argv + argc};
+}
+
+void leave_console() {}
+
+void exit_now(int code) {
+    std::_Exit(code);
 }
 
 bool has_terminal() {

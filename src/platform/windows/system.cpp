@@ -4,6 +4,7 @@
 #include <io.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,13 +16,27 @@
 namespace tw::platform {
 namespace {
 
+/// The console's code page before `enter_main`, while it is to be put back; 0 when there is nothing to put back.
+std::atomic<UINT> users_code_page = 0;
+
 /// The code page belongs to the console, not to the process, so the user's own is put back at the end.
 void print_utf8_to_console() {
-    static const UINT users_code_page = GetConsoleOutputCP();
-    if (SetConsoleOutputCP(CP_UTF8)) std::atexit([] { SetConsoleOutputCP(users_code_page); });
+    const UINT before = GetConsoleOutputCP();
+    if (before == 0 || before == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) return;
+    users_code_page = before;
+    std::atexit(leave_console);
 }
 
 }  // namespace
+
+void leave_console() {
+    if (const UINT before = users_code_page.exchange(0); before != 0) SetConsoleOutputCP(before);
+}
+
+void exit_now(int code) {
+    leave_console();
+    std::_Exit(code);
+}
 
 std::vector<std::string> enter_main(int /*argc*/, char** /*argv*/) {
     // In text mode the streams would change line ends, and take Ctrl+Z for the end of the input.

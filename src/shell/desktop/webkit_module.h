@@ -11,8 +11,12 @@ namespace tw::shell::desktop {
 
 inline constexpr const char* kWebKitModule = "tidewell-webkit.so";
 
-/// The module's one function, which opens the window as `gtk::open_webkit_window` does.
+/// The module's function that opens the window as `gtk::open_webkit_window` does.
 inline constexpr const char* kOpenWebKitWindow = "tw_open_webkit_window";
 using OpenWebKitWindow = void (*)(WindowOptions* options, Result<std::unique_ptr<Window>>* window);
+
+/// And the one that shows an error as `gtk::show_error_dialog` does.
+inline constexpr const char* kShowErrorDialog = "tw_show_error_dialog";
+using ShowErrorDialog = void (*)(const char* heading, const char* detail);
 
 }  // namespace tw::shell::desktop

@@ -119,6 +119,17 @@ export class Sandbox {
     return processesWith(this.#marker);
   }
 
+  /**
+   * Waits for the error dialog that `started` shows before it ends, which WebDriver cannot see but the display's own
+   * list of windows can, and closes it; returns the dialog's window id.
+   */
+  async closeErrorDialog(started) {
+    const search = ["search", "--onlyvisible", "--pid", String(started.pid), "--name", "^Tidewell$"];
+    const dialog = await started.until(async () => (await this.run("xdotool", search)).stdout.trim(), "the dialog");
+    await this.run("xdotool", ["windowfocus", "--sync", dialog, "key", "Escape"]);
+    return dialog;
+  }
+
   /** `options` are further arguments of Xvfb. */
   async startDisplay(options = []) {
     // Only the abstract socket: the one in /tmp is shared with other network namespaces and the real display.

@@ -1,6 +1,7 @@
 // A child process for the tests on Windows, which has no `sh` to play that part. Its first argument says what it does;
 // given any other, it prints its arguments.
 
+#include <array>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -12,6 +13,8 @@
 #include "platform/log.h"
 #include "platform/process.h"
 #include "platform/process_table.h"
+#include "platform/system.h"
+#include "platform/windows/win32.h"
 
 using namespace tw;
 using namespace tw::platform;
@@ -32,6 +35,51 @@ int run_with(const std::vector<std::string>& args) {
                              .errors = Stdio::Inherit});
     if (!result) print_error("{}: {}", word[1], result.error());
     return result ? result->exit_code : 127;
+}
+
+/// The hidden session windows of the processes whose program has the file name `program`.
+std::vector<HWND> session_windows(const std::wstring& program) {
+    struct Search {
+        std::wstring program;
+        std::vector<HWND> found;
+    } search{program, {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& wanted = *reinterpret_cast<Search*>(data);
+            std::array<wchar_t, 64> kind{};
+            GetClassNameW(window, kind.data(), kind.size());
+            DWORD id = 0;
+            GetWindowThreadProcessId(window, &id);
+            const Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+            std::array<wchar_t, MAX_PATH> image{};
+            DWORD size = image.size();
+            if (std::wstring_view(kind.data()) == L"TidewellSession" && process &&
+                QueryFullProcessImageNameW(process.get(), 0, image.data(), &size) &&
+                std::filesystem::path(image.data()).filename() == wanted.program) {
+                wanted.found.push_back(window);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+/// tell PROGRAM close|end-session: sends what `taskkill` without /F, or the end of the session, sends each of its
+/// windows. Prints how many it reached.
+int tell(const std::string& program, const std::string& what) {
+    const auto windows = session_windows(widen(program));
+    for (HWND window : windows) {
+        if (what == "close") {
+            PostMessageW(window, WM_CLOSE, 0, 0);
+        } else {
+            DWORD_PTR answer = FALSE;
+            SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer);
+            print_line("may end: {}", answer == TRUE);
+            SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, nullptr);
+        }
+    }
+    print_line("told {}", windows.size());
+    return windows.empty() ? 1 : 0;
 }
 
 }  // namespace
@@ -67,6 +115,10 @@ int main(int argc, char** argv) {
         print_line("{}", (*sleeper)->id());
         if (args.at(1) == "and-leave") std::_Exit(0);
         (*sleeper)->wait();
+    } else if (role == "exit-at-once") {
+        exit_now(5);
+    } else if (role == "tell") {
+        return tell(args.at(1), args.at(2));
     } else if (role == "kill") {
         return kill_process(parse_integer<ProcessId>(args.at(1)).value()) ? 0 : 1;
     } else if (role == "hold-browser") {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "base/result.h"
+#include "platform/instance.h"
+
+namespace tw::app {
+
+/// Whether this process owns the user's profile, for as long as it lives: a profile has one writer. Another process
+/// owns it when this one could not take it.
+class ProfileOwner {
+public:
+    /// Takes the profile; when another process holds it, asks that one to bring its window forward instead, and
+    /// touches nothing of it but the lock, which it only opens. As the owner, answers each later start by calling
+    /// `on_second_start` on a thread of its own.
+    static Result<ProfileOwner> claim(std::function<void()> on_second_start);
+
+    [[nodiscard]] bool owns() const { return lock_ != nullptr; }
+
+    /// Lets the next start have the profile, as this process is about to end.
+    void release();
+
+private:
+    std::unique_ptr<platform::ProfileLock> lock_;
+    std::unique_ptr<platform::HandOverPoint> hand_over_;
+};
+
+}  // namespace tw::app

@@ -1,0 +1,118 @@
+// One Tidewell per profile: a second start on the same home hands over to the first and ends, touching nothing of it.
+
+import assert from "node:assert/strict";
+import { readdirSync, readFileSync, readlinkSync, statSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import { CHROMIUM, launch, program, until } from "./support/app.mjs";
+
+/** Every file in the home with its content, but for those that the running program changes by itself. */
+function snapshot(folder) {
+  return readdirSync(folder, { withFileTypes: true, recursive: true })
+    .filter((entry) => entry.isFile() && entry.name !== "tidewell.log")
+    .map((entry) => join(entry.parentPath, entry.name))
+    .filter((path) => !path.includes("/webview/"))
+    .map((path) => `${path} ${statSync(path).mtimeMs} ${readFileSync(path).toString("base64")}`)
+    .sort();
+}
+
+/** Whether the process runs: it has neither gone nor only been left for its parent to collect. */
+const running = (pid) => {
+  try {
+    return readFileSync(`/proc/${pid}/stat`, "latin1").split(") ")[1][0] !== "Z";
+  } catch {
+    return false;
+  }
+};
+
+/** Signed in, with the gateway ready. */
+async function launchWithGateway(t) {
+  const app = await launch(t, { signedIn: true });
+  await app.invoke("start_gateway_after_login");
+  return app;
+}
+
+/** Whether the process runs this build's Tidewell. */
+const isDesktop = (pid) => {
+  try {
+    return readlinkSync(`/proc/${pid}/exe`) === program("Tidewell");
+  } catch {
+    return false;
+  }
+};
+
+const SECOND_STARTS = {
+  // Where both share the session bus, the first is asked to bring its window forward.
+  "on the same session bus": [{}, /Tidewell already runs for this profile: its window comes forward/],
+  // Elsewhere the lock alone keeps the second out.
+  "without a session bus": [
+    { DBUS_SESSION_BUS_ADDRESS: "unix:path=/nonexistent/bus" },
+    /Tidewell already runs for this profile, and could not be asked to come forward: there is no session bus/,
+  ],
+};
+
+for (const [where, [env, said]] of Object.entries(SECOND_STARTS)) {
+  test(`a second start ${where} ends at once and leaves the first one's gateway and files alone`, async (t) => {
+    const app = await launchWithGateway(t);
+    const gateway = app.gatewayId();
+    const files = snapshot(app.sandbox.home);
+    const log = app.log();
+
+    const second = app.sandbox.start(program("Tidewell"), [], {
+      env: { TIDEWELL_WINDOW: CHROMIUM ? "chromium" : "webkit", ...env },
+    });
+    assert.equal(await second.exited(), 0, second.stderr);
+    assert.match(second.stderr, said);
+    assert.doesNotMatch(second.stderr, /spawning sidecar|main window/);
+    if (!env.DBUS_SESSION_BUS_ADDRESS) {
+      await until(() => app.stderr.includes("another start handed over: the window comes forward"));
+    }
+
+    assert.ok(running(gateway), "the first one's gateway runs on");
+    assert.equal(app.gatewayId(), gateway);
+    assert.deepEqual(snapshot(app.sandbox.home), files);
+    assert.equal(app.log().slice(0, log.length), log);
+    assert.doesNotMatch(app.log().slice(log.length), /setup\(\)|orphan/);
+
+    assert.equal((await app.invoke("first_run_report")).gateway_ready, true);
+    await app.open("settings");
+    assert.equal(await app.close(), 0);
+  });
+}
+
+test("a killed Tidewell takes its launcher with it, and leaves the gateway running", async (t) => {
+  const app = await launchWithGateway(t);
+  const gateway = app.gatewayId();
+  const launcher = Number(readFileSync(`/proc/${gateway}/stat`, "latin1").split(") ")[1].split(" ")[1]);
+  assert.match(readFileSync(`/proc/${launcher}/cmdline`, "utf8"), /tidewell-launcher/);
+
+  app.process.kill("SIGKILL");
+  await app.process.exited();
+  await until(() => !running(launcher), "the launcher to end");
+  assert.ok(running(gateway), "the gateway runs on");
+});
+
+test("the profile is free again once its owner has gone, also after a kill", async (t) => {
+  const app = await launch(t);
+  app.process.kill("SIGKILL");
+  await app.process.exited();
+  await app.start();
+  await app.booted();
+  assert.equal(await app.close(), 0);
+});
+
+test("a restart hands the profile to the new Tidewell, which answers the next start", async (t) => {
+  const app = await launch(t);
+  const first = app.process.pid;
+  await app.evaluate(() => void setTimeout(() => __TIDEWELL__.process.relaunch(), 50));
+  assert.equal(await app.process.exited(), 0);
+  const desktops = () => app.sandbox.processes().filter((pid) => pid !== first && running(pid) && isDesktop(pid));
+  const [restarted] = await until(() => desktops().length === 1 && desktops(), "the new Tidewell");
+
+  const next = app.sandbox.start(program("Tidewell"), [], {
+    env: { TIDEWELL_WINDOW: CHROMIUM ? "chromium" : "webkit" },
+  });
+  assert.equal(await next.exited(), 0, next.stderr);
+  assert.match(next.stderr, /Tidewell already runs for this profile: its window comes forward/);
+  assert.ok(running(restarted));
+});
