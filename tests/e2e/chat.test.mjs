@@ -128,6 +128,7 @@ test("a gateway that holds its port but does not answer is ended and started aga
 
   await app.click(CHAT_TILE);
   await app.waitForText(/VavoRodo held its port but did not answer within 4s, so it was ended and started again/);
+  await app.clickText("Open chat", ".tw-toast");
   await app.waitFor("#chat-input");
   await expectAnswer(app, "Awake");
   await until(() => !isRunning(stopped));

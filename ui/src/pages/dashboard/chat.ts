@@ -3,13 +3,13 @@ import { errorText } from "../../core/errors";
 import { invoke } from "../../core/shell";
 
 /**
- * On success the window leaves the web UI for the gateway's chat page. A failure ends in a toast that offers to start
+ * On success the window leaves the web UI for the gateway's chat page, unless the gateway had to be started again:
+ * then a notice says so, and opens the chat when the user has read it. A failure ends in a notice that offers to start
  * the gateway again.
  */
 export async function launchChat(): Promise<void> {
   let note: string | null;
   try {
-    // A note says that the gateway had to be started again.
     note = await invoke<string | null>("start_gateway_after_login");
   } catch (error) {
     console.error("[launchpad] start_gateway_after_login failed:", error);
@@ -17,7 +17,15 @@ export async function launchChat(): Promise<void> {
     offerRestart(`${advice} (${errorText(error)})`);
     return;
   }
-  toast(note ? `${note} Opening chat…` : "Opening chat…", { kind: note ? "warn" : "info" });
+  if (note) {
+    toast(note, { kind: "warn", sticky: true, actionLabel: "Open chat", action: openChat });
+    return;
+  }
+  await openChat();
+}
+
+async function openChat(): Promise<void> {
+  toast("Opening chat…");
   try {
     await invoke("vavorodo_open_window");
   } catch (error) {
