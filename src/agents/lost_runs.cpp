@@ -58,7 +58,9 @@ Result<void> report_again(const AgentClient& client, const RunDirectory& directo
 Result<void> follow_up(const AgentClient& client, const RunDirectory& directory) {
     if (directory.is_done()) return report_again(client, directory);
     const auto lost = directory.has_lost_its_worker();
-    if (!lost) return close_lost_run(client, directory, fmt::format("the worker's record is damaged: {}", lost.error()));
+    if (!lost) {
+        return close_lost_run(client, directory, fmt::format("the worker's record is damaged: {}", lost.error()));
+    }
     if (*lost) return close_lost_run(client, directory, std::string(kLostWorkerError));
     return {};
 }

@@ -138,7 +138,7 @@ Result<void> record_report(const RunDirectory& directory,
     const ReportRecord record{.attempts = earlier_attempts + 1,
                               .reported = reported.has_value(),
                               .error = reported ? std::nullopt : std::optional(reported.error().text)};
-    const auto recorded = directory.record_report(record);
+    auto recorded = directory.record_report(record);
     TW_CHECK(context(reported, fmt::format("could not report run {}", request.run_id)));
     return recorded;
 }

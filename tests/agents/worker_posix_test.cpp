@@ -114,8 +114,10 @@ TEST_F(WorkerTest, ARunWhoseWorkerEndedWithoutAResultIsClosedAsFailedOnce) {
     must(strangers.create({.run_id = 8, .task_id = 42}));
     record_dead_worker(strangers);
 
-    cloud.on("GET /v1/agent-runs", 200, R"([{"id":7,"status":"running","scheduled_for":""},)"
-                                        R"({"id":8,"status":"running","scheduled_for":""}])");
+    cloud.on("GET /v1/agent-runs",
+             200,
+             R"([{"id":7,"status":"running","scheduled_for":""},)"
+             R"({"id":8,"status":"running","scheduled_for":""}])");
     EXPECT_THAT(must(run_tick(client, folder, {}, now())).errors, IsEmpty());
     EXPECT_FALSE(directory.is_done());
     EXPECT_EQ(must(platform::read_file(strangers.path / "done")), "failed");

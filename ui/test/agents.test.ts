@@ -16,7 +16,11 @@ test("storage sizes have a decimal only below ten", () => {
 });
 
 test("following a run ends once it has a status past running", () => {
-  const ended = (status: string) => hasEnded(7, { runs: [{ id: 7, status } as AgentRun], pending_local: [], not_reported: [] });
+  const ended = (status: string) =>
+    hasEnded(7, { runs: [{ id: 7, status } as AgentRun], pending_local: [], not_reported: [] });
   assert.deepEqual(["", "pending", "running", "succeeded", "timeout"].map(ended), [false, false, false, true, true]);
-  assert.equal(hasEnded(8, { runs: [{ id: 7, status: "failed" } as AgentRun], pending_local: [], not_reported: [] }), false);
+  assert.equal(
+    hasEnded(8, { runs: [{ id: 7, status: "failed" } as AgentRun], pending_local: [], not_reported: [] }),
+    false,
+  );
 });

@@ -100,12 +100,12 @@ void end_descendants() {
 [[noreturn]] void keep(const KeptProgram& kept) {
     setsid();
     prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
-    reset_signals();
+    // SIGTERM is blocked from the fork on: it waits until the program's id is known.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
-    // Until the program's id is known, a SIGTERM waits.
     sigprocmask(SIG_SETMASK, &signals, nullptr);
+    reset_signals();
     set_handler(SIGTERM, end_kept_program);
 
     for (int fd = 0; fd < 3; ++fd) {
@@ -131,10 +131,18 @@ void end_descendants() {
     sigemptyset(&signals);
     sigprocmask(SIG_SETMASK, &signals, nullptr);
 
+    // Orphans are reaped as they end. The program is looked at before it is reaped, so that the handler can no longer
+    // reach its id by the time another process may be given it.
     int status = 0;
-    for (pid_t ended = 0; program > 0 && ended != program;) {
-        ended = waitpid(-1, &status, 0);
-        if (ended < 0 && errno != EINTR) break;
+    while (program > 0) {
+        siginfo_t ended{};
+        if (waitid(P_ALL, 0, &ended, WEXITED | WNOWAIT) != 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (ended.si_pid == program) kept_program = 0;
+        waitpid(ended.si_pid, ended.si_pid == program ? &status : nullptr, 0);
+        if (ended.si_pid == program) break;
     }
     end_descendants();
     if (program < 0) _exit(127);
@@ -144,9 +152,17 @@ void end_descendants() {
 }  // namespace
 
 Result<pid_t> start_kept(const KeptProgram& kept) {
+    // Held back until the keeper has its own handler: this process's would take a SIGTERM for a request to end itself.
+    sigset_t terminate;
+    sigset_t previous;
+    sigemptyset(&terminate);
+    sigaddset(&terminate, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &terminate, &previous);
     const pid_t keeper = fork();
-    if (keeper < 0) return fail_errno();
     if (keeper == 0) keep(kept);
+    const int error = errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (keeper < 0) return fail_errno(error);
     return keeper;
 }
 

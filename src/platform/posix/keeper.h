@@ -10,7 +10,7 @@ namespace tw::platform {
 
 /// What a keeper starts: all of it ready before the keeper is forked, since the keeper may only make system calls.
 struct KeptProgram {
-    const char* program = nullptr;  ///< Absolute.
+    const char* program = nullptr;      ///< Absolute.
     const char* working_dir = nullptr;  ///< Null for this process's own.
     char** argv = nullptr;
     char** envp = nullptr;

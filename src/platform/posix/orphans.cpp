@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 
 #include <csignal>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "platform/posix/descriptor.h"
 #include "platform/process_table.h"

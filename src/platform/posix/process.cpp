@@ -99,11 +99,11 @@ public:
     void kill() override {
         const std::lock_guard lock(reap_mutex_);
         if (reaped_) return;
-        switch (ending_) {
-            case Ending::Child: ::kill(child_.pid, SIGKILL); break;
-            case Ending::Group: ::kill(-child_.pid, SIGKILL); break;
-            // Ends the program, and then all that it started.
-            case Ending::Keeper: ::kill(child_.pid, SIGTERM); break;
+        // A keeper ends the program, and then all that the program started.
+        if (ending_ == Ending::Keeper) {
+            ::kill(child_.pid, SIGTERM);
+        } else {
+            ::kill(ending_ == Ending::Group ? -child_.pid : child_.pid, SIGKILL);
         }
     }
 
