@@ -91,10 +91,18 @@ void Session::set_key(const std::optional<std::string>& key) {
     if (on_key_change_) on_key_change_();
 }
 
-/// Returns the name of the source that the provider entry took its key from.
+/// Returns the name of the source that the provider entry took its key from. On failure the key in the environment is
+/// the earlier one again, so that a sign-in that could not reach the gateway's file changes nothing.
 Result<std::string_view> Session::install_key(const NimbraLoginInfo& login) {
-    constexpr std::string_view kNotWritten = "Login succeeded but provider config could not be written";
+    const auto earlier = platform::get_env(cloud::kKeyVariable);
     set_key(login.token);
+    auto installed = configure_provider(login);
+    if (!installed) set_key(earlier);
+    return installed;
+}
+
+Result<std::string_view> Session::configure_provider(const NimbraLoginInfo& login) {
+    constexpr std::string_view kNotWritten = "Login succeeded but provider config could not be written";
     TW_TRY(
         const auto provider,
         context(gateway::ensure_nimbra_provider_config_for_tier(config_, cloud::parse_tier(login.tier)), kNotWritten));
@@ -196,10 +204,15 @@ void Session::nimbra_401_detector(const std::string& line) {
 
 Result<void> Session::nimbra_logout() {
     const std::lock_guard lock(changing_);
+    // A key left in the file would sign the user in again at the next start, so the sign-out ends here, undone.
     const auto restored = gateway::restore_api_key_secret_ref(config_);
-    if (!restored.value_or(false)) {
-        print_error("[tidewell] nimbra_logout: WARNING — could not restore SecretRef in vavorodo.json");
+    if (!restored) {
+        print_error("[tidewell] nimbra_logout: could not remove the key from chat.json: {}", restored.error());
+        // The file itself may have lost the key while the copy beside it kept it.
+        std::ignore = gateway::replace_secret_ref_with_literal(config_);
+        return fail("Still signed in: the key could not be removed from chat.json: {}", restored.error());
     }
+    if (!*restored) print_error("[tidewell] nimbra_logout: WARNING — could not restore SecretRef in vavorodo.json");
     set_key(std::nullopt);
     key_invalid_ = true;
 
@@ -213,7 +226,6 @@ Result<void> Session::nimbra_logout() {
     if (cleared) seen_cached_creds_ = false;
     print_error("[tidewell] nimbra_logout: complete");
 
-    TW_CHECK(context(restored, "Signed out, but the key could not be removed from chat.json"));
     if (seen_cached_creds_) return context(cleared, "Signed out, but the saved password could not be removed");
     return {};
 }

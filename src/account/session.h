@@ -33,7 +33,8 @@ public:
     /// Signs in again with the cached credentials. Empty when there are none.
     Result<std::optional<NimbraLoginInfo>> silent_relogin() { return relogin_with_cached_creds({}); }
 
-    /// Takes every step, and then fails if the key or the cached credentials are known to be still stored.
+    /// Fails, still signed in, when the key cannot be taken out of the gateway's configuration. Otherwise takes every
+    /// step, and then fails if the cached credentials are known to be still stored.
     Result<void> nimbra_logout();
 
     /// Answers a `line` of the gateway's output that reports a rejected key. The outcome is only logged.
@@ -50,6 +51,7 @@ private:
     Result<std::optional<NimbraLoginInfo>> relogin_with_cached_creds(std::stop_token stop);
     void set_key(const std::optional<std::string>& key);
     Result<std::string_view> install_key(const NimbraLoginInfo& login);
+    Result<std::string_view> configure_provider(const NimbraLoginInfo& login);
     void update_cached_creds(const NimbraLoginInfo& login, const std::string& password, bool remember);
     void install_renewed_key(const NimbraLoginInfo& login);
     void purge_dead_nimbra_key();

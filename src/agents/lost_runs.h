@@ -6,14 +6,15 @@
 #include "agents/client.h"
 #include "platform/path.h"
 
-/// Runs whose worker ended without a result, because it was killed or crashed. The cloud would list them as running for
-/// ever.
+/// Runs that the cloud would list as running for ever: those whose worker ended without a result, because it was
+/// killed or it crashed, and those whose report the cloud refused.
 namespace tw::agents {
 
 inline constexpr std::string_view kLostWorkerError = "the worker ended without a result: it was killed or it crashed";
 
-/// Closes each such run as failed, here and, once, in the cloud. One error for each run that could not be closed or
-/// reported.
+/// Closes each run whose worker was lost as failed, here and in the cloud, unless the cloud already has its outcome;
+/// reports a finished run again while the cloud takes it for running, up to `kReportAttempts` in all. Nothing is sent
+/// about a run whose state in the cloud cannot be learnt. One error for each run that could not be closed or reported.
 std::vector<std::string> close_lost_runs(const AgentClient& client, const Path& tasks_folder);
 
 }  // namespace tw::agents

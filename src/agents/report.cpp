@@ -123,4 +123,24 @@ Result<void> report_finished_run(const AgentClient& client, const RunRequest& re
     return {};
 }
 
+Result<void> report_and_record(const AgentClient& client,
+                               const RunDirectory& directory,
+                               const RunRequest& request,
+                               const RunResult& result,
+                               std::uint32_t earlier_attempts) {
+    return record_report(directory, request, report_finished_run(client, request, result), earlier_attempts);
+}
+
+Result<void> record_report(const RunDirectory& directory,
+                           const RunRequest& request,
+                           const Result<void>& reported,
+                           std::uint32_t earlier_attempts) {
+    const ReportRecord record{.attempts = earlier_attempts + 1,
+                              .reported = reported.has_value(),
+                              .error = reported ? std::nullopt : std::optional(reported.error().text)};
+    auto recorded = directory.record_report(record);
+    TW_CHECK(context(reported, fmt::format("could not report run {}", request.run_id)));
+    return recorded;
+}
+
 }  // namespace tw::agents

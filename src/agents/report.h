@@ -19,4 +19,17 @@ Result<void> report_finished_run(const RunRequest& request, const RunResult& res
 /// The same through `client`, whose token serves in place of the request's.
 Result<void> report_finished_run(const AgentClient& client, const RunRequest& request, const RunResult& result);
 
+/// Reports, and records in the run's folder how that went, as attempt `earlier_attempts` + 1.
+Result<void> report_and_record(const AgentClient& client,
+                               const RunDirectory& directory,
+                               const RunRequest& request,
+                               const RunResult& result,
+                               std::uint32_t earlier_attempts = 0);
+
+/// Records the outcome of a report as attempt `earlier_attempts` + 1, and passes the outcome on with the run's id.
+Result<void> record_report(const RunDirectory& directory,
+                           const RunRequest& request,
+                           const Result<void>& reported,
+                           std::uint32_t earlier_attempts = 0);
+
 }  // namespace tw::agents

@@ -13,13 +13,14 @@ constexpr auto kListFailed = "list_failed";
 constexpr std::int64_t kRunsForPending = 100;
 constexpr std::int64_t kRunsForDetail = 200;
 
-std::vector<std::int64_t> collect_pending_local_runs(const std::vector<AgentRun>& runs, const Path& tasks_folder) {
-    std::vector<std::int64_t> ids;
-    for (const auto& run : runs) {
-        if (run.status != json::name_of(RunStatus::Running)) continue;
-        if (RunDirectory::of_run(tasks_folder, run.id).is_done()) ids.push_back(run.id);
+/// Fills `pending_local` and `not_reported`.
+void sort_out_finished_runs(AgentRunList& list, const Path& tasks_folder) {
+    for (const auto& run : list.runs) {
+        const auto directory = RunDirectory::of_run(tasks_folder, run.id);
+        if (run.status != json::name_of(RunStatus::Running) || !directory.is_done()) continue;
+        const auto report = directory.read_report().value_or(std::nullopt);
+        (report && report->given_up() ? list.not_reported : list.pending_local).push_back(run.id);
     }
-    return ids;
 }
 
 std::optional<std::string> name_of_task(const std::vector<AgentTask>& tasks, std::optional<std::int64_t> task_id) {
@@ -37,8 +38,9 @@ json::Value member_or_null(const json::Value& object, std::string_view key) {
 
 Coded<AgentRunList> run_list(const AgentClient& client, const Path& tasks_folder, const AgentRunListArgs& args) {
     TW_TRY(auto runs, with_code(kListFailed, client.list_agent_runs(args.task_id, args.limit)));
-    auto pending = collect_pending_local_runs(runs, tasks_folder);
-    return AgentRunList{std::move(runs), std::move(pending)};
+    AgentRunList list{.runs = std::move(runs)};
+    sort_out_finished_runs(list, tasks_folder);
+    return list;
 }
 
 Coded<ArtifactList> pending_artifacts(const AgentClient& client) {

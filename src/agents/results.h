@@ -18,12 +18,15 @@ struct AgentRunListArgs {
 
 struct AgentRunList {
     std::vector<AgentRun> runs;
-    std::vector<std::int64_t>
-        pending_local;  ///< Runs that the cloud takes for running, whose worker here has finished.
+    /// Runs that the cloud takes for running, whose worker here has finished and whose report is still being tried.
+    std::vector<std::int64_t> pending_local;
+    /// The same, but the cloud refused every report, and no more are tried.
+    std::vector<std::int64_t> not_reported;
 
     static constexpr auto kJson = json::record("AgentRunList",
                                                json::field("runs", &AgentRunList::runs),
-                                               json::field("pending_local", &AgentRunList::pending_local));
+                                               json::field("pending_local", &AgentRunList::pending_local),
+                                               json::field("not_reported", &AgentRunList::not_reported));
 };
 
 struct ArtifactEntry {

@@ -12,12 +12,21 @@ constexpr auto kRequestFile = "meta.json";
 constexpr auto kResultFile = "result.json";
 constexpr auto kDoneFile = "done";
 constexpr auto kWorkerFile = "worker.json";
+constexpr auto kReportFile = "report.json";
 
 Result<void> write(const Path& file, std::string_view text) {
     auto written = platform::replace_file_reporting_step(file, text);
     if (written) return {};
     return fail(
         "{} {}: {}", written.error().at_rename ? "renaming into" : "writing", to_text(file), written.error().text);
+}
+
+/// Empty when the file does not exist.
+template <class Record>
+Result<std::optional<Record>> read_if_present(const Path& file) {
+    TW_TRY(const auto text, context(platform::read_if_present(file), "reading " + to_text(file)));
+    if (!text) return std::nullopt;
+    return context(json::parse<Record>(*text), "parsing " + to_text(file));
 }
 
 }  // namespace
@@ -63,15 +72,27 @@ Result<void> RunDirectory::record_worker(platform::ProcessId pid) const {
     return write(path / kWorkerFile, json::pretty(worker));
 }
 
-bool RunDirectory::has_lost_its_worker() const {
+Result<RunResult> RunDirectory::read_run_result() const {
+    TW_TRY(auto result, read_if_present<RunResult>(path / kResultFile));
+    if (!result) return fail("{} does not exist", to_text(path / kResultFile));
+    return std::move(*result);
+}
+
+Result<bool> RunDirectory::has_lost_its_worker() const {
     if (is_done()) return false;
-    const auto worker = platform::read_text_file(path / kWorkerFile).and_then([](const std::string& text) {
-        return json::parse<WorkerRecord>(text);
-    });
+    TW_TRY(const auto worker, read_if_present<WorkerRecord>(path / kWorkerFile));
     if (!worker) return false;
     // Read again after the look at the worker, which may have finished meanwhile.
     const bool is_alive = worker->started && platform::process_start_time(worker->pid) == worker->started;
     return !is_alive && !is_done();
+}
+
+Result<void> RunDirectory::record_report(const ReportRecord& report) const {
+    return write(path / kReportFile, json::pretty(report));
+}
+
+Result<std::optional<ReportRecord>> RunDirectory::read_report() const {
+    return read_if_present<ReportRecord>(path / kReportFile);
 }
 
 }  // namespace tw::agents

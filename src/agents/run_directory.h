@@ -69,6 +69,24 @@ struct WorkerRecord {
         "WorkerRecord", json::field("pid", &WorkerRecord::pid), json::field("started", &WorkerRecord::started));
 };
 
+/// How often a finished run is reported before the cloud's refusals are given up on: once by its worker, then once at
+/// each later tick.
+inline constexpr std::uint32_t kReportAttempts = 5;
+
+/// How the reports of a finished run went, so that one that the cloud refused is tried again at later ticks.
+struct ReportRecord {
+    std::uint32_t attempts = 0;
+    bool reported = false;
+    std::optional<std::string> error;  ///< The last attempt's.
+
+    [[nodiscard]] bool given_up() const { return !reported && attempts >= kReportAttempts; }
+
+    static constexpr auto kJson = json::record("ReportRecord",
+                                               json::field("attempts", &ReportRecord::attempts),
+                                               json::field("reported", &ReportRecord::reported),
+                                               json::field("error", &ReportRecord::error));
+};
+
 struct RunDirectory {
     Path path;
 
@@ -85,13 +103,19 @@ struct RunDirectory {
     [[nodiscard]] Result<void> create_logs() const;
 
     [[nodiscard]] Result<void> write_run_result(const RunResult& result) const;
+    [[nodiscard]] Result<RunResult> read_run_result() const;
     [[nodiscard]] bool is_done() const;
 
     /// Notes the worker that has just been started.
     [[nodiscard]] Result<void> record_worker(platform::ProcessId pid) const;
 
-    /// Whether the recorded worker has ended without a result. False while nobody is recorded.
-    [[nodiscard]] bool has_lost_its_worker() const;
+    /// Whether the recorded worker has ended without a result. False while nobody is recorded; an error when the record
+    /// is damaged, since then no worker can be told apart.
+    [[nodiscard]] Result<bool> has_lost_its_worker() const;
+
+    [[nodiscard]] Result<void> record_report(const ReportRecord& report) const;
+    /// Empty until a report has been recorded.
+    [[nodiscard]] Result<std::optional<ReportRecord>> read_report() const;
 };
 
 }  // namespace tw::agents

@@ -50,9 +50,10 @@ Result<RunStatus> work(const std::vector<std::string>& args) {
                         json::name_of(status_of(result)),
                         result.exit_code ? fmt::format("Some({})", *result.exit_code) : "None"));
     }
-    if (const auto reported = report_finished_run(request, result); !reported) {
-        say(fmt::format("could not report run {} to NIMBRA: {}", request.run_id, reported.error()));
-    }
+    // Recorded so that the next ticks try again while the cloud takes the run for running.
+    const auto reported = report_finished_run(request, result);
+    if (!reported) say(fmt::format("could not report run {} to NIMBRA: {}", request.run_id, reported.error()));
+    if (const auto noted = record_report(directory, request, reported); !noted && reported) say(noted.error().text);
     TW_CHECK(recorded);
     return status_of(result);
 }

@@ -117,6 +117,17 @@ Result<int> probe_gateway_http(std::string_view url, Duration timeout) {
     return status_of_answer(answer);
 }
 
+bool gateway_is_hung(std::uint16_t port, Duration limit) {
+    auto connection = platform::TcpConnection::open(platform::kLoopback, port, limit);
+    if (!connection) return false;
+    const auto request = fmt::format("GET / HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nConnection: close\r\n\r\n", port);
+    // The system takes the request into its buffer, whether the gateway reads it or not.
+    if (!connection->write_all(request)) return false;
+    const auto started = SteadyClock::now();
+    const auto answer = connection->read_some(1);
+    return !answer && SteadyClock::now() - started >= limit;
+}
+
 Result<int> status_of_answer(std::string_view answer) {
     const auto text = utf8::lossy(answer);
     auto line = std::string_view(text).substr(0, text.find('\n'));

@@ -19,6 +19,10 @@ std::string gateway_url(std::uint16_t port);
 /// anything outside 200-299 is an error. `timeout` bounds the connection and each write and read.
 Result<int> probe_gateway_http(std::string_view url, Duration timeout);
 
+/// Whether something takes a connection to the port but gives no byte of an answer to a request within `limit`, as a
+/// gateway does that is stopped or stuck. A port that refuses, or an answer of any kind, is not a hang.
+bool gateway_is_hung(std::uint16_t port, Duration limit);
+
 /// The status in the first line of an answer, as `probe_gateway_http` reads it.
 Result<int> status_of_answer(std::string_view answer);
 

@@ -115,11 +115,21 @@ Result<void> Supervisor::spawn_launcher_and_wait() {
     return launch();
 }
 
-Result<void> Supervisor::start_gateway_after_login() {
+Result<std::optional<std::string>> Supervisor::start_gateway_after_login() {
     const std::lock_guard turn(launch_mutex_);
-    if (gateway_is_serving()) {
+    const auto liveness = gateway_liveness();
+    if (liveness == Liveness::Serving) {
         log_line("start_gateway_after_login: idempotent no-op — gateway already serving on port {}", port());
-        return {};
+        return std::nullopt;
+    }
+    std::optional<std::string> note;
+    if (liveness == Liveness::Hung) {
+        note = fmt::format("VavoRodo held its port but did not answer within {}, so it was ended and started again.",
+                           format_duration(settings_.hang_limit));
+        print_error("[tidewell] start_gateway_after_login: gateway on port {} is hung; restarting it", port());
+        log_line("start_gateway_after_login: gateway on port {} did not answer within {}; taken as hung",
+                 port(),
+                 format_duration(settings_.hang_limit));
     }
     if (!await_key()) {
         log_line(
@@ -142,7 +152,8 @@ Result<void> Supervisor::start_gateway_after_login() {
     auto launched = launch();
     log_line("start_gateway_after_login: spawn_launcher_and_wait returned {}",
              launched ? R"(Ok("Ok"))" : fmt::format("Err({})", json::compact(launched.error().text)));
-    return launched;
+    TW_CHECK(launched);
+    return note;
 }
 
 Result<void> Supervisor::refresh_gateway() {
@@ -176,8 +187,10 @@ void Supervisor::shut_down() {
     handlers_.exchange({});
 }
 
-bool Supervisor::gateway_is_serving() const {
-    if (!port_is_open()) return false;
+Supervisor::Liveness Supervisor::gateway_liveness() const {
+    if (!port_is_open()) return Liveness::Absent;
+    // Only a gateway that gives no answer at all is hung: one that is still starting answers with an error.
+    if (gateway_is_hung(port(), settings_.hang_limit)) return Liveness::Hung;
     if (const auto status = probe_gateway_http(gateway_url(port()), 500ms)) {
         log_line("gateway_is_serving: YES — HTTP {} on port {}", *status, port());
     } else {
@@ -185,7 +198,7 @@ bool Supervisor::gateway_is_serving() const {
             "gateway_is_serving: YES (TCP open, HTTP probe transient failure: {}) — port-open means alive (Lesson 477)",
             status.error());
     }
-    return true;
+    return Liveness::Serving;
 }
 
 bool Supervisor::is_interrupted() const {

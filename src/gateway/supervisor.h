@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ public:
         std::uint16_t port = product::kGatewayPort;
         Duration ready_limit = std::chrono::seconds(30);
         Duration key_limit = std::chrono::seconds(20);  ///< For a sign-in in flight to publish its key.
+        Duration hang_limit = std::chrono::seconds(4);  ///< For a gateway that holds its port to begin an answer.
         std::stop_token stop;  ///< The application's end: cancels the launch in flight and refuses the next.
     };
     using RejectedKeyHandler = std::function<void(const std::string& line)>;
@@ -50,8 +52,10 @@ public:
     /// Clears the port, starts the launcher, and waits until the gateway answers or the launcher gives up.
     Result<void> spawn_launcher_and_wait();
 
-    /// Does nothing when the port is open; otherwise waits for the user's key and launches.
-    Result<void> start_gateway_after_login();
+    /// Does nothing when the gateway answers; otherwise waits for the user's key and launches. A gateway that holds
+    /// its port but does not answer within the hang limit is taken as hung, and ended first: then the result is a note
+    /// that says so, for the user.
+    Result<std::optional<std::string>> start_gateway_after_login();
 
     /// Launches anew, whatever is running.
     Result<void> refresh_gateway();
@@ -72,7 +76,8 @@ private:
         std::vector<std::future<void>> running;
     };
 
-    [[nodiscard]] bool gateway_is_serving() const;
+    enum class Liveness { Absent, Serving, Hung };
+    [[nodiscard]] Liveness gateway_liveness() const;
     [[nodiscard]] bool is_interrupted() const;
     bool await_key();
     Result<void> launch();

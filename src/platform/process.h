@@ -37,6 +37,10 @@ struct Command {
     /// Whether a kill also ends whatever the child has started.
     bool kill_descendants = false;
 
+    /// Linux only: the child runs under a keeper that adopts all it starts, also what leaves its process group or
+    /// session, and ends all of that when the child ends or is killed. The child's id is then the keeper's.
+    bool contain_descendants = false;
+
     /// Windows only: `args` are joined by spaces as they stand, for a program with quoting rules of its own.
     bool verbatim_args = false;
 };

@@ -4,6 +4,8 @@
 
 #include "base/utf8.h"
 #include "platform/folders.h"
+#include "platform/log.h"
+#include "platform/orphans.h"
 #include "platform/signals.h"
 #include "tools/command_line.h"
 #include "tools/escape.h"
@@ -52,11 +54,17 @@ Result<RunOutcome> run_with_timeout(platform::Command command, Duration limit) {
     // A command that outlived this program would have no time limit any more.
     std::stop_source ending;
     TW_TRY(const auto watch, platform::TerminationWatch::start([&] { ending.request_stop(); }));
+    // So that what leaves the command's process group or session is still within reach when the command is ended.
+    if (const auto adopted = platform::adopt_orphans(); !adopted) {
+        platform::print_error("[tidewell-tools] bash_run: cannot adopt orphans: {}", adopted.error());
+    }
 
     const platform::RunOptions options{
         .time_limit = limit, .output_cap = kOutputCap, .errors_cap = kOutputCap, .stop = ending.get_token()};
     const auto start = std::chrono::steady_clock::now();
     TW_TRY(auto ran, context(platform::run(std::move(command), options), "failed to spawn command"));
+    // A command that ended in time may leave jobs running on purpose.
+    if (ran.timed_out || ending.stop_requested()) platform::end_descendants();
     const auto elapsed = std::chrono::floor<Duration>(std::chrono::steady_clock::now() - start);
     return RunOutcome{ran.exit_code,
                       ran.timed_out ? std::optional(elapsed) : std::nullopt,

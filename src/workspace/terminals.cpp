@@ -30,6 +30,8 @@ public:
         command.input = platform::Stdio::Pipe;
         // On Windows a shell is also the usual way to start programs that are meant to outlive it.
         command.kill_descendants = platform::kSystem == platform::System::Linux;
+        // Also what leaves the shell's process group or session, when the terminal is killed or its shell ends.
+        command.contain_descendants = command.kill_descendants;
         auto observer =
             observe_lines(std::bind_front(&Session::on_line, this), std::bind_front(&Session::on_exit, this));
         TW_TRY(process_,

@@ -58,7 +58,7 @@ public:
     /// Blocks while the shell does not read, until it ends or is killed.
     Result<void> write(const std::string& id, std::string input);
 
-    /// On Linux this also ends what the shell has started. An unknown id is no error.
+    /// On Linux this also ends all that the shell has started, as does the shell's own end. An unknown id is no error.
     void kill(const std::string& id);
     void kill_all();
 

@@ -89,15 +89,27 @@ TEST_F(SessionTest, ARefusedSignInSaysWhyAndChangesNothing) {
 }
 
 TEST_F(SessionTest, AKeyThatCannotBeWrittenFailsASignInAndASignOutButNotASilentSignIn) {
+    const auto written = "Login succeeded but provider config could not be written: ";
+    break_chat_json();
+    EXPECT_THAT(error_of(session.nimbra_login("ann@b", "pw", true)), StartsWith(written));
+    EXPECT_EQ(get_env(cloud::kKeyVariable), std::nullopt);
+    EXPECT_TRUE(key_invalid);
+    EXPECT_TRUE(keyring.entries.copy().empty());
+
+    must(platform::remove_tree(config.path()));
     sign_in();
     break_chat_json();
-    EXPECT_THAT(error_of(session.nimbra_login("ann@b", "pw", true)),
-                StartsWith("Login succeeded but provider config could not be written: "));
+    grant("second-token");
+    EXPECT_THAT(error_of(session.nimbra_login("ann@b", "pw", true)), StartsWith(written));
+    EXPECT_EQ(get_env(cloud::kKeyVariable), "first-token");
     EXPECT_TRUE(must(session.silent_relogin()));
+    EXPECT_EQ(get_env(cloud::kKeyVariable), "second-token");
 
-    EXPECT_THAT(error_of(session.nimbra_logout()), StartsWith("Signed out, but the key could not be removed"));
-    EXPECT_EQ(get_env(cloud::kKeyVariable), std::nullopt);
-    EXPECT_TRUE(keyring.entries.copy().empty());
+    EXPECT_THAT(error_of(session.nimbra_logout()),
+                StartsWith("Still signed in: the key could not be removed from chat.json: "));
+    EXPECT_EQ(get_env(cloud::kKeyVariable), "second-token");
+    EXPECT_FALSE(key_invalid);
+    EXPECT_FALSE(keyring.entries.copy().empty());
 }
 
 TEST_F(SessionTest, ASecondAccountSeesNothingOfTheFirst) {

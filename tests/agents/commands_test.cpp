@@ -121,7 +121,8 @@ TEST(StatusRecords, AreWrittenWithEveryKeyAndNullForWhatIsNotKnown) {
     EXPECT_EQ(json::compact(AgentRunList{.runs = {{.id = 1, .status = "failed", .exit_code = -3}}}),
               R"({"runs":[{"id":1,"task_id":null,"event_id":null,"status":"failed","scheduled_for":"",)"
               R"("started_at":null,"finished_at":null,"claimed_by":null,"exit_code":-3,"error":null,"summary":null,)"
-              R"("artifact_note_id":null,"artifact_bytes":0,"acknowledged_at":null}],"pending_local":[]})");
+              R"("artifact_note_id":null,"artifact_bytes":0,"acknowledged_at":null}],"pending_local":[],)"
+              R"("not_reported":[]})");
 }
 
 TEST(DeviceId, IsTheChosenOneOrAFixedHashOfMachineUserAndFolder) {

@@ -31,9 +31,17 @@ struct AgentsTest : testing::Test {
         cloud.on("GET /v1/agent-tasks/42", 200, task_json());
         cloud.on(kClaim, 200, R"({"run_id":7})");
         cloud.on(kComplete, 200, "{}");
+        cloud_says(7, "running");
         for (const auto* subkey : {"request", "status", "result", "history"}) {
             cloud.on("PUT " + note(subkey), 201, "{}");
         }
+    }
+
+    /// What the cloud lists as the runs of task 42: run `run_id` with `status`.
+    void cloud_says(std::int64_t run_id, std::string_view status) {
+        cloud.on("GET /v1/agent-runs",
+                 200,
+                 fmt::format(R"([{{"id":{},"task_id":42,"status":"{}","scheduled_for":""}}])", run_id, status));
     }
 
     static std::string note(const std::string& subkey) {

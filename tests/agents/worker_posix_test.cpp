@@ -1,6 +1,7 @@
 #include "agents/fixture.h"
 #include "agents/launch.h"
 #include "agents/lost_runs.h"
+#include "agents/results.h"
 #include "agents/tick.h"
 #include "agents/worker.h"
 #include "platform/process_table.h"
@@ -15,6 +16,7 @@ struct WorkerTest : AgentsTest {
     WorkerTest() {
         platform::set_env(platform::kResourcesVariable, to_text(home.path()));
         platform::set_env("NIMBRA_JWT", "inherited");
+        cloud.on("GET /calendars/events", 200, "[]");
         must(directory.create({.run_id = 7, .task_id = 42, .prompt = "a $b", .model_id = " m ", .base_url = "url"}));
     }
 
@@ -29,6 +31,14 @@ struct WorkerTest : AgentsTest {
 
     [[nodiscard]] std::string file(const char* name) const { return must(platform::read_file(directory.path / name)); }
     [[nodiscard]] RunResult result() const { return must(json::parse<RunResult>(file("result.json"))); }
+
+    /// The id that its worker had now belongs to a process that started later.
+    static void record_dead_worker(const RunDirectory& run) {
+        must(platform::replace_file(run.path / "worker.json",
+                                    fmt::format(R"({{"pid": {}, "started": 1}})", platform::process_id())));
+    }
+
+    [[nodiscard]] std::vector<std::string> tick() const { return must(run_tick(client, folder, {}, now())).errors; }
 };
 
 TEST_F(WorkerTest, RecordsTheAnswerAlsoWhenTheCloudRefusesTheReport) {
@@ -97,16 +107,17 @@ TEST_F(WorkerTest, TheTokenReachesTheWorkerWithoutTouchingTheDisk) {
 
 TEST_F(WorkerTest, ARunWhoseWorkerEndedWithoutAResultIsClosedAsFailedOnce) {
     program("tw-agent-worker", "exec sleep 1000");
-    cloud.on("GET /calendars/events", 200, "[]");
     constexpr auto kStrangersComplete = "POST /v1/agent-runs/8/complete";
     cloud.on(kStrangersComplete, 200, "{}");
     const auto worker = must(run_now(client, folder, 42)).worker_pid;
-    // The id that its worker had now belongs to a process that started later.
     const auto strangers = RunDirectory::of_run(folder, 8);
     must(strangers.create({.run_id = 8, .task_id = 42}));
-    must(platform::replace_file(strangers.path / "worker.json",
-                                fmt::format(R"({{"pid": {}, "started": 1}})", platform::process_id())));
+    record_dead_worker(strangers);
 
+    cloud.on("GET /v1/agent-runs",
+             200,
+             R"([{"id":7,"status":"running","scheduled_for":""},)"
+             R"({"id":8,"status":"running","scheduled_for":""}])");
     EXPECT_THAT(must(run_tick(client, folder, {}, now())).errors, IsEmpty());
     EXPECT_FALSE(directory.is_done());
     EXPECT_EQ(must(platform::read_file(strangers.path / "done")), "failed");
@@ -122,6 +133,57 @@ TEST_F(WorkerTest, ARunWhoseWorkerEndedWithoutAResultIsClosedAsFailedOnce) {
     must(run_tick(client, folder, {}, now()));
     EXPECT_THAT(cloud.requests(kComplete), SizeIs(1));
     EXPECT_THAT(cloud.requests(kStrangersComplete), SizeIs(1));
+}
+
+TEST_F(WorkerTest, ARunThatTheCloudHasTheOutcomeOfIsNotReportedAgainThoughItsResultWasLost) {
+    // As on a full disk: the worker reports, but cannot write the result.
+    must(platform::create_folders(directory.path / "result.json"));
+    EXPECT_EQ(work("echo fine"), 1);
+    EXPECT_THAT(sent(kComplete), HasSubstr(R"("status":"succeeded")"));
+    record_dead_worker(directory);
+    must(platform::remove_tree(directory.path / "result.json"));
+
+    cloud.on("GET /v1/agent-runs", 503, "");
+    EXPECT_THAT(tick(), ElementsAre(HasSubstr("asking the cloud about it")));
+    EXPECT_FALSE(directory.is_done());
+    cloud_says(7, "succeeded");
+    EXPECT_THAT(tick(), IsEmpty());
+    EXPECT_EQ(file("done"), "succeeded");
+    EXPECT_THAT(cloud.requests(kComplete), SizeIs(1));
+}
+
+TEST_F(WorkerTest, ARunWhoseWorkerRecordIsDamagedIsClosedAsFailedWithTheReason) {
+    must(platform::replace_file(directory.path / "worker.json", "zzz"));
+    EXPECT_THAT(tick(), IsEmpty());
+    EXPECT_EQ(file("done"), "failed");
+    EXPECT_THAT(sent(kComplete), HasSubstr(R"("error":"the worker's record is damaged: parsing )"));
+}
+
+TEST_F(WorkerTest, AReportThatTheCloudRefusesIsTriedAgainAtLaterTicksAndThenMarked) {
+    cloud.on(kComplete, 503, "");
+    EXPECT_EQ(work("echo fine"), 0);
+    for (auto attempt = 2U; attempt <= kReportAttempts; ++attempt) {
+        EXPECT_THAT(tick(), ElementsAre(HasSubstr("could not report run 7: ")));
+    }
+    EXPECT_THAT(tick(), IsEmpty());
+    EXPECT_THAT(cloud.requests(kComplete), SizeIs(kReportAttempts));
+    const auto list = must(run_list(client, folder, {}));
+    EXPECT_THAT(list.pending_local, IsEmpty());
+    EXPECT_THAT(list.not_reported, ElementsAre(7));
+
+    // Until then, a report that goes through, or an outcome that the cloud has from elsewhere, ends the attempts.
+    for (const auto* outcome : {"running", "failed"}) {
+        must(platform::remove_file(directory.path / "report.json"));
+        work("echo fine");
+        cloud.on(kComplete, 200, "{}");
+        cloud_says(7, outcome);
+        const auto before = cloud.requests(kComplete).size();
+        EXPECT_THAT(tick(), IsEmpty());
+        EXPECT_THAT(tick(), IsEmpty());
+        EXPECT_EQ(cloud.requests(kComplete).size(), before + (outcome == std::string("running") ? 1 : 0)) << outcome;
+        EXPECT_THAT(must(run_list(client, folder, {})).not_reported, IsEmpty());
+        cloud.on(kComplete, 503, "");
+    }
 }
 
 }  // namespace

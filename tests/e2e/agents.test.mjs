@@ -1,4 +1,6 @@
 import assert from "node:assert/strict";
+import { existsSync } from "node:fs";
+import { join } from "node:path";
 import { test } from "node:test";
 import { launch, program, Sandbox, until } from "./support/app.mjs";
 
@@ -123,6 +125,28 @@ test("a run whose worker was killed is closed as failed at the next start, and t
   await app.clickText("Run history");
   await app.waitForText("the worker ended without a result", ".tw-agent-run-error");
   assert.match(await app.text(".tw-agent-run-head"), /^Failed/);
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
+test("a run whose report the cloud refuses is reported again at later starts, then marked as not reported", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  const task = app.cloud.addAgentTask({ name: "Tide check", prompt: "When is high tide?" });
+  app.cloud.fail("POST /v1/agent-runs/:id/complete", 503);
+  const completions = () => app.cloud.requestsTo("POST /v1/agent-runs/:id/complete").length;
+  const { run_id } = await app.invoke("tw_agent_run_now", { taskId: task.id });
+  await until(() => existsSync(join(app.sandbox.dataDir, "tasks", "runs", String(run_id), "report.json")));
+  assert.equal(completions(), 1);
+
+  // The worker's report, and one at each start's first look at the calendar.
+  for (let attempt = 2; attempt <= 5; attempt += 1) {
+    await app.restart();
+    await until(() => completions() === attempt);
+  }
+  await app.restart();
+  await app.open("agent-tasks");
+  await app.clickText("Run history");
+  await app.waitForText("Finished here, not reported", ".tw-agent-run-head");
+  assert.equal(completions(), 5);
   assert.deepEqual(app.consoleErrors(), []);
 });
 

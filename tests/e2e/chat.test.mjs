@@ -1,7 +1,7 @@
 // The main road: sign in, chat, come back, restart, sign out; and what the user sees when something fails.
 
 import assert from "node:assert/strict";
-import { rmSync } from "node:fs";
+import { renameSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { launch, until } from "./support/app.mjs";
@@ -22,6 +22,15 @@ async function say(app, message) {
 async function expectAnswer(app, message) {
   await say(app, message);
   await app.waitForText(`You said: ${message}`, "#messages");
+}
+
+function isRunning(id) {
+  try {
+    process.kill(id, 0);
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 async function launchRemembered(t) {
@@ -109,10 +118,34 @@ test("a gateway that dies is reported, and started again from the dashboard", as
   await expectAnswer(app, "Better");
 });
 
-test("a missing runtime is named", async (t) => {
-  const app = await launch(t, { signedIn: true, prepare: (sandbox) => rmSync(join(sandbox.resources, "node")) });
+test("a gateway that holds its port but does not answer is ended and started again from the dashboard", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await openChat(app);
+  await app.click(PILL);
+  await app.waitFor(CHAT_TILE);
+  const stopped = app.gatewayId();
+  process.kill(stopped, "SIGSTOP");
+  t.after(() => isRunning(stopped) && process.kill(stopped, "SIGKILL"));
+
+  await app.click(CHAT_TILE);
+  await app.waitForText(/VavoRodo held its port but did not answer within 4s, so it was ended and started again/);
+  await app.clickText("Open chat", ".tw-toast");
+  await app.waitFor("#chat-input");
+  await expectAnswer(app, "Awake");
+  await until(() => !isRunning(stopped));
+});
+
+test("a missing runtime is named, and the gateway can be started again from the notice", async (t) => {
+  const app = await launch(t, {
+    signedIn: true,
+    prepare: (sandbox) => renameSync(join(sandbox.resources, "node"), join(sandbox.resources, "node.away")),
+  });
   await app.click(CHAT_TILE);
   await app.waitForText(/Could not start the VavoRodo gateway.*missing required resource: node/);
+  renameSync(join(app.sandbox.resources, "node.away"), join(app.sandbox.resources, "node"));
+  await app.clickText("Restart VavoRodo", ".tw-toast");
+  await app.waitFor("#chat-input");
+  await expectAnswer(app, "Here now");
 });
 
 test("an unreachable cloud is reported at sign-in", async (t) => {

@@ -1,3 +1,5 @@
+#include <csignal>
+
 #include "base/text.h"
 #include "gateway/config_fixture.h"
 #include "gateway/probe.h"
@@ -57,6 +59,19 @@ TEST_F(SupervisorTest, StartsOneGatewayHoweverManyAsk) {
     const auto first = ask();
     must(supervisor.refresh_gateway());
     EXPECT_NE(ask(), first);
+}
+
+TEST_F(SupervisorTest, AGatewayThatHoldsItsPortButDoesNotAnswerIsEndedAndStartedAgain) {
+    settings.hang_limit = 300ms;
+    Supervisor impatient(config, settings);
+    EXPECT_EQ(must(impatient.start_gateway_after_login()), std::nullopt);
+    const auto stopped = ask();
+    ::kill(parse_integer<pid_t>(stopped).value(), SIGSTOP);
+
+    const auto note = must(impatient.start_gateway_after_login());
+    EXPECT_THAT(note, testing::Optional(HasSubstr("did not answer within 300ms, so it was ended and started again")));
+    EXPECT_NE(ask(), stopped);
+    EXPECT_EQ(must(impatient.start_gateway_after_login()), std::nullopt);
 }
 
 TEST_F(SupervisorTest, TheGatewayOutlivesTheApplicationUntilTheNextLaunch) {

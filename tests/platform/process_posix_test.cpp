@@ -67,6 +67,30 @@ TEST(PosixProcess, ATimeLimitEndsTheDescendantsAndKeepsTheOutput) {
     EXPECT_TRUE(eventually([&] { return !is_running(printed_id(result.output.bytes)); }));
 }
 
+TEST(PosixProcess, AKeptChildsDescendantsEndWithItOrWithAKillAlsoWhenTheyLeftItsGroupOrSession) {
+    // Prints two ids: one of a process that leads a session of its own, and one whose parent has ended as well.
+    const std::string escapes =
+        R"(setsid sleep 331 & a=$!; b=$(sh -c 'setsid sleep 332 >/dev/null 2>&1 & echo $!'); )"
+        R"sh(for p in $a $b; do until [ "$(cut -d' ' -f6 /proc/$p/stat)" = $p ]; do :; done; done; echo $a $b; )sh";
+    for (const bool killed : {false, true}) {
+        auto command = shell(escapes + (killed ? "sleep 100" : "exit 4"));
+        command.contain_descendants = true;
+        std::string output;
+        std::promise<std::string> printed;
+        const auto on_output = [&](Stream stream, std::string_view bytes) {
+            if (stream == Stream::Output && (output += bytes).ends_with('\n')) printed.set_value(output);
+        };
+        const auto process = must(Process::start(command, {.on_output = on_output}));
+        const auto line = printed.get_future().get();
+        const auto ids = split(trim(line), ' ');
+        if (killed) process->kill();
+        EXPECT_EQ(process->wait(), killed ? 137 : 4);
+        for (const auto id : ids) {
+            EXPECT_TRUE(eventually([&] { return !is_running(parse_integer<ProcessId>(id).value()); })) << killed;
+        }
+    }
+}
+
 TEST(PosixProcess, AGrandchildHoldingThePipesDoesNotHoldUpTheEnd) {
     const auto result = must(run(shell("sleep 1000 & echo $!"), {.time_limit = 100ms}));
     EXPECT_EQ(result.exit_code, 0);

@@ -83,6 +83,15 @@ TEST(WindowsProcess, AKillReachesDescendantsThroughTheJobOrTheProcessTable) {
     must(kill_process(in_job.grandchild));
 }
 
+TEST(WindowsProcess, NoDescendantBreaksAwayFromTheJob) {
+    auto command = child({"start-detached-sleeper"});
+    command.kill_descendants = true;
+    const Family family(command);
+    family.process->kill();
+    EXPECT_TRUE(eventually([&] { return !is_running(family.grandchild); }));
+    must(kill_process(family.grandchild));
+}
+
 TEST(WindowsProcess, ADescendantThatHoldsThePipesDelaysNeitherTheEndNorAWrite) {
     auto command = child({"start-sleeper", "and-leave"});
     command.input = Stdio::Pipe;

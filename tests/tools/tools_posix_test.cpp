@@ -89,10 +89,12 @@ protected:
         return parse_integer<platform::ProcessId>(split_lines(output).back()).value();
     }
 
+    static bool is_running(platform::ProcessId id) {
+        return std::ranges::count(test::must(platform::running_programs()), id, &platform::RunningProgram::id) != 0;
+    }
+
     static bool ends_soon(platform::ProcessId id) {
-        return test::eventually([&] {
-            return std::ranges::count(test::must(platform::running_programs()), id, &platform::RunningProgram::id) == 0;
-        });
+        return test::eventually([&] { return !is_running(id); });
     }
 };
 
@@ -121,11 +123,30 @@ TEST_F(Shell, EndsTheCommandWhenItIsEndedItself) {
     EXPECT_TRUE(ends_soon(last_id(sh("sleep 100 & echo $!; kill $PPID; wait"))));
 }
 
+TEST_F(Shell, EndsWhatLeftItsGroupOrSessionAtTheLimitAndWhenItIsEndedItself) {
+    // Each names, on the last line, a process that leads a session of its own by then; in the second form its parent
+    // has ended too, so that nothing links it to the command any more.
+    const auto escaped = R"sh(until [ "$(cut -d' ' -f6 /proc/$p/stat)" = $p ]; do :; done; echo $p; )sh";
+    const std::array escapes = {std::string("setsid sleep 322 & p=$!; ") + escaped,
+                                std::string("p=$(sh -c 'setsid sleep 323 >/dev/null 2>&1 & echo $!'); ") + escaped};
+    const std::array ends = {"sleep 100", "kill $PPID; wait", "kill -INT $PPID; wait"};
+    for (const auto& escape : escapes) {
+        for (const std::string end : ends) {
+            const auto answer = sh(escape + end, 1500);
+            EXPECT_TRUE(ends_soon(last_id(answer))) << escape << end;
+        }
+    }
+}
+
 TEST_F(Shell, DoesNotWaitForAChildThatHoldsThePipes) {
-    // The command ends at once, so neither the wait for its pipes nor the child that it leaves is a time-out.
-    const auto answer = sh("sleep 100 & echo $!", 200);
-    EXPECT_THAT(answer, testing::MatchesRegex("[0-9]+\n"));
-    test::must(platform::kill_process(last_id(answer)));
+    // The command ends at once, so neither the wait for its pipes nor the child that it leaves is a time-out, and the
+    // jobs that it leaves are its own business.
+    for (const auto* command : {"sleep 100 & echo $!", "setsid sleep 100 & echo $!"}) {
+        const auto answer = sh(command, 200);
+        EXPECT_THAT(answer, testing::MatchesRegex("[0-9]+\n"));
+        EXPECT_TRUE(is_running(last_id(answer))) << command;
+        test::must(platform::kill_process(last_id(answer)));
+    }
 }
 
 TEST_F(Shell, RunsNothingWhenAPathLiesOutside) {

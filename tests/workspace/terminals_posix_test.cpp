@@ -73,6 +73,23 @@ TEST_F(TerminalsTest, AKillEndsABlockedWriteAndWhatTheShellStarted) {
     terminals_.kill(id);
 }
 
+TEST_F(TerminalsTest, WhatLeftTheShellsSessionEndsWithAKillOrWithTheShell) {
+    const auto escaped = R"sh(until [ "$(cut -d' ' -f6 /proc/$!/stat)" = $! ]; do :; done; echo $!)sh";
+    for (const bool killed : {true, false}) {
+        const auto id = must(terminals_.start("sh"));
+        must(terminals_.write(id, std::string("setsid sleep 333 >/dev/null 2>&1 & ") + escaped));
+        const auto escapee = parse_integer<platform::ProcessId>(await_first_line(id)).value();
+        const auto status_file = to_path(fmt::format("/proc/{}/stat", escapee));
+        if (killed) {
+            terminals_.kill(id);
+        } else {
+            must(terminals_.write(id, "exit"));
+            EXPECT_EQ(await_end(id).exit_info, "exit code 0");
+        }
+        EXPECT_TRUE(test::eventually([&] { return !platform::is_file(status_file); })) << killed;
+    }
+}
+
 TEST_F(TerminalsTest, TheTextInterfaceGetsItsSettingsAndItsMarkerIsNeverShown) {
     const auto script = home_.write("tidewell-gateway.mjs", "");
     home_.write("node",

@@ -4,10 +4,10 @@ import { type AgentRun, hasEnded, runStatus, storageSize } from "../src/pages/ag
 
 test("a run is labelled by its status, unless its worker has already finished", () => {
   const label = (id: number, status: string) =>
-    runStatus({ id, status } as AgentRun, { runs: [], pending_local: [1] }).label;
+    runStatus({ id, status } as AgentRun, { runs: [], pending_local: [1], not_reported: [3] }).label;
   assert.deepEqual(
-    [label(1, "running"), label(2, "running"), label(2, "timeout"), label(2, "")],
-    ["Finishing…", "Running", "timeout", "Pending"],
+    [label(1, "running"), label(2, "running"), label(2, "timeout"), label(2, ""), label(3, "running")],
+    ["Finishing…", "Running", "timeout", "Pending", "Finished here, not reported"],
   );
 });
 
@@ -16,7 +16,11 @@ test("storage sizes have a decimal only below ten", () => {
 });
 
 test("following a run ends once it has a status past running", () => {
-  const ended = (status: string) => hasEnded(7, { runs: [{ id: 7, status } as AgentRun], pending_local: [] });
+  const ended = (status: string) =>
+    hasEnded(7, { runs: [{ id: 7, status } as AgentRun], pending_local: [], not_reported: [] });
   assert.deepEqual(["", "pending", "running", "succeeded", "timeout"].map(ended), [false, false, false, true, true]);
-  assert.equal(hasEnded(8, { runs: [{ id: 7, status: "failed" } as AgentRun], pending_local: [] }), false);
+  assert.equal(
+    hasEnded(8, { runs: [{ id: 7, status: "failed" } as AgentRun], pending_local: [], not_reported: [] }),
+    false,
+  );
 });

@@ -45,9 +45,11 @@ bool await_any(std::array<pollfd, N>& watched, int timeout_ms = -1) {
 
 class PosixProcess final : public Process {
 public:
-    PosixProcess(Spawned child, bool leads_group, ProcessObserver observer, Latch ended, Latch abandoned)
+    enum class Ending { Child, Group, Keeper };
+
+    PosixProcess(Spawned child, Ending ending, ProcessObserver observer, Latch ended, Latch abandoned)
         : child_(std::move(child)),
-          leads_group_(leads_group),
+          ending_(ending),
           observer_(std::move(observer)),
           ended_(std::move(ended)),
           abandoned_(std::move(abandoned)),
@@ -96,7 +98,13 @@ public:
 
     void kill() override {
         const std::lock_guard lock(reap_mutex_);
-        if (!reaped_) ::kill(leads_group_ ? -child_.pid : child_.pid, SIGKILL);
+        if (reaped_) return;
+        // A keeper ends the program, and then all that the program started.
+        if (ending_ == Ending::Keeper) {
+            ::kill(child_.pid, SIGTERM);
+        } else {
+            ::kill(ending_ == Ending::Group ? -child_.pid : child_.pid, SIGKILL);
+        }
     }
 
 private:
@@ -178,7 +186,7 @@ private:
     }
 
     Spawned child_;
-    const bool leads_group_;
+    const Ending ending_;
     const ProcessObserver observer_;
     const Latch ended_;
     const Latch abandoned_;
@@ -202,8 +210,12 @@ Result<std::unique_ptr<Process>> Process::start(const Command& command, ProcessO
     TW_TRY(auto ended, Latch::create());
     TW_TRY(auto abandoned, Latch::create());
     TW_TRY(auto child, spawn(command, command.kill_descendants));
+    using Ending = PosixProcess::Ending;
+    const auto ending = command.contain_descendants ? Ending::Keeper
+                        : command.kill_descendants  ? Ending::Group
+                                                    : Ending::Child;
     return std::make_unique<PosixProcess>(
-        std::move(child), command.kill_descendants, std::move(observer), std::move(ended), std::move(abandoned));
+        std::move(child), ending, std::move(observer), std::move(ended), std::move(abandoned));
 }
 
 Result<ProcessId> start_detached(const Command& command, std::function<void(int exit_code)> on_exit) {

@@ -12,6 +12,7 @@
 #include "platform/command.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/posix/keeper.h"
 
 namespace tw::platform {
 namespace {
@@ -43,15 +44,19 @@ public:
 
     /// Sets up the child's stream `fd`, and returns this side's end when it is a pipe.
     Result<Descriptor> connect(int fd, Stdio kind) {
-        if (kind == Stdio::Null) posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", O_RDWR, 0);
-        if (kind != Stdio::Pipe) return Descriptor();
+        if (kind == Stdio::Inherit) return Descriptor();
+        if (kind == Stdio::Null) {
+            Descriptor null(open("/dev/null", O_RDWR | O_CLOEXEC));
+            if (!null) return fail_errno();
+            give_child(fd, std::move(null));
+            return Descriptor();
+        }
 
         std::array<int, 2> ends{};
         if (pipe2(ends.data(), O_CLOEXEC) != 0) return fail_errno();
         if (fd == STDIN_FILENO) std::swap(ends[0], ends[1]);
         const auto [ours, childs] = ends;
-        child_ends_.emplace_back(childs);
-        posix_spawn_file_actions_adddup2(&actions_, childs, fd);
+        give_child(fd, Descriptor(childs));
         fcntl(ours, F_SETFL, O_NONBLOCK);
         return Descriptor(ours);
     }
@@ -66,10 +71,25 @@ public:
         return pid;
     }
 
+    Result<pid_t> start_kept(const Path& program, const std::optional<Path>& working_dir, char** argv, char** envp) {
+        return platform::start_kept({.program = program.c_str(),
+                                     .working_dir = working_dir ? working_dir->c_str() : nullptr,
+                                     .argv = argv,
+                                     .envp = envp,
+                                     .streams = streams_});
+    }
+
 private:
+    void give_child(int fd, Descriptor source) {
+        posix_spawn_file_actions_adddup2(&actions_, source.get(), fd);
+        streams_.at(static_cast<std::size_t>(fd)) = source.get();
+        child_ends_.push_back(std::move(source));
+    }
+
     posix_spawn_file_actions_t actions_{};
     posix_spawnattr_t attributes_{};
     std::vector<Descriptor> child_ends_;
+    std::array<int, 3> streams_{-1, -1, -1};
 };
 
 Result<Path> locate(const Path& program) {
@@ -94,7 +114,11 @@ Result<Spawned> spawn(const Command& command, bool own_session) {
     TW_TRY(child.input, plan.connect(STDIN_FILENO, command.input));
     TW_TRY(child.output, plan.connect(STDOUT_FILENO, command.output));
     TW_TRY(child.errors, plan.connect(STDERR_FILENO, command.errors));
-    TW_TRY(child.pid, plan.start(program, command.working_dir, argv.data(), envp.data()));
+    if (command.contain_descendants) {
+        TW_TRY(child.pid, plan.start_kept(program, command.working_dir, argv.data(), envp.data()));
+    } else {
+        TW_TRY(child.pid, plan.start(program, command.working_dir, argv.data(), envp.data()));
+    }
     return child;
 }
 

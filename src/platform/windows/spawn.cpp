@@ -177,8 +177,9 @@ Result<Spawned> spawn(const Command& command, bool detached) {
     Spawned child{
         std::move(started.process), {}, std::move(input.ours), std::move(output.ours), std::move(errors.ours)};
 
-    // The child waits until it is in the job, or it could start something outside it.
-    auto job = command.kill_descendants ? enclose_in_job(child.process, JOB_OBJECT_LIMIT_BREAKAWAY_OK) : Handle();
+    // The child waits until it is in the job, or it could start something outside it. The job lets none of its
+    // processes leave, so that a kill ends them all: a start that asks to leave it fails instead.
+    auto job = command.kill_descendants ? enclose_in_job(child.process, 0) : Handle();
     if (!job) TerminateProcess(child.process.get(), kKilledExitCode);
     TW_TRY(child.job, std::move(job));
     ResumeThread(started.main_thread.get());

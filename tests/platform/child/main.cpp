@@ -119,6 +119,11 @@ int main(int argc, char** argv) {
         exit_now(5);
     } else if (role == "tell") {
         return tell(args.at(1), args.at(2));
+    } else if (role == "start-detached-sleeper") {
+        // Asks to leave any job that this child is in, as a detached start does.
+        const auto sleeper = start_detached({.program = *current_executable(), .args = {"sleep"}});
+        print_line("{}", *sleeper);
+        std::this_thread::sleep_for(std::chrono::minutes(1));
     } else if (role == "kill") {
         return kill_process(parse_integer<ProcessId>(args.at(1)).value()) ? 0 : 1;
     } else if (role == "hold-browser") {

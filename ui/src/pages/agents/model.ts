@@ -14,6 +14,8 @@ export interface RunList {
   runs: AgentRun[];
   /** Runs whose worker has finished here, though the cloud does not know yet. */
   pending_local: number[];
+  /** The same, but the cloud refused every report of them, and no more are sent. */
+  not_reported: number[];
 }
 
 export interface Artifact {
@@ -66,11 +68,12 @@ export const NOTIFY_CHOICES = new Map([
 
 const GREY = "#565f89";
 const RUNNING = { label: "Running", color: "#e0af68" };
+const FAILED = { label: "Failed", color: "#f7768e" };
 const STATUSES = new Map([
   ["pending", { label: "Pending", color: "#7aa2f7" }],
   ["running", RUNNING],
   ["succeeded", { label: "Succeeded", color: "#9ece6a" }],
-  ["failed", { label: "Failed", color: "#f7768e" }],
+  ["failed", FAILED],
   ["skipped", { label: "Skipped", color: GREY }],
   ["cancelled", { label: "Cancelled", color: GREY }],
 ]);
@@ -105,7 +108,8 @@ export function saveCall({ id, local_id, ...draft }: AgentDraft): [string, Recor
   ];
 }
 
-export function runStatus(run: AgentRun, { pending_local }: RunList): { label: string; color: string } {
+export function runStatus(run: AgentRun, { pending_local, not_reported }: RunList): { label: string; color: string } {
+  if (not_reported.includes(run.id)) return { ...FAILED, label: "Finished here, not reported" };
   if (pending_local.includes(run.id)) return { ...RUNNING, label: "Finishing…" };
   return STATUSES.get(run.status || "pending") ?? { label: run.status, color: GREY };
 }
