@@ -197,6 +197,7 @@ test("a local module is installed, upgraded and removed, and survives being kill
   await until(() => app.cloud.requestsTo("/downloads/modules/tides-4.0.0.tar.gz").length > 0);
   assert.equal((await app.invoke("tw_module_list")).length, 1);
   app.process.child.kill("SIGKILL");
+  await app.process.exited();
   await app.start();
   assert.equal((await echo()).version, "3.0.0");
 

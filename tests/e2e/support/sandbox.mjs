@@ -1,10 +1,12 @@
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
 import { fileURLToPath } from "node:url";
 import { startCloud } from "../../../standins/cloud/server.mjs";
 import { makeResources } from "../../../standins/resources.mjs";
 import { killProcessesWith, Process, processesWith } from "./process.mjs";
+import { until } from "./wait.mjs";
 
 export const ROOT = fileURLToPath(new URL("../../..", import.meta.url));
 
@@ -120,14 +122,20 @@ export class Sandbox {
   }
 
   /**
-   * Waits for the error dialog that `started` shows before it ends, which WebDriver cannot see but the display's own
-   * list of windows can, and closes it; returns the dialog's window id.
+   * Closes the error dialog that `started` shows before it ends, which WebDriver cannot see but the display's own list
+   * of windows can, and waits for the program's end. A key that comes while the dialog is still being mapped is lost,
+   * so it is pressed again until the program has ended.
    */
   async closeErrorDialog(started) {
     const search = ["search", "--onlyvisible", "--pid", String(started.pid), "--name", "^Tidewell$"];
-    const dialog = await started.until(async () => (await this.run("xdotool", search)).stdout.trim(), "the dialog");
-    await this.run("xdotool", ["windowfocus", "--sync", dialog, "key", "Escape"]);
-    return dialog;
+    await started.until(async () => (await this.run("xdotool", search)).stdout.trim(), "the dialog");
+    return until(async () => {
+      if (started.status !== undefined) return true;
+      const dialog = (await this.run("xdotool", search)).stdout.trim().split("\n").at(-1);
+      if (dialog) await this.run("xdotool", ["windowfocus", "--sync", dialog, "key", "Escape"]);
+      await sleep(250);
+      return started.status !== undefined;
+    }, "the dialog to close and the program to end");
   }
 
   /** `options` are further arguments of Xvfb. */
