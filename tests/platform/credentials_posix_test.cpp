@@ -4,6 +4,7 @@
 #include "platform/process.h"
 #include "platform/system.h"
 #include "support/results.h"
+#include "support/sanitizers.h"
 #include "support/temp_home.h"
 
 namespace tw::platform {
@@ -37,6 +38,9 @@ std::int64_t bytes_in_use() {
 }
 
 TEST(SecretService, StoresReadsAndRemovesAndKeepsNothingOfWhatItRead) {
+#ifdef TW_UNDER_THREAD_SANITIZER
+    GTEST_SKIP() << "GLib's threads are not instrumented";
+#endif
     if (!get_env(kInsideKeyring)) return run_inside_a_keyring("SecretService.*");
     const auto store = system_credential_store();
     const CredentialName name{"tidewell-test", "reader"};

@@ -7,14 +7,8 @@
 
 #include "platform/desktop.h"
 #include "platform/environment.h"
+#include "support/sanitizers.h"
 #include "support/temp_home.h"
-
-// GLib's locks are not instrumented, so that its own threads would look to ThreadSanitizer as if they raced.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define TW_UNDER_THREAD_SANITIZER
-#endif
-#endif
 
 namespace tw::platform {
 namespace {
