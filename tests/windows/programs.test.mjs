@@ -339,4 +339,7 @@ test("a second Tidewell.exe on the same profile hands over to the first, which b
   assert.match(first.desktop.stderr, /another start handed over: the window comes forward/);
   assert.equal(first.recorded().filter((entry) => entry.started).length, 1);
   assert.equal(first.desktop.status, undefined);
+  // Asked to end, as the user would: a kill of its Wine process would leave the program itself running.
+  assert.match(tell("Tidewell.exe", "close"), /^told 1$/m);
+  assert.equal(await first.desktop.exited(), 0, first.desktop.stderr);
 });
