@@ -5,6 +5,8 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/posix/main_loop.h"
+
 namespace tw::platform {
 namespace {
 
@@ -27,30 +29,18 @@ public:
     explicit GSettingsWatch(std::function<void(bool)> on_change)
         : on_change_(std::move(on_change)), thread_([this] { serve(); }) {}
 
-    ~GSettingsWatch() override {
-        g_main_context_invoke(
-            context_,
-            [](gpointer loop) {
-                g_main_loop_quit(static_cast<GMainLoop*>(loop));
-                return G_SOURCE_REMOVE;
-            },
-            loop_);
-        thread_.join();
-        g_main_loop_unref(loop_);
-        g_main_context_unref(context_);
-    }
+    ~GSettingsWatch() override { quit_from_any_thread(context_.get(), loop_.get()); }
     GSettingsWatch(const GSettingsWatch&) = delete;
     GSettingsWatch& operator=(const GSettingsWatch&) = delete;
 
 private:
     void serve() {
-        g_main_context_push_thread_default(context_);
+        const OwnContext own(context_.get());
         GSettings* desktop = g_settings_new(kDesktopSchema);
         g_signal_connect(desktop, "changed::color-scheme", G_CALLBACK(&GSettingsWatch::on_changed), this);
         on_changed(desktop, nullptr, this);
-        g_main_loop_run(loop_);
+        g_main_loop_run(loop_.get());
         g_object_unref(desktop);
-        g_main_context_pop_thread_default(context_);
     }
 
     static void on_changed(GSettings* desktop, const char* /*key*/, gpointer self) {
@@ -61,9 +51,9 @@ private:
     }
 
     std::function<void(bool)> on_change_;
-    GMainContext* context_ = g_main_context_new();
-    GMainLoop* loop_ = g_main_loop_new(context_, FALSE);
-    std::thread thread_;  // Last, so that it starts after everything above.
+    MainContext context_{g_main_context_new()};
+    MainLoop loop_{g_main_loop_new(context_.get(), FALSE)};
+    std::jthread thread_;  // Last, so that it starts after everything above and ends before it.
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/posix/descriptor.h"
+#include "platform/posix/main_loop.h"
 
 namespace tw::platform {
 namespace {
@@ -45,37 +46,13 @@ Result<Object<GApplication>> register_application(const std::string& key) {
     return application;
 }
 
-/// A main context of a thread's own, for as long as it lives.
-class OwnContext {
-public:
-    explicit OwnContext(GMainContext* context) : context_(context) { g_main_context_push_thread_default(context_); }
-    ~OwnContext() { g_main_context_pop_thread_default(context_); }
-    OwnContext(const OwnContext&) = delete;
-    OwnContext& operator=(const OwnContext&) = delete;
-
-private:
-    GMainContext* context_;
-};
-
-using Context = std::unique_ptr<GMainContext, decltype([](GMainContext* context) { g_main_context_unref(context); })>;
-using Loop = std::unique_ptr<GMainLoop, decltype([](GMainLoop* loop) { g_main_loop_unref(loop); })>;
-
 class BusPoint final : public HandOverPoint {
 public:
     BusPoint(const std::string& key, std::function<void()> on_hand_over, std::promise<Result<void>> registered)
         : on_hand_over_(std::move(on_hand_over)),
           thread_([this, key, registered = std::move(registered)]() mutable { serve(key, registered); }) {}
 
-    ~BusPoint() override {
-        // Queued rather than called, so that it also ends a loop that has not begun to run yet.
-        g_main_context_invoke(
-            context_.get(),
-            [](gpointer loop) {
-                g_main_loop_quit(static_cast<GMainLoop*>(loop));
-                return G_SOURCE_REMOVE;
-            },
-            loop_.get());
-    }
+    ~BusPoint() override { quit_from_any_thread(context_.get(), loop_.get()); }
     BusPoint(const BusPoint&) = delete;
     BusPoint& operator=(const BusPoint&) = delete;
 
@@ -98,8 +75,8 @@ private:
     }
 
     std::function<void()> on_hand_over_;
-    Context context_{g_main_context_new()};
-    Loop loop_{g_main_loop_new(context_.get(), FALSE)};
+    MainContext context_{g_main_context_new()};
+    MainLoop loop_{g_main_loop_new(context_.get(), FALSE)};
     // Last, so that it ends before what it uses.
     std::jthread thread_;
 };
@@ -127,7 +104,7 @@ Result<std::unique_ptr<HandOverPoint>> HandOverPoint::open(const std::string& ke
 }
 
 Result<void> hand_over(const std::string& key) {
-    const Context context(g_main_context_new());
+    const MainContext context(g_main_context_new());
     const OwnContext own(context.get());
     TW_TRY(const auto application, register_application(key));
     GDBusConnection* bus = g_application_get_dbus_connection(application.get());
