@@ -20,6 +20,7 @@
 #include "shell/chromium/page_contexts.h"
 #include "shell/chromium/window_icon.h"
 #include "shell/embedded.h"
+#include "shell/leaving.h"
 #include "shell/window.h"
 
 // The window that a browser draws, for the files of `shell/chromium/` that make it up, each of one subject:
@@ -34,6 +35,9 @@ inline constexpr std::string_view kBinding = "tidewell";
 /// The window's own binding in that world, which the page's calls never reach.
 inline constexpr std::string_view kWindowBinding = "tidewellWindow";
 
+/// What the gesture script says over the window's binding, from any frame.
+inline constexpr std::string_view kGestureMessage = "gesture";
+
 /// More files than this in one drop are not looked up.
 inline constexpr std::size_t kMostDroppedFiles = 1000;
 
@@ -45,6 +49,12 @@ inline constexpr Duration kCloseGrace = std::chrono::seconds(2);
 
 /// `url` without its fragment.
 std::string without_fragment(const std::string& url);
+
+/// A redirect that the window does not follow.
+struct Redirect {
+    Verdict verdict = Verdict::stay;
+    std::string location;
+};
 
 class BrowserWindow final : public Window {
 public:
@@ -94,6 +104,8 @@ private:
     /// The process that draws the page has ended. The failure page, with its way back, takes its place, rather than
     /// the browser's own, which has none.
     void on_page_ended();
+    /// Shows the failure page for `shown`, under `under`, an address that the window intercepts.
+    void show_failure(std::string under, std::string shown, std::string_view reason);
     void on_frame_navigated(const json::Value& frame);
     void on_request(const json::Value& paused);
     void on_call(const json::Value& called);
@@ -106,8 +118,13 @@ private:
     void on_window_open(const json::Value& params);
     void close_new_window(const std::string& target);
     void on_requested_navigation(const json::Value& params);
-    /// Whether the main frame's request for a document may go on; one that may not is failed.
-    bool follows_document(const json::Value& paused, const std::string& id, const std::string& url);
+    /// What becomes of the main frame's request for a document.
+    Verdict follows_document(const json::Value& paused, const std::string& id, const std::string& url);
+    /// What becomes of the main frame's response to it, when it redirects to an address outside the web and may not
+    /// follow; none when it may. The browser would show its own error page for a local file, with no way back.
+    std::optional<Redirect> follows_redirect(const json::Value& paused, const std::string& url);
+    /// The last line: a document that the page led to stays only where the rules let the window go from `from`.
+    void check_committed(const std::string& from, const json::Value& frame);
 
     // Drops (`window_drop.cpp`).
 
@@ -149,8 +166,15 @@ private:
     bool no_window_ = false;              ///< The last start waited in vain for the browser's window.
     std::atomic<int> prefers_dark_ = -1;  ///< The desktop's choice, 1 for dark, once it is known.
     std::unique_ptr<platform::ColorSchemeWatch> scheme_watch_;
+    Leaving leaving_{options_};
     std::string asked_by_page_;    ///< The address of the main frame's navigation that the page asked for last.
-    std::string failed_page_url_;  ///< Where the failure page goes, once the page's process has ended.
+    bool document_asked_ = false;  ///< Whether the page asked for the main frame's last document, or it was redirected.
+    struct Failure {
+        std::string under;  ///< The address that the failure page goes to.
+        std::string shown;  ///< The address that it names.
+        std::string_view reason;
+    };
+    Failure failure_;  ///< The failure page that is on its way.
     struct DocumentRequest {
         std::string id;
         std::string url;

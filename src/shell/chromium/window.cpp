@@ -81,6 +81,7 @@ std::optional<std::string> BrowserWindow::current_url() const {
 void BrowserWindow::navigate(const std::string& url) {
     loop_.post([this, url] {
         set_url(url);
+        asked_by_page_.clear();
         page("Page.navigate", {{"url", url}});
     });
 }
@@ -179,19 +180,27 @@ void BrowserWindow::on_browser_event(const Event& event) {
 
 void BrowserWindow::on_page_ended() {
     // The page's session and the browser both tell.
-    if (!failed_page_url_.empty()) return;
+    if (!failure_.under.empty()) return;
     options_.on_warning("[tidewell] the process that draws the page has ended unexpectedly");
-    const auto url = without_fragment(current_url().value_or(""));
+    auto url = without_fragment(current_url().value_or(""));
     // Only those are intercepted, and so can be answered with the failure page.
-    failed_page_url_ = url.starts_with("https:") || url.starts_with("http:") ? url : options_.start_url;
-    page("Page.navigate", {{"url", failed_page_url_}});
+    if (!url.starts_with("https:") && !url.starts_with("http:")) url = options_.start_url;
+    show_failure(url, url, kPageProcessEnded);
+}
+
+void BrowserWindow::show_failure(std::string under, std::string shown, std::string_view reason) {
+    failure_ = {.under = std::move(under), .shown = std::move(shown), .reason = reason};
+    asked_by_page_.clear();
+    page("Page.navigate", {{"url", failure_.under}});
 }
 
 void BrowserWindow::on_frame_navigated(const Value& frame) {
     if (!frame.is_object() || frame.value("id", "") != target_) return;
+    const auto from = without_fragment(current_url().value_or(""));
     follow_color_scheme_again();
     set_url(frame.value("url", "") + frame.value("urlFragment", ""));
     if (const auto url = current_url()) options_.on_page_load(*url);
+    check_committed(from, frame);
 }
 
 void BrowserWindow::on_request(const Value& paused) {
@@ -201,6 +210,13 @@ void BrowserWindow::on_request(const Value& paused) {
     const bool is_document = paused.value("resourceType", "") == "Document";
 
     if (paused.contains("responseErrorReason") || paused.contains("responseStatusCode")) {
+        if (const auto redirect = in_main_frame ? follows_redirect(paused, url) : std::nullopt) {
+            if (redirect->verdict == Verdict::stay)
+                return page("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Aborted"}});
+            auto answer = answer_with_page(load_failed_page(redirect->location, kNotOfTheWeb, options_.start_url));
+            answer["requestId"] = id;
+            return page("Fetch.fulfillRequest", std::move(answer));
+        }
         const auto reason = paused.value("responseErrorReason", "");
         // Given way to another load, or become a download, as on WebKitGTK.
         if (!in_main_frame || reason.empty() || reason == "Aborted")
@@ -209,13 +225,14 @@ void BrowserWindow::on_request(const Value& paused) {
         answer["requestId"] = id;
         return page("Fetch.fulfillRequest", std::move(answer));
     }
-    if (is_document && in_main_frame && !failed_page_url_.empty() && url == failed_page_url_) {
-        failed_page_url_.clear();
-        auto answer = answer_with_page(load_failed_page(url, kPageProcessEnded, options_.start_url));
+    if (is_document && in_main_frame && !failure_.under.empty() && url == failure_.under) {
+        const auto failure = std::exchange(failure_, {});
+        document_asked_ = false;
+        auto answer = answer_with_page(load_failed_page(failure.shown, failure.reason, options_.start_url));
         answer["requestId"] = id;
         return page("Fetch.fulfillRequest", std::move(answer));
     }
-    if (is_document && in_main_frame && !follows_document(paused, id, url)) {
+    if (is_document && in_main_frame && follows_document(paused, id, url) != Verdict::follow) {
         return page("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Aborted"}});
     }
     const bool of_web_ui = url.starts_with(fmt::format("{}/", kWebUiOrigin));
@@ -233,7 +250,12 @@ void BrowserWindow::on_request(const Value& paused) {
 }
 
 void BrowserWindow::on_call(const Value& called) {
-    const auto relay = contexts_.caller(called.value("executionContextId", std::int64_t{0}));
+    const auto context = called.value("executionContextId", std::int64_t{0});
+    if (called.value("name", "") == kWindowBinding && called.value("payload", "") == kGestureMessage &&
+        contexts_.in_relay_world(context)) {
+        return leaving_.gestured();
+    }
+    const auto relay = contexts_.caller(context);
     if (!relay) return;
     if (called.value("name", "") == kWindowBinding) return on_window_message(*relay, called.value("payload", ""));
     if (called.value("name", "") != kBinding) return;

@@ -1,12 +1,30 @@
 // What leaves the window: the browser's side of the rules in `shell/leaving.h`.
 
+#include "base/text.h"
 #include "shell/chromium/browser_window.h"
-#include "shell/leaving.h"
+#include "shell/load_failed.h"
 
 namespace tw::shell::chromium {
+namespace {
+
+/// The `Location` of a response that redirects, as the browser gives its headers.
+std::optional<std::string> redirect_location(const json::Value& paused) {
+    const auto status = paused.value("responseStatusCode", 0);
+    if (status < 300 || status > 399) return std::nullopt;
+    const auto headers = paused.value("responseHeaders", json::Value::array());
+    if (!headers.is_array()) return std::nullopt;
+    for (const auto& header : headers) {
+        if (header.is_object() && ascii_lower(header.value("name", "")) == "location") {
+            return header.value("value", "");
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 void BrowserWindow::on_window_open(const json::Value& params) {
-    open_new_window(options_, params.value("url", ""), params.value("userGesture", false));
+    leaving_.open_new_window(params.value("url", ""), params.value("userGesture", false));
 }
 
 void BrowserWindow::close_new_window(const std::string& target) {
@@ -18,7 +36,7 @@ void BrowserWindow::on_requested_navigation(const json::Value& params) {
     if (params.value("frameId", "") == target_) asked_by_page_ = without_fragment(params.value("url", ""));
 }
 
-bool BrowserWindow::follows_document(const json::Value& paused, const std::string& id, const std::string& url) {
+Verdict BrowserWindow::follows_document(const json::Value& paused, const std::string& id, const std::string& url) {
     // Only what the page itself asks for, not Tidewell's own navigations, is asked about; and every redirect, from
     // the address that redirected.
     const auto redirected_from = paused.value("redirectedRequestId", "");
@@ -27,10 +45,36 @@ bool BrowserWindow::follows_document(const json::Value& paused, const std::strin
         navigation.asked_by_page = true;
         if (redirected_from == last_document_.id) navigation.from = last_document_.url;
     } else {
-        navigation.asked_by_page = std::exchange(asked_by_page_, {}) == url;
+        // A navigation that the page asked for and that never reached the network was answered by a service worker,
+        // whose redirect this is, unnamed.
+        navigation.asked_by_page = !std::exchange(asked_by_page_, {}).empty();
     }
     last_document_ = {id, url};
-    return follows(options_, navigation);
+    document_asked_ = navigation.asked_by_page;
+    return leaving_.follows(navigation);
+}
+
+std::optional<Redirect> BrowserWindow::follows_redirect(const json::Value& paused, const std::string& url) {
+    if (paused.value("resourceType", "") != "Document") return std::nullopt;
+    auto location = redirect_location(paused);
+    // A relative address keeps the scheme of the web; the request for any other is asked about.
+    if (!location || leaving_.may_show(*location) || location->find(':') == std::string::npos) return std::nullopt;
+    const auto verdict = leaving_.follows({.from = url, .to = *location, .asked_by_page = true});
+    if (verdict == Verdict::follow) return std::nullopt;
+    return Redirect{.verdict = verdict, .location = std::move(*location)};
+}
+
+void BrowserWindow::check_committed(const std::string& from, const json::Value& frame) {
+    const bool asked = std::exchange(document_asked_, false) || !std::exchange(asked_by_page_, {}).empty();
+    if (!asked) return;
+    const auto url = frame.value("url", "");
+    const auto verdict = leaving_.follows({.from = from, .to = url, .asked_by_page = true});
+    const auto back = from.starts_with("http:") || from.starts_with("https:") ? from : options_.start_url;
+    if (verdict == Verdict::stay) {
+        set_url(back);
+        page("Page.navigate", {{"url", back}});
+    }
+    if (verdict == Verdict::fail) show_failure(back, frame.value("unreachableUrl", url), kNotOfTheWeb);
 }
 
 }  // namespace tw::shell::chromium

@@ -84,7 +84,8 @@ Result<void> BrowserWindow::start() {
     ended_code_.reset();
     contexts_.cleared();
     asked_by_page_.clear();
-    failed_page_url_.clear();
+    document_asked_ = false;
+    failure_ = {};
     last_document_ = {};
     TW_TRY(auto browser,
            platform::BrowserProcess::start(browser_command(program_, options_, platform::runs_as_root())));
@@ -192,6 +193,11 @@ Result<void> BrowserWindow::set_up_page(std::future<Answer>& first_page) {
     follow_color_scheme_again();
     step("Page.addScriptToEvaluateOnNewDocument",
          {{"source", top_frame_only(embedded::relay_script())}, {"worldName", kRelayWorld}},
+         session_);
+    // In every frame, where a user's click counts as much as in the top document.
+    step("Page.addScriptToEvaluateOnNewDocument",
+         {{"source", gesture_script(fmt::format("{}('{}');", kWindowBinding, kGestureMessage))},
+          {"worldName", kRelayWorld}},
          session_);
     for (const char* script : {embedded::api_script(), embedded::host_bridge_script()}) {
         step("Page.addScriptToEvaluateOnNewDocument", {{"source", top_frame_only(script)}}, session_);
