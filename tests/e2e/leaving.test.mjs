@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { test } from "node:test";
 import { CHROMIUM, launch } from "./support/app.mjs";
-import { ROOT } from "./support/sandbox.mjs";
+import { dragFiles } from "./support/drag.mjs";
 import { GATEWAY_PORT, servePage } from "./support/site.mjs";
 
 const GATEWAY = `http://127.0.0.1:${GATEWAY_PORT}`;
@@ -284,18 +284,6 @@ test("a service worker that the gateway's page registers is gone after a restart
   assert.deepEqual(await app.evaluate(async () => (await navigator.serviceWorker.getRegistrations()).length), 0);
 });
 
-/** Drags `file` as a file manager would, from a window in the display's corner to the middle of the window. */
-async function dragFromFileManager(app, file) {
-  const source = app.sandbox.start(join(ROOT, "build", "tests", "tw_test_drag_source"), [file]);
-  await source.until(() => source.stdout.includes("shown"), "the drag's source");
-  const steps = "mousemove 50 50 mousedown 1 sleep 0.2 mousemove 70 70 sleep 0.2 mousemove 400 300 sleep 0.2";
-  await app.sandbox.run(
-    "xdotool",
-    `${steps} mousemove 800 500 sleep 0.5 mousemove 805 505 sleep 0.5 mouseup 1`.split(" "),
-  );
-  await source.until(() => source.stdout.includes("ended"), "the drag to end");
-}
-
 test("a file dropped on the gateway's page from a file manager gives that page no path", async (t) => {
   const app = await launch(t);
   const file = app.sandbox.write(join(app.sandbox.home, "Documents", "private", "secret-plan.txt"), "The plan");
@@ -314,7 +302,7 @@ test("a file dropped on the gateway's page from a file manager gives that page n
   await servePage(t, { port: GATEWAY_PORT, html });
   await app.goto(`${GATEWAY}/chat`);
 
-  await dragFromFileManager(app, file);
+  await dragFiles(app, [file]);
   // Either the page had the drop, or it was refused, and the drag left the page.
   const seen = await app.waitUntil(() => ["drop", "dragleave"].includes(window.seen.at(-1)) && window.seen);
   assert.deepEqual(

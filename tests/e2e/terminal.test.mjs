@@ -6,6 +6,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { writeModule } from "../../standins/modules/package.mjs";
 import { CHROMIUM, launch } from "./support/app.mjs";
+import { dragFiles, onDisplay } from "./support/drag.mjs";
 
 const SCREEN = ".xterm-rows";
 const STATUS = "#terminal-status";
@@ -144,10 +145,8 @@ test("a file that the page gets dropped without its path is refused, with what t
   assert.deepEqual(await app.invoke("tw_list_attachments"), []);
 });
 
-// WebKitGTK's drops come from GTK, which a test cannot make; the browser makes them for the protocol.
-test("files that the user drops on the attach zone are staged from their paths", {
-  skip: !CHROMIUM && "only the browser of the Chromium backend makes drops for a test",
-}, async (t) => {
+// On Chromium the browser makes the drop for the protocol; WebKitGTK takes one only from GTK, so it gets a real drag.
+test("files that the user drops on the attach zone are staged from their paths", async (t) => {
   const app = await openTerminal(t);
   await app.click("#terminal-attach-btn");
   await app.waitFor("#attach-zone-empty");
@@ -156,9 +155,13 @@ test("files that the user drops on the attach zone are staged from their paths",
     const { x, y, width, height } = document.querySelector("#attach-zone").getBoundingClientRect();
     return { x: x + width / 2, y: y + height / 2 };
   });
-  const data = { items: [], files, dragOperationsMask: 1 };
-  for (const type of ["dragEnter", "dragOver", "drop"]) {
-    await app.window.session.send("Input.dispatchDragEvent", { type, ...zone, data });
+  if (CHROMIUM) {
+    const data = { items: [], files, dragOperationsMask: 1 };
+    for (const type of ["dragEnter", "dragOver", "drop"]) {
+      await app.window.session.send("Input.dispatchDragEvent", { type, ...zone, data });
+    }
+  } else {
+    await dragFiles(app, files, await onDisplay(app, zone));
   }
   await app.waitForText("Attached 2", "#attach-status");
   assert.deepEqual((await app.texts(".attach-item-name")).sort(), ["plan.md", "spare.txt"]);
