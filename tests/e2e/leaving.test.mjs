@@ -92,7 +92,8 @@ test("a page's script opens the user's browser only just after a click or key, a
   await app.goto(`${GATEWAY}/chat`);
 
   // Twenty script navigations to another site, and twenty to the gateway that it redirects there, none after a
-  // gesture: one burst. The last, which stays, ends whatever of them is still on its way.
+  // gesture: one burst, of which the browser may have cancelled any as the next began. The last, which stays, ends
+  // whatever of them is still on its way.
   await app.evaluate((site) => {
     for (let i = 0; i < 20; i++) setTimeout(() => location.assign(`${site}/scripted-${i}`), i * 25);
     for (let i = 0; i < 20; i++) setTimeout(() => location.assign(`/moved?${i}`), 500 + i * 25);
@@ -100,16 +101,20 @@ test("a page's script opens the user's browser only just after a click or key, a
   }, other);
   await app.until(async () => (await app.url()) === `${GATEWAY}/chat?after`, "the last navigation");
   await app.waitForText("Moved");
-  await app.until(() => drops(app).length > 0, "the log to tell of the drops");
+  const burst = drops(app).length;
+  assert.ok(burst <= 1, `the burst was told of ${burst} times`);
 
   await app.click("#go");
   await app.until(() => app.sandbox.opened().length > 0, "the click to reach the browser");
+  // The click's gesture has been used: this one is dropped, in a burst of its own.
+  await app.evaluate((site) => location.assign(`${site}/after-the-click`), other);
+  await app.until(() => drops(app).length > burst, "the log to tell of the drop");
   await app.keys("o");
   await app.until(() => app.sandbox.opened().length > 1, "the key to reach the browser");
   await app.clickText("Moved");
   await app.until(() => app.sandbox.opened().length > 2, "the redirect after a click to reach the browser");
   assert.deepEqual(app.sandbox.opened(), [`${other}/clicked`, `${other}/key`, `${other}/moved`]);
-  assert.equal(drops(app).length, 1);
+  assert.equal(drops(app).length, burst + 1);
   assert.equal(await app.url(), `${GATEWAY}/chat?after`);
 });
 
@@ -123,7 +128,8 @@ test("one click in a frame opens one window", async (t) => {
         setTimeout(() => { open("https://example.org/later"); top.postMessage("done", "*"); }, 200);
       }</script>`,
   });
-  const html = `<iframe src="${frame}/" style="position: fixed; left: 0; top: 0; width: 400px; height: 300px; border: 0"></iframe>
+  // Of another site, which Chromium draws in a process of its own.
+  const html = `<iframe src="${frame.replace("127.0.0.1", "localhost")}/" style="position: fixed; left: 0; top: 0; width: 400px; height: 300px; border: 0"></iframe>
     <p id="state" style="margin-top: 400px">Waiting</p>
     <a href="https://example.org/clicked" target="_blank">Open</a>
     <script>addEventListener("message", () => { state.textContent = "Done"; })</script>`;

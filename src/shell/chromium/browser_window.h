@@ -3,9 +3,11 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,10 @@ inline constexpr Duration kStartLimit = std::chrono::seconds(20);
 
 /// How long a browser that has been asked to close may take before it is ended.
 inline constexpr Duration kCloseGrace = std::chrono::seconds(2);
+
+/// What `Target.setAutoAttach` asks of a page or frame: its frames of other sites, each waiting until its session has
+/// been set up.
+json::Value frames_to_attach();
 
 /// `url` without its fragment.
 std::string without_fragment(const std::string& url);
@@ -117,6 +123,10 @@ private:
     /// A window that the page asked for, which the browser has opened already.
     void on_window_open(const json::Value& params);
     void close_new_window(const std::string& target);
+    /// The browser draws the frames of other sites in processes of their own, and attaches each, waiting, for Tidewell
+    /// to tell of the user's gestures there too; whatever else it attaches goes on unwatched.
+    void on_attached(const json::Value& params);
+    void on_frame_event(const Event& event);
     void on_requested_navigation(const json::Value& params);
     /// What becomes of the main frame's request for a document.
     Verdict follows_document(const json::Value& paused, const std::string& id, const std::string& url);
@@ -167,6 +177,8 @@ private:
     std::atomic<int> prefers_dark_ = -1;  ///< The desktop's choice, 1 for dark, once it is known.
     std::unique_ptr<platform::ColorSchemeWatch> scheme_watch_;
     Leaving leaving_{options_};
+    /// The sessions of the frames that the browser draws in processes of their own, and the relay's world in each.
+    std::map<std::string, std::set<std::int64_t>> frames_;
     std::string asked_by_page_;    ///< The address of the main frame's navigation that the page asked for last.
     bool document_asked_ = false;  ///< Whether the page asked for the main frame's last document, or it was redirected.
     struct Failure {

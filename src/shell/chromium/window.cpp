@@ -143,7 +143,13 @@ void BrowserWindow::set_url(const std::string& url) {
 void BrowserWindow::on_event(const Event& event) {
     const auto& params = event.params;
     if (event.session.empty()) return on_browser_event(event);
+    if (frames_.contains(event.session)) return on_frame_event(event);
     if (event.session != session_) return;
+    if (event.method == "Target.attachedToTarget") return on_attached(params);
+    if (event.method == "Target.detachedFromTarget") {
+        frames_.erase(params.value("sessionId", ""));
+        return;
+    }
     if (event.method == "Fetch.requestPaused") return on_request(params);
     if (event.method == "Runtime.bindingCalled") return on_call(params);
     if (event.method == "Runtime.executionContextCreated") return contexts_.created(params.value("context", Value()));

@@ -23,6 +23,62 @@ std::optional<std::string> redirect_location(const json::Value& paused) {
 
 }  // namespace
 
+json::Value frames_to_attach() {
+    return {{"autoAttach", true},
+            {"waitForDebuggerOnStart", true},
+            {"flatten", true},
+            {"filter", json::Value::array({{{"type", "iframe"}}})}};
+}
+
+void BrowserWindow::on_attached(const json::Value& params) {
+    const auto frame = params.value("sessionId", "");
+    if (frame.empty()) return;
+    if (json::text_at(params, {"targetInfo", "type"}) == "iframe") {
+        frames_[frame];
+        // Without it, no script is added to its documents, and no window that it opens is told of.
+        connection_->send("Page.enable", {}, frame);
+        connection_->send(
+            "Runtime.addBinding", {{"name", kWindowBinding}, {"executionContextName", kRelayWorld}}, frame);
+        connection_->send("Page.addScriptToEvaluateOnNewDocument",
+                          {{"source", gesture_script(fmt::format("{}('{}');", kWindowBinding, kGestureMessage))},
+                           {"worldName", kRelayWorld},
+                           {"runImmediately", true}},
+                          frame);
+        connection_->send("Runtime.enable", {}, frame);
+        // Its own frames of other sites.
+        connection_->send("Target.setAutoAttach", frames_to_attach(), frame);
+    }
+    connection_->send("Runtime.runIfWaitingForDebugger", {}, frame);
+}
+
+void BrowserWindow::on_frame_event(const Event& event) {
+    const auto& params = event.params;
+    auto& worlds = frames_[event.session];
+    if (event.method == "Target.attachedToTarget") return on_attached(params);
+    if (event.method == "Target.detachedFromTarget") {
+        frames_.erase(params.value("sessionId", ""));
+        return;
+    }
+    if (event.method == "Runtime.executionContextCreated") {
+        const auto context = params.value("context", json::Value());
+        if (json::text_at(context, {"name"}) == kRelayWorld &&
+            json::text_at(context, {"auxData", "type"}) == "isolated")
+            worlds.insert(context.value("id", std::int64_t{0}));
+        return;
+    }
+    if (event.method == "Runtime.executionContextDestroyed") {
+        worlds.erase(params.value("executionContextId", std::int64_t{0}));
+        return;
+    }
+    if (event.method == "Runtime.executionContextsCleared") return worlds.clear();
+    if (event.method == "Page.windowOpen") return on_window_open(params);
+    if (event.method == "Runtime.bindingCalled" && params.value("name", "") == kWindowBinding &&
+        params.value("payload", "") == kGestureMessage &&
+        worlds.contains(params.value("executionContextId", std::int64_t{0}))) {
+        leaving_.gestured();
+    }
+}
+
 void BrowserWindow::on_window_open(const json::Value& params) {
     leaving_.open_new_window(params.value("url", ""), params.value("userGesture", false));
 }

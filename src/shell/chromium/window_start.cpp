@@ -83,6 +83,7 @@ Result<void> BrowserWindow::start() {
     browser_ended_ = false;
     ended_code_.reset();
     contexts_.cleared();
+    frames_.clear();
     asked_by_page_.clear();
     document_asked_ = false;
     failure_ = {};
@@ -203,6 +204,7 @@ Result<void> BrowserWindow::set_up_page(std::future<Answer>& first_page) {
         step("Page.addScriptToEvaluateOnNewDocument", {{"source", top_frame_only(script)}}, session_);
     }
     step("Fetch.enable", {{"patterns", interception_patterns()}}, session_);
+    step("Target.setAutoAttach", frames_to_attach(), session_);
     step("Runtime.enable", {}, session_);
     // The browser does not say which page a download comes from before it has written it.
     step("Browser.setDownloadBehavior", {{"behavior", "deny"}});

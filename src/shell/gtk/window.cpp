@@ -159,6 +159,7 @@ private:
         const std::string to = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
         const auto verdict = leaving_.follows({.from = load_from_, .to = to, .asked_by_page = true});
         if (verdict == Verdict::follow) return FALSE;
+        load_asked_ = false;
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
         if (verdict == Verdict::fail) show_not_shown(load_from_, to);
         return TRUE;
@@ -183,10 +184,12 @@ private:
         if (verdict == Verdict::fail) show_not_shown(load_from_, url);
     }
 
-    /// Stops the top document's load where the rules say so.
+    /// Stops the top document's load where the rules say so. What WebKit still tells of a load that has been stopped is
+    /// not asked about again.
     void obey(const Navigation& navigation) {
         const auto verdict = leaving_.follows(navigation);
         if (verdict == Verdict::follow) return;
+        load_asked_ = false;
         webkit_web_view_stop_loading(view_.get());
         if (verdict == Verdict::fail) show_not_shown(navigation.from, navigation.to);
     }
