@@ -159,6 +159,8 @@ void BrowserWindow::on_event(const Event& event) {
     if (event.method == "Page.frameNavigated") return on_frame_navigated(params.value("frame", Value()));
     if (event.method == "Page.navigatedWithinDocument" && params.value("frameId", "") == target_) {
         set_url(params.value("url", ""));
+        // The page asked for it, and it needed no request.
+        asked_by_page_.clear();
         return;
     }
     if (event.method == "Page.loadEventFired") {
