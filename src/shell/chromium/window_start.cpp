@@ -204,7 +204,6 @@ Result<void> BrowserWindow::set_up_page(std::future<Answer>& first_page) {
         step("Page.addScriptToEvaluateOnNewDocument", {{"source", top_frame_only(script)}}, session_);
     }
     step("Fetch.enable", {{"patterns", interception_patterns()}}, session_);
-    step("Target.setAutoAttach", frames_to_attach(), session_);
     step("Runtime.enable", {}, session_);
     // The browser does not say which page a download comes from before it has written it.
     step("Browser.setDownloadBehavior", {{"behavior", "deny"}});
@@ -221,7 +220,9 @@ Result<void> BrowserWindow::set_up_page(std::future<Answer>& first_page) {
                  }
              }));
     }
-    // A browser that cannot do these keeps its defaults.
+    // A browser that cannot do these keeps its defaults; without the first, a click in a frame of another site opens
+    // nothing in the user's browser.
+    connection_->send("Target.setAutoAttach", frames_to_attach(), session_);
     connection_->send("Browser.grantPermissions",
                       {{"origin", kWebUiOrigin}, {"permissions", Value::array({"clipboardSanitizedWrite"})}});
     connection_->send(
