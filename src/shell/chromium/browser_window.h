@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,9 +36,6 @@ inline constexpr std::string_view kBinding = "tidewell";
 /// The window's own binding in that world, which the page's calls never reach.
 inline constexpr std::string_view kWindowBinding = "tidewellWindow";
 
-/// What the gesture script says over the window's binding, from any frame.
-inline constexpr std::string_view kGestureMessage = "gesture";
-
 /// More files than this in one drop are not looked up.
 inline constexpr std::size_t kMostDroppedFiles = 1000;
 
@@ -52,6 +48,13 @@ inline constexpr Duration kCloseGrace = std::chrono::seconds(2);
 /// What `Target.setAutoAttach` asks of a page or frame: its frames of other sites, each waiting until its session has
 /// been set up.
 json::Value frames_to_attach();
+
+/// The gesture script of `shell/leaving.h`, for the relay's world of every frame, which tells over the window's
+/// binding.
+std::string gesture_reporter();
+
+/// Whether `called`, of `Runtime.bindingCalled`, tells of a user's gesture in a document of `contexts`.
+bool tells_of_gesture(const json::Value& called, const PageContexts& contexts);
 
 /// `url` without its fragment.
 std::string without_fragment(const std::string& url);
@@ -177,8 +180,8 @@ private:
     std::atomic<int> prefers_dark_ = -1;  ///< The desktop's choice, 1 for dark, once it is known.
     std::unique_ptr<platform::ColorSchemeWatch> scheme_watch_;
     Leaving leaving_{options_};
-    /// The sessions of the frames that the browser draws in processes of their own, and the relay's world in each.
-    std::map<std::string, std::set<std::int64_t>> frames_;
+    /// The sessions of the frames that the browser draws in processes of their own, with their script contexts.
+    std::map<std::string, PageContexts> frames_;
     std::string asked_by_page_;    ///< The address of the main frame's navigation that the page asked for last.
     bool document_asked_ = false;  ///< Whether the page asked for the main frame's last document, or it was redirected.
     struct Failure {

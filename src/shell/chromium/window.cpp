@@ -259,10 +259,7 @@ void BrowserWindow::on_request(const Value& paused) {
 
 void BrowserWindow::on_call(const Value& called) {
     const auto context = called.value("executionContextId", std::int64_t{0});
-    if (called.value("name", "") == kWindowBinding && called.value("payload", "") == kGestureMessage &&
-        contexts_.in_relay_world(context)) {
-        return leaving_.gestured();
-    }
+    if (tells_of_gesture(called, contexts_)) return leaving_.gestured();
     const auto relay = contexts_.caller(context);
     if (!relay) return;
     if (called.value("name", "") == kWindowBinding) return on_window_message(*relay, called.value("payload", ""));

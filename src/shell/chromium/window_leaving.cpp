@@ -7,6 +7,9 @@
 namespace tw::shell::chromium {
 namespace {
 
+/// What the gesture script says over the window's binding, from any frame.
+constexpr std::string_view kGestureMessage = "gesture";
+
 /// The `Location` of a response that redirects, as the browser gives its headers.
 std::optional<std::string> redirect_location(const json::Value& paused) {
     const auto status = paused.value("responseStatusCode", 0);
@@ -30,19 +33,26 @@ json::Value frames_to_attach() {
             {"filter", json::Value::array({{{"type", "iframe"}}})}};
 }
 
+std::string gesture_reporter() {
+    return gesture_script(fmt::format("{}('{}');", kWindowBinding, kGestureMessage));
+}
+
+bool tells_of_gesture(const json::Value& called, const PageContexts& contexts) {
+    return called.value("name", "") == kWindowBinding && called.value("payload", "") == kGestureMessage &&
+           contexts.in_relay_world(called.value("executionContextId", std::int64_t{0}));
+}
+
 void BrowserWindow::on_attached(const json::Value& params) {
     const auto frame = params.value("sessionId", "");
     if (frame.empty()) return;
     if (json::text_at(params, {"targetInfo", "type"}) == "iframe") {
-        frames_[frame];
+        frames_.try_emplace(frame, std::string(kRelayWorld));
         // Without it, no script is added to its documents, and no window that it opens is told of.
         connection_->send("Page.enable", {}, frame);
         connection_->send(
             "Runtime.addBinding", {{"name", kWindowBinding}, {"executionContextName", kRelayWorld}}, frame);
         connection_->send("Page.addScriptToEvaluateOnNewDocument",
-                          {{"source", gesture_script(fmt::format("{}('{}');", kWindowBinding, kGestureMessage))},
-                           {"worldName", kRelayWorld},
-                           {"runImmediately", true}},
+                          {{"source", gesture_reporter()}, {"worldName", kRelayWorld}, {"runImmediately", true}},
                           frame);
         connection_->send("Runtime.enable", {}, frame);
         // Its own frames of other sites.
@@ -53,30 +63,19 @@ void BrowserWindow::on_attached(const json::Value& params) {
 
 void BrowserWindow::on_frame_event(const Event& event) {
     const auto& params = event.params;
-    auto& worlds = frames_[event.session];
+    auto& contexts = frames_.at(event.session);
     if (event.method == "Target.attachedToTarget") return on_attached(params);
     if (event.method == "Target.detachedFromTarget") {
         frames_.erase(params.value("sessionId", ""));
         return;
     }
-    if (event.method == "Runtime.executionContextCreated") {
-        const auto context = params.value("context", json::Value());
-        if (json::text_at(context, {"name"}) == kRelayWorld &&
-            json::text_at(context, {"auxData", "type"}) == "isolated")
-            worlds.insert(context.value("id", std::int64_t{0}));
-        return;
-    }
-    if (event.method == "Runtime.executionContextDestroyed") {
-        worlds.erase(params.value("executionContextId", std::int64_t{0}));
-        return;
-    }
-    if (event.method == "Runtime.executionContextsCleared") return worlds.clear();
+    if (event.method == "Runtime.executionContextCreated")
+        return contexts.created(params.value("context", json::Value()));
+    if (event.method == "Runtime.executionContextDestroyed")
+        return contexts.destroyed(params.value("executionContextId", std::int64_t{0}));
+    if (event.method == "Runtime.executionContextsCleared") return contexts.cleared();
     if (event.method == "Page.windowOpen") return on_window_open(params);
-    if (event.method == "Runtime.bindingCalled" && params.value("name", "") == kWindowBinding &&
-        params.value("payload", "") == kGestureMessage &&
-        worlds.contains(params.value("executionContextId", std::int64_t{0}))) {
-        leaving_.gestured();
-    }
+    if (event.method == "Runtime.bindingCalled" && tells_of_gesture(params, contexts)) leaving_.gestured();
 }
 
 void BrowserWindow::on_window_open(const json::Value& params) {

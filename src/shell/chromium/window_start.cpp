@@ -197,8 +197,7 @@ Result<void> BrowserWindow::set_up_page(std::future<Answer>& first_page) {
          session_);
     // In every frame, where a user's click counts as much as in the top document.
     step("Page.addScriptToEvaluateOnNewDocument",
-         {{"source", gesture_script(fmt::format("{}('{}');", kWindowBinding, kGestureMessage))},
-          {"worldName", kRelayWorld}},
+         {{"source", gesture_reporter()}, {"worldName", kRelayWorld}},
          session_);
     for (const char* script : {embedded::api_script(), embedded::host_bridge_script()}) {
         step("Page.addScriptToEvaluateOnNewDocument", {{"source", top_frame_only(script)}}, session_);
