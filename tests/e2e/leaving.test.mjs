@@ -30,6 +30,20 @@ test("a page's script opens no window, and a click on a link still does", async 
 
 const redirect = (status, location) => (_request, response) => response.writeHead(status, { Location: location }).end();
 
+/** A route that answers with `source` as a script. */
+const script = (source) => (_request, response) =>
+  response.writeHead(200, { "Content-Type": "text/javascript" }).end(source);
+
+/** Registers the gateway's `/worker.js` from its chat page, and loads the page again under the worker. */
+async function registerWorker(app) {
+  await app.goto(`${GATEWAY}/chat`);
+  await app.evaluate(async () => {
+    await navigator.serviceWorker.register("/worker.js");
+    await navigator.serviceWorker.ready;
+  });
+  await app.reload();
+}
+
 /** The lines of the log that say that a page's address was kept from the user's browser. */
 const drops = (app) =>
   app
@@ -214,15 +228,10 @@ test("a service worker's redirect to another site leaves the chat for the browse
     port: GATEWAY_PORT,
     html: '<p style="margin: 120px"><a href="/away">Away</a></p>',
     routes: {
-      "/worker.js": (_request, response) => response.writeHead(200, { "Content-Type": "text/javascript" }).end(worker),
+      "/worker.js": script(worker),
     },
   });
-  await app.goto(`${GATEWAY}/chat`);
-  await app.evaluate(async () => {
-    await navigator.serviceWorker.register("/worker.js");
-    await navigator.serviceWorker.ready;
-  });
-  await app.reload();
+  await registerWorker(app);
   await app.waitUntil(() => navigator.serviceWorker.controller !== null);
 
   await app.clickText("Away");
@@ -272,15 +281,10 @@ test("a service worker that the gateway's page registers is gone after a restart
         const html = real ? "<p>Answered by the gateway</p>" : "<p>Registering</p>";
         response.writeHead(200, { "Content-Type": "text/html" }).end(html);
       },
-      "/worker.js": (_request, response) => response.writeHead(200, { "Content-Type": "text/javascript" }).end(worker),
+      "/worker.js": script(worker),
     },
   });
-  await app.goto(`${GATEWAY}/chat`);
-  await app.evaluate(async () => {
-    await navigator.serviceWorker.register("/worker.js");
-    await navigator.serviceWorker.ready;
-  });
-  await app.reload();
+  await registerWorker(app);
   await app.waitForText("Answered by the worker");
 
   real = true;
