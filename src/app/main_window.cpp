@@ -79,7 +79,7 @@ Result<void> MainWindow::create(shell::WindowOptions options, const WindowFactor
     options.on_drop = [this](const auto& files) { on_drop(files); };
     const auto failures = open_failures();
     options.open_in_browser = [failures](const std::string& url) { open_in_browser(url, failures); };
-    options.stays_in_window = [](const std::string& from, const std::string& to) { return stays_in_window(from, to); };
+    options.stays_in_window = &stays_in_window;
     options.on_warning = [](std::string_view line) {
         platform::print_error("{}", line);
         log_line("{}", line);
