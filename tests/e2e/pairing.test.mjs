@@ -1,5 +1,6 @@
 import assert from "node:assert/strict";
 import { existsSync, statSync } from "node:fs";
+import { connect } from "node:net";
 import { join } from "node:path";
 import { test } from "node:test";
 import { Phone } from "../../standins/phone/phone.mjs";
@@ -100,4 +101,44 @@ test("a registration and its drop folder last until the desktop is unregistered"
   await app.acceptDialog();
   await app.waitForText("Not yet registered", PANEL);
   assert.deepEqual([app.cloud.desktops(), existsSync(identity)], [[], false]);
+});
+
+/** Connections that say nothing, as a stranger on the network may open them; each is closed when the test ends. */
+async function silentCallers(t, url, count) {
+  const { hostname, port } = new URL(url);
+  const callers = await Promise.all(
+    Array.from(
+      { length: count },
+      () =>
+        new Promise((resolve, reject) => {
+          const socket = connect({ host: hostname, port: Number(port) }, () => resolve(socket));
+          socket.on("error", (error) => (socket.connecting ? reject(error) : undefined));
+        }),
+    ),
+  );
+  t.after(() => {
+    for (const socket of callers) socket.destroy();
+  });
+  return callers;
+}
+
+test("callers who say nothing hold off neither a phone nor the rest of the desktop", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await app.invoke("tw_register_desktop_self", { frontendFingerprint: "" });
+  await app.open("settings");
+  const url = await pairingUrl(app);
+  await silentCallers(t, url, 200);
+  assert.equal((await new Phone("Ann's phone").pair(url)).secret.length, 32);
+
+  // More than the open files that a process is usually given at first, as a desktop may have been started with.
+  const pid = app.stderr.match(/listening on 127\.0\.0\.1:\d+ \(PID (\d+)\)/)[1];
+  await app.sandbox.run("prlimit", ["--pid", pid, "--nofile=1024:"]);
+  const many = await silentCallers(t, url, 1100);
+  await app.invoke("tw_secret_set", { name: "KEPT", value: "value" });
+  assert.equal(await app.invoke("tw_secret_expand", { input: "<<secret:KEPT>>" }), "value");
+
+  // A phone waits only until they hang up.
+  for (const socket of many) socket.destroy();
+  const later = new Phone("Bob's phone");
+  await app.until(() => later.pair(url), "a pairing once the callers have gone");
 });
