@@ -11,6 +11,9 @@ const DEVICES = "GET /v1/users/me/desktops/:id/paired-devices";
 
 const folderInBox = (app) => app.evaluate(() => document.querySelector("#pairing-folder-input").value);
 
+const showPanel = (app) =>
+  app.evaluate(() => document.querySelector("#mobile-pairing-slot").scrollIntoView({ block: "center" }));
+
 async function pairingUrl(app) {
   return `http://${await app.until(() => app.stderr.match(/listening on (127\.0\.0\.1:\d+) \(PID/)?.[1])}`;
 }
@@ -101,6 +104,49 @@ test("a registration and its drop folder last until the desktop is unregistered"
   await app.acceptDialog();
   await app.waitForText("Not yet registered", PANEL);
   assert.deepEqual([app.cloud.desktops(), existsSync(identity)], [[], false]);
+});
+
+test("a damaged drop folder or identity is told on the panel, kept aside, and replaced", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  const file = (name) => join(app.sandbox.dataDir, "pairing", name);
+  const cutInHalf = (name) => {
+    const whole = app.sandbox.read(file(name));
+    app.sandbox.write(file(name), whole.slice(0, whole.length / 2));
+    return whole.slice(0, whole.length / 2);
+  };
+  await app.invoke("tw_register_desktop_self", { frontendFingerprint: "" });
+  await app.invoke("tw_set_drop_folder", { folder: "/srv/drop" });
+
+  const folderHalf = cutInHalf("drop_folder.json");
+  await app.restart();
+  await app.open("settings");
+  await app.waitForText("The saved drop folder could not be read", PANEL);
+  assert.equal(await folderInBox(app), "");
+  await showPanel(app);
+  await app.screenshots("pairing-drop-folder-damaged");
+  await app.type("#pairing-folder-input", "/srv/new");
+  await app.click("#pairing-folder-save");
+  await app.waitForText("Drop folder updated");
+  await app.waitGone(".pairing-folder-damage");
+  assert.equal(app.sandbox.read(file("drop_folder.json.bad")), folderHalf);
+
+  const [before] = app.cloud.desktops();
+  const identityHalf = cutInHalf("identity.json");
+  await app.restart();
+  await app.open("settings");
+  await app.waitForText("The pairing identity is damaged", PANEL);
+  await showPanel(app);
+  await app.screenshots("pairing-identity-damaged");
+  await app.click("#pairing-replace-identity");
+  await app.acceptDialog();
+  await app.waitForText("Made a new pairing identity and registered it. Phones paired before must pair again.");
+  await app.waitForText("No phones paired yet.", PANEL);
+  assert.equal(app.sandbox.read(file("identity.json.bad")), identityHalf);
+  const renewed = JSON.parse(app.sandbox.read(file("identity.json"))).instance_id;
+  assert.notEqual(renewed, before.id);
+  assert.ok(app.cloud.desktops().some(({ id }) => id === renewed));
+  assert.equal((await new Phone("Ann's phone").pair(await pairingUrl(app))).secret.length, 32);
+  assert.deepEqual(app.consoleErrors(), []);
 });
 
 /** Connections that say nothing, as a stranger on the network may open them; each is closed when the test ends. */
