@@ -79,6 +79,40 @@ test("a phone pairs only while the pairing panel is open and never from a web pa
   assert.deepEqual(app.consoleErrors(), []);
 });
 
+test("a pairing made while the chat is shown is told on the return to the web UI, and never to the chat page", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await app.invoke("tw_register_desktop_self", { frontendFingerprint: "" });
+  await app.open("settings");
+  await app.waitForText("No phones paired yet.", PANEL);
+  const url = await pairingUrl(app);
+  await app.open("dashboard");
+  await app.click("[data-action=launch-chat]");
+  await app.waitFor("#chat-input");
+  await app.evaluate(() => {
+    window.heard = [];
+    for (const event of ["pairing:paired", "tw:notices-waiting"]) {
+      window.__TIDEWELL__.event.listen(event, ({ payload }) => window.heard.push([event, payload]));
+    }
+  });
+  await assert.rejects(app.invoke("tw_take_notices"), /not allowed/);
+
+  const phone = new Phone("Ann's phone");
+  await phone.pair(url);
+  // Events come in the order in which they were sent, and so before this answer.
+  await app.invoke("app.name");
+  assert.deepEqual(await app.evaluate(() => window.heard), []);
+
+  await app.click("#__tw-back-overlay");
+  await app.booted();
+  const notice = "#tw-toast-container";
+  await app.waitForText(`“${phone.name}”, key fingerprint ${phone.fingerprint}.`, notice);
+  await app.screenshots("pairing-notice-on-return");
+  await app.open("settings");
+  await app.waitForText(phone.name, ".pairing-device-card");
+  assert.equal((await app.texts(notice)).filter((text) => text.includes(phone.name)).length, 1);
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
 test("a registration and its drop folder last until the desktop is unregistered", async (t) => {
   const app = await launch(t, { signedIn: true });
   const identity = join(app.sandbox.dataDir, "pairing", "identity.json");
