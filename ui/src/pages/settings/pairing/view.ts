@@ -52,46 +52,54 @@ function errorCard(error: unknown, { reload }: PairingActions) {
 }
 
 function unregisteredCard({ busy }: PairingState, { register }: PairingActions) {
-  return html`
-    <div class="pairing-card">
-      <div class="pairing-card-section">
-        <strong class="pairing-card-title">Not yet registered</strong>
-        <p class="muted small">
-          Registering gives your phone a target to pair with. The X25519 keypair is generated locally and never leaves
-          this machine.
-        </p>
-        <div class="row">
-          ${button("Register this desktop", register, {
-            kind: "primary",
-            id: "pairing-register",
-            className: "settings-button primary",
-            busy: busy.has("register") && "Registering…",
-          })}
-        </div>
-      </div>
-    </div>
-  `;
+  const about = html`<p class="muted small">
+    Registering gives your phone a target to pair with. The X25519 keypair is generated locally and never leaves this
+    machine.
+  </p>`;
+  return actionCard("Not yet registered", about, {
+    label: "Register this desktop",
+    id: "pairing-register",
+    onClick: register,
+    busy: busy.has("register") && "Registering…",
+  });
 }
 
 function damagedIdentityCard(damage: string, { busy }: PairingState, { replaceIdentity }: PairingActions) {
+  const about = html`
+    <p class="muted small">
+      The file that holds this desktop's pairing key cannot be read, so the desktop cannot be registered with it.
+    </p>
+    <div class="pairing-damage code-block small">${damage}</div>
+    <p class="muted small">
+      A new identity takes its place, and the damaged file is kept beside it as identity.json.bad. Phones paired with
+      this desktop before must pair again.
+    </p>
+  `;
+  return actionCard("The pairing identity is damaged", about, {
+    label: "Make a new identity",
+    id: "pairing-replace-identity",
+    onClick: replaceIdentity,
+    busy: busy.has("replace") && "Making a new identity…",
+  });
+}
+
+/** A card that asks for one thing to be done before anything else. */
+function actionCard(
+  title: string,
+  about: unknown,
+  action: { label: string; id: string; onClick: () => unknown; busy: string | false },
+) {
   return html`
     <div class="pairing-card">
       <div class="pairing-card-section">
-        <strong class="pairing-card-title">The pairing identity is damaged</strong>
-        <p class="muted small">
-          The file that holds this desktop's pairing key cannot be read, so the desktop cannot be registered with it.
-        </p>
-        <div class="pairing-damage code-block small">${damage}</div>
-        <p class="muted small">
-          A new identity takes its place, and the damaged file is kept beside it as identity.json.bad. Phones paired
-          with this desktop before must pair again.
-        </p>
+        <strong class="pairing-card-title">${title}</strong>
+        ${about}
         <div class="row">
-          ${button("Make a new identity", replaceIdentity, {
+          ${button(action.label, action.onClick, {
             kind: "primary",
-            id: "pairing-replace-identity",
+            id: action.id,
             className: "settings-button primary",
-            busy: busy.has("replace") && "Making a new identity…",
+            busy: action.busy,
           })}
         </div>
       </div>
