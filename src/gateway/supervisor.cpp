@@ -241,16 +241,19 @@ void Supervisor::follow_silence(AnswerProbe first, SteadyClock::time_point since
         if (now - since >= settings_.hang_limit) return replace_hung_gateway(since);
         if (now >= next) {
             auto probe = AnswerProbe::send(port());
-            if (!probe)
-                return log_line(
-                    "gateway on port {} went away after {} of silence", port(), format_duration(now - since));
+            if (!probe) {
+                log_line("gateway on port {} went away after {} of silence", port(), format_duration(now - since));
+                return;
+            }
             probes.push_back(std::move(*probe));
             next += settings_.probe_period;
         }
         if (std::ranges::any_of(probes, [](AnswerProbe& probe) { return probe.answered_within(kProbeSlice); })) {
             answered_at_ = SteadyClock::now();
-            return log_line(
-                "gateway on port {} answered after {} of silence", port(), format_duration(SteadyClock::now() - since));
+            log_line("gateway on port {} answered after {} of silence",
+                     port(),
+                     format_duration(answered_at_.load() - since));
+            return;
         }
     }
 }
@@ -258,7 +261,13 @@ void Supervisor::follow_silence(AnswerProbe first, SteadyClock::time_point since
 void Supervisor::replace_hung_gateway(SteadyClock::time_point since) {
     const std::lock_guard turn(launch_mutex_);
     // A probe of another caller, or a launch, may have been answered meanwhile.
-    if (is_interrupted() || answered_at_.load() >= since || !environment_key()) return;
+    if (is_interrupted() || answered_at_.load() >= since) return;
+    if (!environment_key()) {
+        log_line("gateway on port {} gave no answer for {}, but without a key it is not started again",
+                 port(),
+                 format_duration(settings_.hang_limit));
+        return;
+    }
     print_error("[tidewell] gateway on port {} is hung; restarting it", port());
     log_line("gateway on port {} gave no answer for {}; taken as hung, ended and started again",
              port(),
