@@ -40,9 +40,10 @@ public:
     void enqueue(std::function<void()> connection) override {
         if (!take_place()) return connection();
         try {
-            std::thread([this, connection = std::move(connection)]() mutable {
-                connection();
-                connection = nullptr;
+            // A copy, since a thread that cannot be started leaves the connection to this one.
+            std::thread([this, task = connection]() mutable {
+                task();
+                task = nullptr;
                 leave_place();
             }).detach();
         } catch (const std::system_error&) {
