@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/log.h"
+#include "platform/system.h"
 #include "shell/backend.h"
 
 namespace tw::app {
@@ -27,6 +28,14 @@ void print_banner(const AppState& state) {
 void share_resources_dir(const AppState& state) {
     print_error("[tidewell] setup: resources = {}", to_text(state.resources));
     platform::set_env(platform::kResourcesVariable, to_text(platform::absolute_path(state.resources)));
+}
+
+/// The pairing server takes callers from the network, who must not leave the vault, terminals or downloads without
+/// files to open.
+void allow_many_open_files() {
+    if (const auto raised = platform::raise_open_files_limit(); !raised) {
+        print_error("[tidewell] could not raise the open-files limit: {}", raised.error());
+    }
 }
 
 void restore_provider_keys(AppState& state) {
@@ -81,6 +90,7 @@ void start_agent_scheduler(AppState& state) {
 Result<void> setup_app(AppState& state, const WindowRequest& window) {
     print_banner(state);
     install_panic_hook();
+    allow_many_open_files();
     share_resources_dir(state);
     TW_TRY(const bool provider_configured, gateway::prepare_gateway(state.gateway_config, state.resources));
     const auto stop = state.exiting.get_token();
