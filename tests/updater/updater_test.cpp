@@ -49,9 +49,9 @@ protected:
     Updater updater{{site.url() + "/latest.json",
                      signer.public_key(),
                      "1.2.0-ra57.44",
-                     [this](std::string_view bytes, const auto& /*stop*/) {
+                     [this](std::string_view bytes, std::string_view version) {
                          installed.emplace_back(bytes);
-                         return Result<void>();
+                         return Result<PendingInstall>(PendingInstall{{}, std::string(version)});
                      }},
                     {}};
 };
