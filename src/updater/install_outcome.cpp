@@ -80,6 +80,8 @@ std::vector<std::string> telling_lines(std::string_view log) {
     std::vector<std::string> found;
     const auto text = as_utf8(log);
     for (const auto line : split_lines(text)) {
+        // The properties that msiexec lists hold these words too, whatever happened.
+        if (line.starts_with("Property(")) continue;
         const auto lower = ascii_lower(line);
         const auto tells = [&](std::string_view word) { return contains(lower, word); };
         if (!std::ranges::any_of(kTellingWords, tells)) continue;
@@ -93,7 +95,10 @@ std::vector<std::string> telling_lines(std::string_view log) {
 
 std::string with_log(std::string message, std::string_view log_text, const Path& log) {
     const auto lines = telling_lines(log_text);
-    if (!lines.empty()) message += fmt::format(" The installer's log says: {}", join(lines, " | "));
+    if (!lines.empty()) {
+        message += fmt::format(" The installer's log says: {}", join(lines, " | "));
+        if (!message.ends_with('.')) message += '.';
+    }
     return message + fmt::format(" Its log is {}.", to_text(log));
 }
 

@@ -13,6 +13,7 @@ using test::must;
 constexpr std::string_view kLogOfARestart =
     "=== Verbose logging started: 30/12/2026  08:00:00  Build type: SHIP UNICODE 5.00.10011.00 ===\r\n"
     "MSI (s) (D8:5C) [08:00:01:100]: Doing action: InstallValidate\r\n"
+    "Property(S): REBOOTPROMPT = S\r\n"
     "Info 1603. The file C:\\Tidewell\\Tidewell.exe is being held in use by the following process: Name: Tidewell, "
     "Id: 4242.\r\n"
     "MSI (s) (D8:5C) [08:00:02:200]: Scheduling file 'C:\\Tidewell\\Tidewell.exe' for deletion during post-reboot\r\n"
@@ -56,6 +57,15 @@ TEST(InstallOutcome, SaysWhatMsiexecsCodeMeansAndNeverCallsARestartOfWindowsAPla
          "failed",
          "The update to Tidewell 1.3.0 was not installed: the installer ended with code 1603: a fatal error ended the "
          "installation. The installer's log says: Action ended 08:00:03: InstallFinalize. Return value 3. Its log is "
+         "C:/Temp/tidewell-update-1/Tidewell-setup.log.",
+         to_text(log)},
+        {1602,
+         "Property(S): REBOOT = ReallySuppress\r\nMSI (c) (0C:10) [08:00:05:000]: User cancelled: the Cancel button of "
+         "the "
+         "reboot dialog\r\n",
+         "failed",
+         "The update to Tidewell 1.3.0 was not installed: the installer ended with code 1602: the installation was "
+         "cancelled. The installer's log says: User cancelled: the Cancel button of the reboot dialog. Its log is "
          "C:/Temp/tidewell-update-1/Tidewell-setup.log.",
          to_text(log)},
         {77,

@@ -196,29 +196,16 @@ async function serveRelease(t, signer) {
   return `http://127.0.0.1:${server.address().port}/latest.json`;
 }
 
-test("Restart now over a running Tidewell.exe installs once it has ended, starts the new one, and tells how it went", {
-  skip: !tidewellBuilt && "not built",
-}, async (t) => {
-  assert.deepEqual(await entries(), [{ version: "1.1.0", by: "Velmora" }]);
+/**
+ * Runs the installed Tidewell.exe with the stand-in browser, whose page makes `calls` (a list for each start of the
+ * browser) and offers the newer package; until Tidewell has closed its browser `closes` times. Returns the answers.
+ */
+async function runDesktop(t, name, calls, closes) {
   const signer = createSigner();
-  const browser = join(scratch, "browser", "msedge.exe");
+  const browser = join(scratch, name, "msedge.exe");
   mkdirSync(dirname(browser), { recursive: true });
   cpSync(join(BUILD, "tests", "tw_test_browser.exe"), browser);
-  const record = join(scratch, "browser", "record.jsonl");
-  // What the page calls in the first Tidewell, and then in the one that the installation starts.
-  const calls = [
-    [
-      ["updater.check", '{"timeout":15000}'],
-      ["updater.download_and_install", "{}"],
-      ["process.restart", "{}"],
-    ],
-    [
-      ["app.version", "{}"],
-      ["updater.last_install", "{}"],
-      ["updater.last_install", "{}"],
-      ["process.exit", "{}"],
-    ],
-  ];
+  const record = join(scratch, name, "record.jsonl");
   const env = {
     NIMBRA_BASE: "http://127.0.0.1:1", // So that nothing it might ask leaves this machine.
     TIDEWELL_BROWSER: windowsPath(browser),
@@ -229,14 +216,35 @@ test("Restart now over a running Tidewell.exe installs once it has ended, starts
   };
   const recorded = () =>
     existsSync(record) ? readFileSync(record, "utf8").split("\n").filter(Boolean).map((line) => JSON.parse(line)) : [];
-  const answers = () => recorded().flatMap((entry) => (entry.answer === undefined ? [] : [entry.answer]));
 
   const first = await wine(join(installed, "Tidewell.exe"), [], { env });
   assert.equal(first.status, 0, first.stderr);
-  await until(() => recorded().filter((entry) => entry.method === "Browser.close").length === 2, "the second exit");
+  const closed = () => recorded().filter((entry) => entry.method === "Browser.close").length === closes;
+  await until(closed, `Tidewell to close its browser ${closes} times`);
+  return recorded().flatMap((entry) => (entry.answer === undefined ? [] : [entry.answer.split("\n")]));
+}
 
+const updateCalls = [
+  ["updater.check", '{"timeout":15000}'],
+  ["updater.download_and_install", "{}"],
+];
+
+test("Restart now over a running Tidewell.exe installs once it has ended, starts the new one, and tells how it went", {
+  skip: !tidewellBuilt && "not built",
+}, async (t) => {
+  assert.deepEqual(await entries(), [{ version: "1.1.0", by: "Velmora" }]);
+  // What the page calls in the first Tidewell, and then in the one that the installation starts.
+  const calls = [
+    [...updateCalls, ["process.restart", "{}"]],
+    [
+      ["app.version", "{}"],
+      ["updater.last_install", "{}"],
+      ["updater.last_install", "{}"],
+      ["process.exit", "{}"],
+    ],
+  ];
   // The restart has no answer: the window closes first.
-  const [check, install, version, outcome, again] = answers().map((answer) => answer.split("\n"));
+  const [check, install, version, outcome, again] = await runDesktop(t, "restart", calls, 2);
   assert.equal(check[0], "ok", check);
   assert.equal(JSON.parse(check[1]).version, "1.3.0");
   assert.deepEqual(install, ["ok", "null"]);
@@ -257,4 +265,24 @@ test("Restart now over a running Tidewell.exe installs once it has ended, starts
   const folder = JSON.parse(outcome[1]).folder;
   assert.match(folder, /^C:\\.*\\tidewell-update-[^\\]+$/);
   assert.ok(!existsSync(join(prefix, "drive_c", ...folder.split("\\").slice(1))), folder);
+});
+
+test("an installation that Windows can finish only after a restart is told as such, never as a plain success", {
+  skip: !tidewellBuilt && "not built",
+}, async (t) => {
+  assert.equal((await msiexec("/x", windowsPath(join(packages, "newer.msi")))).status, 0);
+  assert.equal((await msiexec("/i", windowsPath(join(packages, "older.msi")))).status, 0);
+  // A program of the installation that Tidewell did not start, and so does not wait for, holds its file.
+  const holder = join(installed, "tidewell-pair.exe");
+  cpSync(join(BUILD, "tests", "tw_test_child.exe"), holder);
+  const held = execFile(WINE, [holder, "sleep"], { env: { ...process.env, WINEPREFIX: prefix } });
+  t.after(() => held.kill("SIGKILL"));
+
+  const [check, install] = await runDesktop(t, "held", [[...updateCalls, ["process.exit", "{}"]]], 1);
+  assert.deepEqual([check[0], install], ["ok", ["ok", "null"]]);
+  const file = join(roaming, "com.velmoracloud.tidewell", "last-update.json");
+  await until(() => existsSync(file), "the outcome of the installation");
+  const outcome = JSON.parse(readFileSync(file, "utf8"));
+  assert.equal(outcome.result, "restart-windows", outcome.message);
+  assert.match(outcome.message, /^Tidewell 1\.3\.0 is installed; Windows must restart to finish\. .*Its log is C:\\.+\.log\.$/);
 });
