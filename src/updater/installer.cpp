@@ -47,20 +47,6 @@ struct Plan {
                                                json::field("restartArgs", &Plan::restart_args));
 };
 
-bool has_ended(const Waited& process) {
-    return platform::process_start_time(process.id) != process.start_time;
-}
-
-/// Until every process of the list has ended, or the limit has passed.
-void wait_for(const std::vector<Waited>& processes, const StepLimits& limits) {
-    const auto deadline = std::chrono::steady_clock::now() + limits.wait_for_exit;
-    for (const auto& process : processes) {
-        while (!has_ended(process) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(limits.poll);
-        }
-    }
-}
-
 /// msiexec in passive mode shows its progress and asks nothing; the step has no window to show the outcome in.
 InstallOutcome install(const Path& folder, std::string_view version) {
     const auto log = folder / to_path(kLog);
@@ -94,6 +80,21 @@ Result<void> restart(const Plan& plan) {
 }
 
 }  // namespace
+
+bool wait_for_end(const std::vector<platform::ProcessStart>& processes, const StepLimits& limits) {
+    // A process that has ended, or whose id has passed to a younger one, starts no longer at that time.
+    const auto has_ended = [](const platform::ProcessStart& process) {
+        return platform::process_start_time(process.id) != process.start_time;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + limits.wait_for_exit;
+    for (const auto& process : processes) {
+        while (!has_ended(process)) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(limits.poll);
+        }
+    }
+    return true;
+}
 
 Result<PendingInstall> prepare_install(std::string_view package, std::string_view version) {
     if (platform::kSystem != platform::System::Windows) {
@@ -140,7 +141,11 @@ int run_install_step(const Path& folder, const StepLimits& limits) {
     auto plan = platform::read_file(folder / to_path(kPlan)).and_then(json::parse<Plan>);
     // Without its plan the step knows neither what to wait for nor where to tell of it.
     if (!plan) return EXIT_FAILURE;
-    wait_for(plan->waits_for, limits);
+    std::vector<platform::ProcessStart> processes;
+    for (const auto& process : plan->waits_for)
+        processes.push_back({process.id, process.start_time});
+    // After the limit msiexec runs anyway, and says what it could not replace.
+    std::ignore = wait_for_end(processes, limits);
     auto outcome = install(folder, plan->version);
     outcome.folder = to_text(folder);
     const auto recorded = platform::replace_file(to_path(plan->outcome_file), json::pretty(outcome));

@@ -8,6 +8,7 @@
 #include "base/result.h"
 #include "base/time.h"
 #include "platform/path.h"
+#include "platform/process_table.h"
 #include "updater/install_outcome.h"
 
 /// Windows replaces no program that is running, so an update is installed in three steps: `prepare_install` saves the
@@ -49,6 +50,9 @@ struct StepLimits {
     Duration wait_for_exit = std::chrono::minutes(2);
     Duration poll = std::chrono::milliseconds(50);
 };
+
+/// Waits until each of `processes` has ended, or the limit has passed: false then.
+bool wait_for_end(const std::vector<platform::ProcessStart>& processes, const StepLimits& limits);
 
 /// The install step in the folder that `hand_over` prepared. Returns the exit code of the step.
 int run_install_step(const Path& folder, const StepLimits& limits = {});

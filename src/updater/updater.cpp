@@ -167,7 +167,14 @@ Result<bool> Updater::install_at_exit(const std::optional<Path>& restart_program
     const auto pending = pending_.exchange(std::nullopt);
     if (!pending) return false;
     if (settings_.outcome_file.empty()) return fail("there is no folder to record the installation in");
-    TW_CHECK(hand_over(*pending, {settings_.outcome_file, restart_program, restart_args}));
+    auto handed = hand_over(*pending, {settings_.outcome_file, restart_program, restart_args});
+    if (!handed) {
+        // Told at the next start, as an installation that failed would be.
+        auto outcome = unstarted_installation(pending->version, handed.error());
+        outcome.folder = to_text(pending->folder);
+        std::ignore = platform::replace_file(settings_.outcome_file, json::pretty(outcome));
+        return tl::unexpected(std::move(handed).error());
+    }
     return true;
 }
 
