@@ -69,7 +69,8 @@ void install_or_start_again(AppState& state, const Result<Path>& program, const 
     const bool restarts = state.restart_requested && program;
     const auto handed = state.updater.install_at_exit(restarts ? std::optional(*program) : std::nullopt, args);
     if (!handed) platform::print_error("[tidewell] the update cannot be installed: {}", handed.error());
-    if (!handed.value_or(false) && state.restart_requested) start_again(program, args);
+    // Without the program's path the step cannot start it either, and `start_again` says why.
+    if (state.restart_requested && (!handed.value_or(false) || !program)) start_again(program, args);
 }
 
 }  // namespace
