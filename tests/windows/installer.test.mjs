@@ -234,8 +234,9 @@ test("Restart now over a running Tidewell.exe installs once it has ended, starts
 }, async (t) => {
   assert.deepEqual(await entries(), [{ version: "1.1.0", by: "Velmora" }]);
   // What the page calls in the first Tidewell, and then in the one that the installation starts.
+  // The user asks twice: the second package takes the place of the first.
   const calls = [
-    [...updateCalls, ["process.restart", "{}"]],
+    [...updateCalls, ...updateCalls, ["process.restart", "{}"]],
     [
       ["app.version", "{}"],
       ["updater.last_install", "{}"],
@@ -243,11 +244,14 @@ test("Restart now over a running Tidewell.exe installs once it has ended, starts
       ["process.exit", "{}"],
     ],
   ];
+  const temporary = join(user, "Temp");
+  const updateFolders = () => readdirSync(temporary).filter((name) => name.startsWith("tidewell-update-"));
+  const earlier = updateFolders();
   // The restart has no answer: the window closes first.
-  const [check, install, version, outcome, again] = await runDesktop(t, "restart", calls, 2);
+  const [check, install, , reinstall, version, outcome, again] = await runDesktop(t, "restart", calls, 2);
   assert.equal(check[0], "ok", check);
   assert.equal(JSON.parse(check[1]).version, "1.3.0");
-  assert.deepEqual(install, ["ok", "null"]);
+  assert.deepEqual([install, reinstall], [["ok", "null"], ["ok", "null"]]);
   assert.deepEqual(version, ["ok", JSON.stringify(NEWER_VERSION)]);
   assert.equal(outcome[0], "ok");
   assert.deepEqual(
@@ -265,6 +269,7 @@ test("Restart now over a running Tidewell.exe installs once it has ended, starts
   const folder = JSON.parse(outcome[1]).folder;
   assert.match(folder, /^C:\\.*\\tidewell-update-[^\\]+$/);
   assert.ok(!existsSync(join(prefix, "drive_c", ...folder.split("\\").slice(1))), folder);
+  assert.deepEqual(updateFolders(), earlier);
 });
 
 test("an installation that Windows can finish only after a restart is told as such, never as a plain success", {
