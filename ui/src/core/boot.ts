@@ -1,4 +1,5 @@
 import { toast } from "../components/toast";
+import { showLastInstall } from "../components/upgrades/panel";
 import { errorText } from "./errors";
 import { initModuleRuntime, reapplyUiHooks } from "./modules";
 import { showFatal } from "./navigation";
@@ -27,6 +28,7 @@ export async function boot(): Promise<void> {
     // At once: each is a round trip to the window, and the first page waits for both.
     [report] = await Promise.all([invoke<typeof report>("first_run_report"), initModuleRuntime()]);
     Object.assign(window, { __TW_REAPPLY_UI_HOOKS__: reapplyUiHooks });
+    showLastInstall().catch((error) => console.warn("[boot] cannot tell how the last update went:", error));
   } catch (error) {
     showFatal(`Could not check TW status: ${errorText(error)}\n\nTry restarting TW.`);
     return;
