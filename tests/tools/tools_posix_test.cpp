@@ -163,6 +163,9 @@ TEST_F(Shell, HandsPythonItsCodeUntouchedByAShell) {
     platform::set_env("PATH", to_text(home_ / "bin"));
     EXPECT_EQ(sh(R"(py -c "$HOME `x`" y)"), "error: bash_run: python command exited with code 2\n-c|$HOME `x`|y|");
     EXPECT_THAT(sh("python -c 1"), StartsWith("error: bash_run: failed to spawn python: "));
+    // The rest of the line is the shell's, not the interpreter's.
+    platform::set_env("PATH", to_text(home_ / "bin") + ":/usr/bin:/bin");
+    EXPECT_EQ(sh("py -c 'x' y || echo two; echo three >&2"), "-c|x|y|two\n\n--- stderr ---\nthree\n");
 }
 
 using SecureFetch = ToolTest;
