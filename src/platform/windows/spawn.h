@@ -14,8 +14,8 @@ inline constexpr UINT kKilledExitCode = 1;
 /// A child that has just started, with this side's ends of its pipes. Those take overlapped calls only.
 struct Spawned {
     Handle process;
-    Handle
-        job;  ///< With `Command::kill_descendants`: holds the child and all that it starts, and ends them when closed.
+    /// With `Command::kill_descendants`: holds the child and all that it starts, and ends them all once closed.
+    Handle job;
     Handle input;
     Handle output;
     Handle errors;
