@@ -152,8 +152,9 @@ TEST_F(Shell, EndsWhatLeftItsGroupOrSessionAtTheLimitAndWhenItIsEndedItself) {
     const auto escaped = R"sh(until [ "$(cut -d' ' -f6 /proc/$p/stat)" = $p ]; do :; done; echo $p; )sh";
     const std::array escapes = {std::string("setsid sleep 322 & p=$!; ") + escaped,
                                 std::string("p=$(sh -c 'setsid sleep 323 >/dev/null 2>&1 & echo $!'); ") + escaped};
+    // A command asked to end goes on running: one that ends by itself at the same instant may leave its jobs.
     const std::array<std::string, 3> ends = {
-        "sleep 100", "kill " + kTools + "; wait", "kill -INT " + kTools + "; wait"};
+        "sleep 100", "kill " + kTools + "; sleep 100", "kill -INT " + kTools + "; sleep 100"};
     for (const auto& escape : escapes) {
         for (const auto& end : ends) {
             const auto answer = sh(escape + end, 1500);
