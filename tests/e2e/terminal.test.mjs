@@ -5,7 +5,8 @@ import { existsSync, mkdirSync, symlinkSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { test } from "node:test";
 import { writeModule } from "../../standins/modules/package.mjs";
-import { CHROMIUM, launch } from "./support/app.mjs";
+import { CHROMIUM, launch, until } from "./support/app.mjs";
+import { isRunning } from "./support/process.mjs";
 
 const SCREEN = ".xterm-rows";
 const STATUS = "#terminal-status";
@@ -47,6 +48,19 @@ test("a shell is used, ends, is restarted, and goes with the page", async (t) =>
   await app.click("#terminal-back");
   await app.until(async () => (await sessions(app)).length === 0);
   assert.deepEqual(app.consoleErrors(), []);
+});
+
+test("a killed Tidewell takes the shell and all it started with it, also while a quiet command runs", async (t) => {
+  const app = await openTerminal(t);
+  await enter(app, "setsid sleep 361 & echo job=$!; echo shell=$$; sleep 362");
+  await app.waitForText(/^shell=\d+$/m, SCREEN);
+  const screen = await app.text(SCREEN);
+  const started = ["job", "shell"].map((name) => Number(screen.match(new RegExp(`^${name}=(\\d+)$`, "m"))[1]));
+  assert.ok(started.every(isRunning), screen);
+
+  app.process.kill("SIGKILL");
+  await app.process.exited();
+  await until(() => !started.some(isRunning), "the shell and its job to end");
 });
 
 test("starts that overtake each other or the page leave no session behind", async (t) => {
