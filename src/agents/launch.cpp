@@ -4,6 +4,7 @@
 #include "agents/programs.h"
 #include "agents/run_directory.h"
 #include "base/text.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/process.h"
 
@@ -51,6 +52,12 @@ Result<RunLaunch> launch_run(const AgentClient& client,
     return RunLaunch{.run_id = run_id, .worker_pid = pid, .run_dir = to_text(directory.path)};
 }
 
+/// Before anything else is done for the run, so that a later tick closes it should this process end before its worker
+/// is recorded.
+Result<void> record_claim(const Path& tasks_folder, std::int64_t run_id, std::int64_t task_id) {
+    return context(RunDirectory::of_run(tasks_folder, run_id).claim(run_id, task_id), "recording the claim failed");
+}
+
 template <class T>
 Result<T> closed_on_failure(const AgentClient& client, std::int64_t run_id, Result<T> result) {
     if (!result) client.abandon_agent_run(run_id, result.error());
@@ -61,9 +68,12 @@ Result<Launch> launch_if_enabled(const AgentClient& client,
                                  const Path& tasks_folder,
                                  const RunClaim& claim,
                                  std::int64_t run_id) {
+    TW_CHECK(record_claim(tasks_folder, run_id, claim.task_id));
     TW_TRY(const auto task, context(client.get_agent_task(claim.task_id), "task fetch failed"));
     if (!task.enabled) {
         TW_CHECK(client.complete_agent_run(run_id, {.status = RunStatus::Skipped, .summary = "the agent is disabled"}));
+        // Settled in the cloud: nothing is left for a later tick.
+        std::ignore = platform::remove_tree(RunDirectory::of_run(tasks_folder, run_id).path);
         return Launch::Skipped;
     }
     TW_CHECK(context(launch_run(client, tasks_folder, task, claim, run_id), "launch failed"));
@@ -84,7 +94,9 @@ Coded<RunLaunch> run_now(const AgentClient& client, const Path& tasks_folder, st
     const RunClaim claim{task_id, std::nullopt, format_rfc3339(now()), agent_device_id(tasks_folder)};
     TW_TRY(const auto run_id, with_code("claim_failed", context(client.claim_agent_run(claim), "claim failed")));
     if (!run_id) return fail_with("already_claimed", "another device already claimed this run");
-    auto launch = launch_run(client, tasks_folder, task, claim, *run_id);
+    auto launch = record_claim(tasks_folder, *run_id, task_id).and_then([&] {
+        return launch_run(client, tasks_folder, task, claim, *run_id);
+    });
     return with_code("launch_failed", closed_on_failure(client, *run_id, std::move(launch)));
 }
 

@@ -186,5 +186,80 @@ TEST_F(WorkerTest, AReportThatTheCloudRefusesIsTriedAgainAtLaterTicksAndThenMark
     }
 }
 
+TEST_F(WorkerTest, AClaimIsRecordedBeforeAnythingElseIsDoneForTheRun) {
+    std::optional<ClaimRecord> recorded;
+    cloud.on("GET /v1/agent-tasks/42", [&](const auto&) {
+        recorded = must(directory.read_claim());
+        return net::HttpResponse{200, task_json(false)};
+    });
+    EXPECT_EQ(must(claim_and_launch(client, folder, {"2026-03-05T12:00:00Z", 3, 42, "Brief"})), Launch::Skipped);
+    const auto self = platform::process_id();
+    EXPECT_THAT(recorded, Optional(FieldsAre(7, 42, self, platform::process_start_time(self))));
+    EXPECT_FALSE(platform::path_exists(directory.path)) << "a skipped run leaves nothing for a later tick";
+}
+
+TEST_F(WorkerTest, ARunWhoseLauncherEndedBeforeItsWorkerWasRecordedIsClosedOnceAtALaterTick) {
+    const auto claimed = [&](std::int64_t run_id, std::optional<std::uint64_t> started) {
+        const auto run = RunDirectory::of_run(folder, run_id);
+        must(platform::replace_file(run.path / "claim.json",
+                                    fmt::format(R"({{"run_id":{},"task_id":42,"launcher":{},"started":{}}})",
+                                                run_id,
+                                                platform::process_id(),
+                                                started ? std::to_string(*started) : "null")));
+        cloud.on(fmt::format("POST /v1/agent-runs/{}/complete", run_id), 200, "{}");
+        return run;
+    };
+    // Cut before the request was written, after it with the logs, and one whose launcher is still at work.
+    must(platform::remove_tree(directory.path));
+    const auto bare = claimed(7, 1);
+    const auto requested = claimed(8, 1);
+    must(requested.create({.run_id = 8, .task_id = 42}));
+    must(requested.create_logs());
+    const auto launching = claimed(9, platform::process_start_time(platform::process_id()));
+    cloud.on("GET /v1/agent-runs",
+             200,
+             R"([{"id":7,"status":"running","scheduled_for":""},{"id":8,"status":"running","scheduled_for":""},)"
+             R"({"id":9,"status":"running","scheduled_for":""}])");
+    cloud.on(kComplete, 503, "");
+
+    EXPECT_THAT(tick(), ElementsAre(HasSubstr("could not report run 7: complete run failed")));
+    cloud.on(kComplete, 200, "{}");
+    EXPECT_THAT(tick(), IsEmpty());
+    EXPECT_THAT(tick(), IsEmpty());
+
+    for (const auto& run : {bare, requested}) {
+        EXPECT_EQ(must(platform::read_file(run.path / "done")), "failed");
+    }
+    EXPECT_THAT(cloud.requests(kComplete), SizeIs(2));
+    EXPECT_THAT(sent(kComplete), AllOf(HasSubstr(R"("status":"failed")"), HasSubstr(kLostLaunchError)));
+    EXPECT_THAT(cloud.requests("POST /v1/agent-runs/8/complete"), SizeIs(1));
+    EXPECT_THAT(cloud.requests("POST /v1/agent-runs/9/complete"), IsEmpty());
+    EXPECT_FALSE(launching.is_done());
+    EXPECT_THAT(cloud.requests("PUT " + note("result")), IsEmpty()) << "a run that never started has nothing to store";
+}
+
+TEST_F(WorkerTest, AWorkerThatEndedBetweenItsResultAndItsReportIsReportedOnceAtALaterTick) {
+    must(directory.write_run_result({.exit_code = 0, .finished = true, .content = "fine"}));
+    must(directory.record_worker(platform::process_id()));
+    EXPECT_THAT(tick(), IsEmpty());
+    EXPECT_THAT(cloud.requests(kComplete), IsEmpty()) << "its worker may still report it";
+
+    record_dead_worker(directory);
+    // A run finished before reports were recorded, and long gone from the cloud's list.
+    const auto older = RunDirectory::of_run(folder, 3);
+    must(older.create({.run_id = 3, .task_id = 42}));
+    must(older.write_run_result({}));
+    record_dead_worker(older);
+
+    EXPECT_THAT(tick(), IsEmpty());
+    EXPECT_THAT(sent(kComplete), HasSubstr(R"("status":"succeeded")"));
+    EXPECT_THAT(cloud.requests("PUT " + note("result")), SizeIs(1));
+    const auto asked = cloud.requests("GET /v1/agent-runs").size();
+    EXPECT_THAT(tick(), IsEmpty());
+    EXPECT_THAT(cloud.requests(kComplete), SizeIs(1));
+    EXPECT_THAT(cloud.requests("POST /v1/agent-runs/3/complete"), IsEmpty());
+    EXPECT_EQ(cloud.requests("GET /v1/agent-runs").size(), asked);
+}
+
 }  // namespace
 }  // namespace tw::agents
