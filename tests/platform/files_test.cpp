@@ -1,7 +1,11 @@
 #include "platform/files.h"
 
+#include <set>
+
 #include "platform/folders.h"
 #include "platform/log.h"
+#include "platform/process_table.h"
+#include "platform/system.h"
 #include "support/results.h"
 #include "support/temp_home.h"
 
@@ -28,6 +32,37 @@ TEST(Files, AReplacementCreatesFoldersAndLeavesNothingBehind) {
     EXPECT_EQ(must(read_file(file, 2)), "tw");
     EXPECT_FALSE(replace_file(file.parent_path(), "a folder is not replaced"));
     EXPECT_THAT(must(list_folder(file.parent_path())), ElementsAre(file));
+}
+
+TEST(Files, CopiesThatAnEndedProcessLeftAreRemovedBeforeTheFirstWriteIntoTheirFolder) {
+    const test::TempHome home;
+    const auto self = process_id();
+    const auto copy = [&](std::string_view writer) { return fmt::format(".tidewell-{}0123456789abcdef.tmp", writer); };
+    const std::vector<std::string> kept = {copy(fmt::format("{}-{}-", self, process_start_time(self).value())),
+                                           copy("1-0-"),
+                                           ".tidewell-theirs.tmp",
+                                           "chat.json"};
+    const std::vector<std::string> abandoned = {copy(""), copy(fmt::format("{}-1-", self))};
+    // Not through `replace_file`, whose first write would sweep the folder.
+    const auto leave = [&](const std::string& name) { must(append_file(home / "state" / to_path(name), "secret")); };
+    std::ranges::for_each(kept, leave);
+    std::ranges::for_each(abandoned, leave);
+    const auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& entry : must(list_folder(home / "state"))) {
+            found.insert(to_text(entry.filename()));
+        }
+        return found;
+    };
+
+    must(replace_file(home / "state/chat.json", "new"));
+    EXPECT_EQ(names(), std::set(kept.begin(), kept.end()));
+
+    // Once in each folder: what is left later is for the next start.
+    leave(abandoned[0]);
+    must(replace_file(home / "state/chat.json", "newer"));
+    EXPECT_TRUE(path_exists(home / "state" / to_path(abandoned[0])));
+    EXPECT_THAT(remove_abandoned_copies(home / "state"), ElementsAre(home / "state" / to_path(abandoned[0])));
 }
 
 TEST(Files, AFilePutInThePlaceOfAnotherHasAnotherVersion) {
