@@ -1,5 +1,6 @@
 #include "agents/launch.h"
 
+#include "agents/claim_notes.h"
 #include "agents/device_id.h"
 #include "agents/programs.h"
 #include "agents/run_directory.h"
@@ -52,10 +53,23 @@ Result<RunLaunch> launch_run(const AgentClient& client,
     return RunLaunch{.run_id = run_id, .worker_pid = pid, .run_dir = to_text(directory.path)};
 }
 
-/// Before anything else is done for the run, so that a later tick closes it should this process end before its worker
-/// is recorded.
-Result<void> record_claim(const Path& tasks_folder, std::int64_t run_id, std::int64_t task_id) {
-    return context(RunDirectory::of_run(tasks_folder, run_id).claim(run_id, task_id), "recording the claim failed");
+/// The run's id, recorded before anything else is done for it, so that a later tick closes it should this process end
+/// before its worker is recorded; empty when it was claimed before. The claim is noted before it is sent, and the note
+/// stays where the answer is not known or the claim could not be recorded.
+Result<std::optional<std::int64_t>> send_claim(const AgentClient& client,
+                                               const Path& tasks_folder,
+                                               const RunClaim& claim) {
+    TW_TRY(const auto note, note_claim(tasks_folder, claim));
+    TW_TRY(const auto run_id, context(client.claim_agent_run(claim), "claim failed"));
+    if (run_id) {
+        const auto recorded = RunDirectory::of_run(tasks_folder, *run_id).claim(*run_id, claim.task_id);
+        if (!recorded) {
+            client.abandon_agent_run(*run_id, recorded.error());
+            return fail("recording the claim failed: {}", recorded.error());
+        }
+    }
+    forget_claim(note);
+    return run_id;
 }
 
 template <class T>
@@ -68,7 +82,6 @@ Result<Launch> launch_if_enabled(const AgentClient& client,
                                  const Path& tasks_folder,
                                  const RunClaim& claim,
                                  std::int64_t run_id) {
-    TW_CHECK(record_claim(tasks_folder, run_id, claim.task_id));
     TW_TRY(const auto task, context(client.get_agent_task(claim.task_id), "task fetch failed"));
     if (!task.enabled) {
         TW_CHECK(client.complete_agent_run(run_id, {.status = RunStatus::Skipped, .summary = "the agent is disabled"}));
@@ -84,7 +97,7 @@ Result<Launch> launch_if_enabled(const AgentClient& client,
 
 Result<Launch> claim_and_launch(const AgentClient& client, const Path& tasks_folder, const Occurrence& occurrence) {
     const RunClaim claim{occurrence.task_id, occurrence.event_id, occurrence.start_at, agent_device_id(tasks_folder)};
-    TW_TRY(const auto run_id, context(client.claim_agent_run(claim), "claim failed"));
+    TW_TRY(const auto run_id, send_claim(client, tasks_folder, claim));
     if (!run_id) return Launch::Skipped;
     return closed_on_failure(client, *run_id, launch_if_enabled(client, tasks_folder, claim, *run_id));
 }
@@ -92,11 +105,9 @@ Result<Launch> claim_and_launch(const AgentClient& client, const Path& tasks_fol
 Coded<RunLaunch> run_now(const AgentClient& client, const Path& tasks_folder, std::int64_t task_id) {
     TW_TRY(const auto task, with_code("task_fetch_failed", client.get_agent_task(task_id)));
     const RunClaim claim{task_id, std::nullopt, format_rfc3339(now()), agent_device_id(tasks_folder)};
-    TW_TRY(const auto run_id, with_code("claim_failed", context(client.claim_agent_run(claim), "claim failed")));
+    TW_TRY(const auto run_id, with_code("claim_failed", send_claim(client, tasks_folder, claim)));
     if (!run_id) return fail_with("already_claimed", "another device already claimed this run");
-    auto launch = record_claim(tasks_folder, *run_id, task_id).and_then([&] {
-        return launch_run(client, tasks_folder, task, claim, *run_id);
-    });
+    auto launch = launch_run(client, tasks_folder, task, claim, *run_id);
     return with_code("launch_failed", closed_on_failure(client, *run_id, std::move(launch)));
 }
 

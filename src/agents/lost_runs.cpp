@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "agents/claim_notes.h"
 #include "agents/report.h"
 #include "platform/files.h"
 
@@ -110,9 +111,10 @@ Result<void> follow_up(const AgentClient& client, const RunDirectory& directory)
 }  // namespace
 
 std::vector<std::string> close_lost_runs(const AgentClient& client, const Path& tasks_folder) {
-    std::vector<std::string> errors;
+    auto errors = record_unanswered_claims(client, tasks_folder);
     const auto runs = platform::list_folder(tasks_folder / "runs");
     for (const auto& folder : runs.value_or(std::vector<Path>())) {
+        if (!is_run_folder(folder)) continue;
         if (const auto followed = follow_up(client, RunDirectory{folder}); !followed) {
             errors.push_back(fmt::format("closing the run in {}: {}", to_text(folder), followed.error()));
         }

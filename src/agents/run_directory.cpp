@@ -42,15 +42,17 @@ RunDirectory RunDirectory::of_run(const Path& tasks_folder, std::int64_t run_id)
 }
 
 Result<void> RunDirectory::claim(std::int64_t run_id, std::int64_t task_id) const {
+    const auto self = platform::process_id();
+    return claim({run_id, task_id, self, platform::process_start_time(self)});
+}
+
+Result<void> RunDirectory::claim(const ClaimRecord& record) const {
     TW_CHECK(context(platform::create_folders(path, platform::Access::OwnerOnly), "creating run dir " + to_text(path)));
     // Another service may have used the same run id before, and its files would pass this run off as finished or lost.
     for (const auto* stale : {kDoneFile, kWorkerFile, kReportFile}) {
         TW_CHECK(context(platform::remove_file(path / stale), "removing " + to_text(path / stale)));
     }
-    const auto self = platform::process_id();
-    const ClaimRecord claim{
-        .run_id = run_id, .task_id = task_id, .launcher = self, .started = platform::process_start_time(self)};
-    return write(path / kClaimFile, json::pretty(claim));
+    return write(path / kClaimFile, json::pretty(record));
 }
 
 Result<std::optional<ClaimRecord>> RunDirectory::read_claim() const {

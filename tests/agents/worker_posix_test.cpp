@@ -186,7 +186,13 @@ TEST_F(WorkerTest, AReportThatTheCloudRefusesIsTriedAgainAtLaterTicksAndThenMark
     }
 }
 
-TEST_F(WorkerTest, AClaimIsRecordedBeforeAnythingElseIsDoneForTheRun) {
+TEST_F(WorkerTest, AClaimIsNotedBeforeItIsSentAndItsRunRecordedBeforeAnythingElseIsDoneForIt) {
+    const auto notes = [&] { return platform::list_folder(folder / "runs/.claiming").value_or(std::vector<Path>()); };
+    std::size_t noted = 0;
+    cloud.on(kClaim, [&](const auto&) {
+        noted = notes().size();
+        return net::HttpResponse{200, R"({"run_id":7})"};
+    });
     std::optional<ClaimRecord> recorded;
     cloud.on("GET /v1/agent-tasks/42", [&](const auto&) {
         recorded = must(directory.read_claim());
@@ -195,6 +201,8 @@ TEST_F(WorkerTest, AClaimIsRecordedBeforeAnythingElseIsDoneForTheRun) {
     EXPECT_EQ(must(claim_and_launch(client, folder, {"2026-03-05T12:00:00Z", 3, 42, "Brief"})), Launch::Skipped);
     const auto self = platform::process_id();
     EXPECT_THAT(recorded, Optional(FieldsAre(7, 42, self, platform::process_start_time(self))));
+    EXPECT_EQ(noted, 1);
+    EXPECT_THAT(notes(), IsEmpty());
     EXPECT_FALSE(platform::path_exists(directory.path)) << "a skipped run leaves nothing for a later tick";
 }
 
@@ -236,6 +244,47 @@ TEST_F(WorkerTest, ARunWhoseLauncherEndedBeforeItsWorkerWasRecordedIsClosedOnceA
     EXPECT_THAT(cloud.requests("POST /v1/agent-runs/9/complete"), IsEmpty());
     EXPECT_FALSE(launching.is_done());
     EXPECT_THAT(cloud.requests("PUT " + note("result")), IsEmpty()) << "a run that never started has nothing to store";
+}
+
+TEST_F(WorkerTest, ARunGrantedToAProgramThatEndedBeforeItRecordedTheAnswerIsClosedOnceAtALaterTick) {
+    must(platform::remove_tree(directory.path));
+    const auto self = platform::process_id();
+    const auto note = [&](std::string_view name, std::uint64_t started) {
+        must(platform::replace_file(
+            folder / "runs/.claiming" / to_path(name),
+            fmt::format(R"({{"claim":{{"task_id":42,"event_id":3,"scheduled_for":"2026-03-05T12:00:00Z",)"
+                        R"("claimed_by":"here"}},"launcher":{},"started":{}}})",
+                        self,
+                        started)));
+    };
+    note("ended.json", 1);
+    note("alive.json", platform::process_start_time(self).value());
+    const auto run = [](int id, std::string_view status, std::string_view device) {
+        return fmt::format(R"({{"id":{},"task_id":42,"event_id":3,"status":"{}",)"
+                           R"("scheduled_for":"2026-03-05T12:00:00+00:00","claimed_by":"{}"}})",
+                           id,
+                           status,
+                           device);
+    };
+    cloud.on("GET /v1/agent-runs",
+             200,
+             fmt::format("[{},{},{},{}]",
+                         run(7, "running", "here"),
+                         run(8, "running", "there"),
+                         run(9, "succeeded", "here"),
+                         run(10, "running", "here")));
+    // Recorded by a program that is at work on it.
+    must(RunDirectory::of_run(folder, 10).claim(10, 42));
+
+    EXPECT_THAT(tick(), IsEmpty());
+    EXPECT_THAT(tick(), IsEmpty());
+    EXPECT_THAT(cloud.requests(kComplete), SizeIs(1));
+    EXPECT_THAT(sent(kComplete), HasSubstr(kLostLaunchError));
+    for (const auto* untouched : {"8", "9", "10"}) {
+        EXPECT_THAT(cloud.requests(fmt::format("POST /v1/agent-runs/{}/complete", untouched)), IsEmpty());
+    }
+    EXPECT_THAT(must(platform::list_folder(folder / "runs/.claiming")),
+                ElementsAre(folder / "runs/.claiming/alive.json"));
 }
 
 TEST_F(WorkerTest, AWorkerThatEndedBetweenItsResultAndItsReportIsReportedOnceAtALaterTick) {

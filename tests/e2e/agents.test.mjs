@@ -128,27 +128,35 @@ test("a run whose worker was killed is closed as failed at the next start, and t
   assert.deepEqual(app.consoleErrors(), []);
 });
 
-test("a run whose runner was killed between its claim and its worker is closed as failed at the next tick", async (t) => {
-  const sandbox = await Sandbox.create(t);
-  const { cloud } = sandbox;
-  const env = { TW_AGENT_RUNNER_JWT: cloud.issueToken() };
-  const runs = scheduleAgent(cloud);
-  const release = cloud.stall("GET /v1/agent-tasks/:id");
-  t.after(release);
-  const runner = sandbox.start(RUNNER, ["--once"], { env });
-  await runner.until(() => cloud.requestsTo("GET /v1/agent-tasks/:id").length === 1);
-  runner.kill("SIGKILL");
-  await runner.exited();
-  release();
-  assert.equal(runs()[0].status, "running");
+for (const [moment, stalled] of [
+  ["before the cloud's answer to its claim", "POST /v1/agent-runs/claim"],
+  ["between its claim and its worker", "GET /v1/agent-tasks/:id"],
+]) {
+  test(`a run whose runner was killed ${moment} is closed as failed at the next tick`, async (t) => {
+    const sandbox = await Sandbox.create(t);
+    const { cloud } = sandbox;
+    const env = { TW_AGENT_RUNNER_JWT: cloud.issueToken() };
+    const runs = scheduleAgent(cloud);
+    const release = cloud.stall(stalled);
+    t.after(release);
+    const runner = sandbox.start(RUNNER, ["--once"], { env });
+    await runner.until(() => cloud.requestsTo(stalled).length === 1);
+    runner.kill("SIGKILL");
+    await runner.exited();
+    release();
+    await until(() => runs()[0]?.status === "running");
 
-  const { stdout } = await sandbox.run(RUNNER, ["--once"], { env });
-  assert.equal(stdout, "launched=0 skipped=1 failed=0\n");
-  assert.equal(runs()[0].status, "failed");
-  assert.equal(runs()[0].error, "the run was claimed but its worker never started: the launching program ended first");
-  await sandbox.run(RUNNER, ["--once"], { env });
-  assert.equal(cloud.requestsTo("POST /v1/agent-runs/:id/complete").length, 1);
-});
+    const { stdout } = await sandbox.run(RUNNER, ["--once"], { env });
+    assert.equal(stdout, "launched=0 skipped=1 failed=0\n");
+    assert.equal(runs()[0].status, "failed");
+    assert.equal(
+      runs()[0].error,
+      "the run was claimed but its worker never started: the launching program ended first",
+    );
+    await sandbox.run(RUNNER, ["--once"], { env });
+    assert.equal(cloud.requestsTo("POST /v1/agent-runs/:id/complete").length, 1);
+  });
+}
 
 test("a run whose worker was killed between its result and its report is reported at the next tick", async (t) => {
   const sandbox = await Sandbox.create(t);
