@@ -1,11 +1,13 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <random>
 #include <set>
 
 #include "base/guarded.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "platform/folders.h"
 #include "platform/log.h"
 #include "platform/process_table.h"
 #include "platform/system_error.h"
@@ -48,10 +50,25 @@ bool is_abandoned_copy(std::string_view name) {
     return process_start_time(*writer) != started;
 }
 
+/// Whether `folder` is one of Tidewell's own or lies in one. Only there are state files written, and a user's folder
+/// that a tool writes into may be long to list.
+bool is_own_folder(const Path& folder) {
+    std::vector<Path> roots = {gateway_state_dir(), tasks_dir()};
+    for (const auto& root : {app_data_dir(), local_app_data_dir()}) {
+        if (root) roots.push_back(*root);
+    }
+    const auto within = [&](const Path& root) {
+        const auto resolved = canonical_path(root).value_or(root);
+        return !resolved.empty() &&
+               std::mismatch(resolved.begin(), resolved.end(), folder.begin(), folder.end()).first == resolved.end();
+    };
+    return std::ranges::any_of(roots, within);
+}
+
 /// Once for each folder, since a copy is abandoned only by a process that has ended.
 void remove_abandoned_copies_once(const Path& folder) {
     static Guarded<std::set<Path>> swept;
-    if (!swept.lock()->insert(folder).second) return;
+    if (!swept.lock()->insert(folder).second || !is_own_folder(folder)) return;
     for (const auto& copy : remove_abandoned_copies(folder)) {
         print_error("[tidewell] removed {}, a copy that a process ended before finishing", to_text(copy));
     }

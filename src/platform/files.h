@@ -39,7 +39,7 @@ Result<void> replace_file(const Path& file, std::string_view bytes, Access acces
 
 /// Removes from `folder` the temporary copies that `replace_file` leaves when the process that writes them is killed
 /// before it can rename them, and returns their paths. Copies that a living process is writing stay. `replace_file`
-/// does this in each folder before it first writes into it.
+/// does this in each of Tidewell's own folders before it first writes into it.
 std::vector<Path> remove_abandoned_copies(const Path& folder);
 
 /// The system's text, and whether it comes from the last step, which puts the new content in the file's place.
@@ -108,7 +108,7 @@ bool is_folder(const Path& path);
 std::string unique_name(std::string_view prefix);
 
 /// For the temporary copy beside a file that `replace_file` writes: a unique name that tells which process writes it.
-/// Removes first, once in each process, the copies in `folder` that others abandoned.
+/// Removes first, once in each process, the copies in `folder` that others abandoned, where `folder` is Tidewell's own.
 std::string temporary_copy_name(const Path& folder);
 
 /// A fresh owner-only folder, removed with its content when this object goes.

@@ -44,25 +44,36 @@ TEST(Files, CopiesThatAnEndedProcessLeftAreRemovedBeforeTheFirstWriteIntoTheirFo
                                            "chat.json"};
     const std::vector<std::string> abandoned = {copy(""), copy(fmt::format("{}-1-", self))};
     // Not through `replace_file`, whose first write would sweep the folder.
-    const auto leave = [&](const std::string& name) { must(append_file(home / "state" / to_path(name), "secret")); };
-    std::ranges::for_each(kept, leave);
-    std::ranges::for_each(abandoned, leave);
-    const auto names = [&] {
+    const auto leave = [&](const Path& folder, const std::string& name) {
+        must(append_file(folder / to_path(name), "secret"));
+    };
+    const auto names = [&](const Path& folder) {
         std::set<std::string> found;
-        for (const auto& entry : must(list_folder(home / "state"))) {
+        for (const auto& entry : must(list_folder(folder))) {
             found.insert(to_text(entry.filename()));
         }
         return found;
     };
+    const auto state = gateway_state_dir();
+    for (const auto& name : kept) {
+        leave(state, name);
+    }
+    for (const auto& name : abandoned) {
+        leave(state, name);
+        leave(home / "user", name);
+    }
 
-    must(replace_file(home / "state/chat.json", "new"));
-    EXPECT_EQ(names(), std::set(kept.begin(), kept.end()));
+    must(replace_file(state / "chat.json", "new"));
+    EXPECT_EQ(names(state), std::set(kept.begin(), kept.end()));
+    // A folder of the user's, which may be long to list, is left as it is.
+    must(replace_file(home / "user/notes.txt", "new"));
+    EXPECT_THAT(names(home / "user"), testing::Contains(abandoned[0]));
 
     // Once in each folder: what is left later is for the next start.
-    leave(abandoned[0]);
-    must(replace_file(home / "state/chat.json", "newer"));
-    EXPECT_TRUE(path_exists(home / "state" / to_path(abandoned[0])));
-    EXPECT_THAT(remove_abandoned_copies(home / "state"), ElementsAre(home / "state" / to_path(abandoned[0])));
+    leave(state, abandoned[0]);
+    must(replace_file(state / "chat.json", "newer"));
+    EXPECT_TRUE(path_exists(state / to_path(abandoned[0])));
+    EXPECT_THAT(remove_abandoned_copies(state), ElementsAre(state / to_path(abandoned[0])));
 }
 
 TEST(Files, AFilePutInThePlaceOfAnotherHasAnotherVersion) {
