@@ -14,9 +14,6 @@ namespace {
 constexpr auto kNotesFolder = ".claiming";
 constexpr std::size_t kNameDigits = 32;
 
-/// Enough to hold a recent run of a task.
-constexpr std::int64_t kRunsToSearch = 100;
-
 struct ClaimNote {
     RunClaim claim;
     platform::ProcessId launcher = 0;
@@ -46,8 +43,7 @@ bool answers(const AgentRun& run, const RunClaim& claim) {
 }
 
 Result<void> record_runs_of(const AgentClient& client, const Path& tasks_folder, const ClaimNote& note) {
-    TW_TRY(const auto runs,
-           context(client.list_agent_runs(note.claim.task_id, kRunsToSearch), "asking the cloud about it"));
+    TW_TRY(const auto runs, client.recent_runs(note.claim.task_id));
     for (const auto& run : runs) {
         const auto directory = RunDirectory::of_run(tasks_folder, run.id);
         // A folder tells that a program recorded the answer, perhaps one that is at work on it.

@@ -124,6 +124,11 @@ Result<std::vector<AgentRun>> AgentClient::list_agent_runs(std::optional<std::in
     return query<std::vector<AgentRun>>(*this, {.path = path}, "list agent runs", "agent-run list");
 }
 
+Result<std::vector<AgentRun>> AgentClient::recent_runs(std::int64_t task_id) const {
+    constexpr std::int64_t kRecentRuns = 100;
+    return context(list_agent_runs(task_id, kRecentRuns), "asking the cloud about it");
+}
+
 Result<StorageQuota> AgentClient::fetch_storage_quota() const {
     return query<StorageQuota>(*this, {.path = "/v1/agent-storage/quota"}, "fetch storage quota", "quota");
 }

@@ -9,12 +9,9 @@
 namespace tw::agents {
 namespace {
 
-/// Enough to hold a recent run of a task.
-constexpr std::int64_t kRunsToSearch = 100;
-
 /// The cloud's record of the run; empty when it does not list it.
 Result<std::optional<AgentRun>> cloud_record(const AgentClient& client, std::int64_t task_id, std::int64_t run_id) {
-    TW_TRY(auto runs, context(client.list_agent_runs(task_id, kRunsToSearch), "asking the cloud about it"));
+    TW_TRY(auto runs, client.recent_runs(task_id));
     const auto run = std::ranges::find(runs, run_id, &AgentRun::id);
     if (run == runs.end()) return std::nullopt;
     return std::move(*run);
