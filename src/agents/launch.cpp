@@ -3,6 +3,7 @@
 #include "agents/claim_notes.h"
 #include "agents/device_id.h"
 #include "agents/programs.h"
+#include "agents/report.h"
 #include "agents/run_directory.h"
 #include "base/text.h"
 #include "platform/files.h"
@@ -64,7 +65,7 @@ Result<std::optional<std::int64_t>> send_claim(const AgentClient& client,
     if (run_id) {
         const auto recorded = RunDirectory::of_run(tasks_folder, *run_id).claim(*run_id, claim.task_id);
         if (!recorded) {
-            client.abandon_agent_run(*run_id, recorded.error());
+            std::ignore = client.abandon_agent_run(*run_id, recorded.error());
             return fail("recording the claim failed: {}", recorded.error());
         }
     }
@@ -72,9 +73,19 @@ Result<std::optional<std::int64_t>> send_claim(const AgentClient& client,
     return run_id;
 }
 
+/// Closed here too, once its claim is recorded, so that a later tick tells the cloud again should it not have heard.
 template <class T>
-Result<T> closed_on_failure(const AgentClient& client, std::int64_t run_id, Result<T> result) {
-    if (!result) client.abandon_agent_run(run_id, result.error());
+Result<T> closed_on_failure(const AgentClient& client,
+                            const Path& tasks_folder,
+                            std::int64_t run_id,
+                            Result<T> result) {
+    if (result) return result;
+    const auto told = client.abandon_agent_run(run_id, result.error());
+    const auto directory = RunDirectory::of_run(tasks_folder, run_id);
+    if (!directory.has_worker_record() && directory.read_claim().value_or(std::nullopt) &&
+        directory.write_run_result({.error = result.error().text})) {
+        std::ignore = record_report(directory, {.run_id = run_id}, told);
+    }
     return result;
 }
 
@@ -99,7 +110,7 @@ Result<Launch> claim_and_launch(const AgentClient& client, const Path& tasks_fol
     const RunClaim claim{occurrence.task_id, occurrence.event_id, occurrence.start_at, agent_device_id(tasks_folder)};
     TW_TRY(const auto run_id, send_claim(client, tasks_folder, claim));
     if (!run_id) return Launch::Skipped;
-    return closed_on_failure(client, *run_id, launch_if_enabled(client, tasks_folder, claim, *run_id));
+    return closed_on_failure(client, tasks_folder, *run_id, launch_if_enabled(client, tasks_folder, claim, *run_id));
 }
 
 Coded<RunLaunch> run_now(const AgentClient& client, const Path& tasks_folder, std::int64_t task_id) {
@@ -108,7 +119,7 @@ Coded<RunLaunch> run_now(const AgentClient& client, const Path& tasks_folder, st
     TW_TRY(const auto run_id, with_code("claim_failed", send_claim(client, tasks_folder, claim)));
     if (!run_id) return fail_with("already_claimed", "another device already claimed this run");
     auto launch = launch_run(client, tasks_folder, task, claim, *run_id);
-    return with_code("launch_failed", closed_on_failure(client, *run_id, std::move(launch)));
+    return with_code("launch_failed", closed_on_failure(client, tasks_folder, *run_id, std::move(launch)));
 }
 
 }  // namespace tw::agents
