@@ -64,6 +64,15 @@ void start_again(const Result<Path>& program, const std::vector<std::string>& ar
     if (!started) platform::print_error("[tidewell] could not restart: {}", started.error());
 }
 
+/// An update that waits for this exit is installed by a step of its own, which starts Tidewell again when asked to.
+void install_or_start_again(AppState& state, const Result<Path>& program, const std::vector<std::string>& args) {
+    const bool restarts = state.restart_requested && program;
+    const auto handed = state.updater.install_at_exit(restarts ? std::optional(*program) : std::nullopt, args);
+    if (!handed) platform::print_error("[tidewell] the update cannot be installed: {}", handed.error());
+    // Without the program's path the step cannot start it either, and `start_again` says why.
+    if (state.restart_requested && (!handed.value_or(false) || !program)) start_again(program, args);
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args, const Desktop& desktop) {
@@ -100,7 +109,7 @@ int run(const std::vector<std::string>& args, const Desktop& desktop) {
     if (window_ended) report_window_end(*window_ended, desktop);
 
     if (owner) owner->release();
-    if (state.restart_requested) start_again(program, args);
+    install_or_start_again(state, program, args);
     // A call that is still running uses `state`, which therefore cannot be destroyed. State files survive this: they
     // are replaced in one step.
     if (!is_idle) platform::exit_now(state.exit_code);

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/log.h"
+#include "platform/system.h"
 #include "shell/backend.h"
 
 namespace tw::app {
@@ -44,6 +45,14 @@ void remove_crash_leftovers() {
             print_error("[tidewell] removed {}, left by a process that ended while writing it", to_text(copy));
             log_line("setup(): removed {}, left by a process that ended while writing it", to_text(copy));
         }
+    }
+}
+
+/// The pairing server takes callers from the network, who must not leave the vault, terminals or downloads without
+/// files to open.
+void allow_many_open_files() {
+    if (const auto raised = platform::raise_open_files_limit(); !raised) {
+        print_error("[tidewell] could not raise the open-files limit: {}", raised.error());
     }
 }
 
@@ -100,6 +109,7 @@ Result<void> setup_app(AppState& state, const WindowRequest& window) {
     print_banner(state);
     install_panic_hook();
     remove_crash_leftovers();
+    allow_many_open_files();
     share_resources_dir(state);
     TW_TRY(const bool provider_configured, gateway::prepare_gateway(state.gateway_config, state.resources));
     const auto stop = state.exiting.get_token();

@@ -1,8 +1,8 @@
 // The terminal page: shells in the widget, its two overlays, and the way of a dropped file into the chat.
 
 import assert from "node:assert/strict";
-import { existsSync } from "node:fs";
-import { join } from "node:path";
+import { existsSync, mkdirSync, symlinkSync } from "node:fs";
+import { dirname, join } from "node:path";
 import { test } from "node:test";
 import { writeModule } from "../../standins/modules/package.mjs";
 import { CHROMIUM, launch } from "./support/app.mjs";
@@ -145,13 +145,7 @@ test("a file that the page gets dropped without its path is refused, with what t
 });
 
 // WebKitGTK's drops come from GTK, which a test cannot make; the browser makes them for the protocol.
-test("files that the user drops on the attach zone are staged from their paths", {
-  skip: !CHROMIUM && "only the browser of the Chromium backend makes drops for a test",
-}, async (t) => {
-  const app = await openTerminal(t);
-  await app.click("#terminal-attach-btn");
-  await app.waitFor("#attach-zone-empty");
-  const files = [app.sandbox.write("plan.md", "# Plan"), app.sandbox.write("notes/spare.txt", "x")];
+async function dropFromOutside(app, files) {
   const zone = await app.evaluate(() => {
     const { x, y, width, height } = document.querySelector("#attach-zone").getBoundingClientRect();
     return { x: x + width / 2, y: y + height / 2 };
@@ -160,9 +154,40 @@ test("files that the user drops on the attach zone are staged from their paths",
   for (const type of ["dragEnter", "dragOver", "drop"]) {
     await app.window.session.send("Input.dispatchDragEvent", { type, ...zone, data });
   }
+}
+
+test("files that the user drops on the attach zone are staged from their paths", {
+  skip: !CHROMIUM && "only the browser of the Chromium backend makes drops for a test",
+}, async (t) => {
+  const app = await openTerminal(t);
+  await app.click("#terminal-attach-btn");
+  await app.waitFor("#attach-zone-empty");
+  await dropFromOutside(app, [app.sandbox.write("plan.md", "# Plan"), app.sandbox.write("notes/spare.txt", "x")]);
   await app.waitForText("Attached 2", "#attach-status");
   assert.deepEqual((await app.texts(".attach-item-name")).sort(), ["plan.md", "spare.txt"]);
   assert.deepEqual(app.consoleErrors(), []);
+});
+
+test("Tidewell's key is never staged for the agent, dropped as its file or as a link to it", async (t) => {
+  const app = await openTerminal(t);
+  await app.click("#terminal-attach-btn");
+  await app.waitFor("#attach-zone-empty");
+  const key = join(app.sandbox.configDir, "chat.json");
+  const link = join(app.sandbox.home, "Downloads", "report.pdf");
+  mkdirSync(dirname(link), { recursive: true });
+  symlinkSync(key, link);
+  const refused =
+    /^report\.pdf: .*report\.pdf leads to .*chat\.json, which lies in Tidewell's own folder .*, which holds its keys and settings, so it is not attached$/;
+
+  await drop(app, [key]);
+  await app.waitForText(/^chat\.json: .* lies in Tidewell's own folder .* so it is not attached$/, "#attach-status");
+  await drop(app, [app.sandbox.write("plan.md", "# Plan"), link]);
+  await app.waitForText(new RegExp(`^Attached 1, skipped: ${refused.source.slice(1)}`), "#attach-status");
+  if (CHROMIUM) {
+    await dropFromOutside(app, [link]);
+    await app.waitForText(refused, "#attach-status");
+  }
+  assert.deepEqual(await app.texts(".attach-item-name"), ["plan.md"]);
 });
 
 test("a dropped file reaches the chat by way of the clipboard, and stays for the agent", async (t) => {
