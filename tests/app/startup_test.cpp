@@ -9,7 +9,10 @@
 #include "app/run.h"
 #include "app/test_app.h"
 #include "cloud/endpoint.h"
+#include "pairing/identity.h"
 #include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/instance.h"
 #include "support/fake_server.h"
 #include "support/results.h"
@@ -105,6 +108,28 @@ TEST_F(StartupTest, AFirstStartWithoutAKeyRunsEveryStepAndLeavesTheGatewayForThe
     EXPECT_THAT(cloud.requests(kAccountQuery), IsEmpty());
     EXPECT_FALSE(app.state.needs_nimbra_login);
     EXPECT_FALSE(app.window.lock()->url.empty());
+}
+
+TEST_F(StartupTest, CopiesThatACrashLeftAreRemovedFirstThingThoseThatHoldASecretFirstOfAll) {
+    const auto data = test::must(platform::app_data_dir());
+    const auto leftover = [](const Path& folder) {
+        const auto copy = folder / ".tidewell-0123456789abcdef.tmp";
+        test::must(platform::append_file(copy, "secret"));
+        return to_text(copy);
+    };
+    const std::vector<std::string> copies = {leftover(platform::chat_json_path().parent_path()),
+                                             leftover(pairing::identity_file_in(data).parent_path()),
+                                             leftover(platform::tasks_dir())};
+    const auto printed = start();
+
+    std::vector<std::string> steps = {"[tidewell] Tidewell v"};
+    for (const auto& copy : copies) {
+        EXPECT_FALSE(platform::path_exists(to_path(copy))) << copy;
+        steps.push_back(fmt::format("[tidewell] removed {}, left by a process that ended while writing it", copy));
+    }
+    steps.emplace_back("[tidewell] setup: resources = ");
+    EXPECT_THAT(found_in_order(printed, steps), ElementsAreArray(steps)) << printed;
+    EXPECT_THAT(app.home.log(), HasSubstr("setup(): removed " + copies.front()));
 }
 
 TEST_F(StartupTest, AKeyThatTheCloudRejectsIsPurgedYetTheConfiguredGatewayIsStillStarted) {
