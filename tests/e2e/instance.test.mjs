@@ -81,24 +81,23 @@ for (const [where, [env, said]] of Object.entries(SECOND_STARTS)) {
 }
 
 /** Starts Tidewell in `sandbox` as the user does, without the window's automation. */
-const startPlain = (sandbox, env = {}) =>
-  sandbox.start(program("Tidewell"), [], { env: { TIDEWELL_WINDOW: CHROMIUM ? "chromium" : "webkit", ...env } });
+const WINDOW = { TIDEWELL_WINDOW: CHROMIUM ? "chromium" : "webkit" };
+const startPlain = (sandbox) => sandbox.start(program("Tidewell"), [], { env: WINDOW });
 
 const handedOver = (process) => process.stderr.split("another start handed over: the window comes forward").length - 1;
 
 test("two starts released at the same instant leave one Tidewell, which every later start reaches", async (t) => {
   const sandbox = await Sandbox.create(t);
   await Promise.all([sandbox.startDisplay(), sandbox.startKeyring()]);
-  const env = { TIDEWELL_WINDOW: CHROMIUM ? "chromium" : "webkit" };
   // The race is lost only now and then: a few rounds, each in the same home.
   for (let round = 0; round < 6; ++round) {
     // Both wait for the same file, so that neither has a head start.
     const go = join(sandbox.home, `go-${round}`);
     const wait = 'while [ ! -e "$0" ]; do :; done; exec "$1"';
-    const both = [0, 1].map(() => sandbox.start("sh", ["-c", wait, go, program("Tidewell")], { env }));
+    const both = [0, 1].map(() => sandbox.start("sh", ["-c", wait, go, program("Tidewell")], { env: WINDOW }));
     await until(() => both.every((started) => readFileSync(`/proc/${started.pid}/cmdline`, "utf8").includes(go)));
     writeFileSync(go, "");
-    const first = await Promise.race(both.map(async (started) => (await started.exited(), started)));
+    const first = await Promise.race(both.map((started) => started.exited().then(() => started)));
     const survivor = both.find((started) => started !== first);
     assert.equal(first.status, 0, first.stderr);
     assert.match(first.stderr, /Tidewell already runs for this profile: its window comes forward/);
