@@ -48,7 +48,7 @@ void report_failed_start(const Error& error, const Desktop& desktop) {
 
 void bring_forward(MainWindow& window) {
     platform::print_error("[tidewell] another start handed over: the window comes forward");
-    if (const auto shown = window.present(); !shown) platform::print_error("[tidewell] {}", shown.error());
+    window.present_once_open();
 }
 
 /// A window that ended by itself, as when its browser died, is no clean exit. Where there is no terminal, the dialog

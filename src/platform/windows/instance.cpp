@@ -97,7 +97,7 @@ Result<void, HandOverError> detail::try_hand_over(const std::string& key, Durati
     if (code == ERROR_TIMEOUT || code == ERROR_SUCCESS) {
         return tl::unexpected(HandOverError{Kind::Silent, "its window does not answer"});
     }
-    return tl::unexpected(HandOverError{Kind::Silent, fail_win32(code).error().text});
+    return tl::unexpected(HandOverError{Kind::Silent, fail_win32(code).value().text});
 }
 
 }  // namespace tw::platform
