@@ -1,7 +1,7 @@
 // One Tidewell per profile: a second start on the same home hands over to the first and ends, touching nothing of it.
 
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync, readlinkSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, readFileSync, readlinkSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { CHROMIUM, launch, program, Sandbox, until } from "./support/app.mjs";
@@ -133,6 +133,21 @@ test("a second start on a stopped Tidewell gives up after a few seconds, says wh
   app.process.kill("SIGCONT");
   await until(() => app.stderr.includes("another start handed over: the window comes forward"));
   assert.equal(app.log(), log);
+  assert.equal(await app.close(), 0);
+});
+
+test("a start that finds the profile held by one that is just ending, and never answers, takes it once it is free", async (t) => {
+  const app = await launch(t, {
+    prepare: async (sandbox) => {
+      // Holds the lock for a moment and opens no hand-over point, as an owner on its way out does.
+      mkdirSync(sandbox.dataDir, { recursive: true });
+      const held = join(sandbox.home, "held");
+      const script = `touch '${held}'; sleep 1`;
+      const holder = sandbox.start("flock", [join(sandbox.dataDir, "tidewell.lock"), "sh", "-c", script]);
+      await holder.until(() => existsSync(held), "the lock to be held");
+    },
+  });
+  assert.doesNotMatch(app.stderr, /already runs for this profile/);
   assert.equal(await app.close(), 0);
 });
 
