@@ -20,14 +20,6 @@ using test::eventually;
 using test::must;
 using Kind = HandOverError::Kind;
 
-/// Runs the current test again on a session bus of its own; false when this is that run.
-bool run_elsewhere() {
-    if (get_env(test::kOnOwnBus)) return false;
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    test::run_on_own_session_bus(fmt::format("{}.{}", info->test_suite_name(), info->name()), 1);
-    return true;
-}
-
 /// A connection of its own to the session bus, as another process would have.
 class OtherProcess {
 public:
@@ -76,13 +68,31 @@ private:
     GDBusConnection* bus_;
 };
 
-TEST(BusHandOver, ReachesTheOwnerOnlyWhileItsPointLives) {
+/// A later start and an owner, each of which can be played by this process, on a session bus of the test's own.
+class BusHandOver : public testing::Test {
+protected:
+    void SetUp() override {
 #ifdef TW_UNDER_THREAD_SANITIZER
-    GTEST_SKIP() << "GLib's threads are not instrumented";
+        GTEST_SKIP() << "GLib's threads are not instrumented";
 #endif
-    if (run_elsewhere()) return;
+    }
+
+    /// Runs the current test again on a session bus of its own; false when this is that run.
+    [[nodiscard]] bool run_elsewhere() const {
+        if (on_own_bus_) return false;
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        test::run_on_own_session_bus(fmt::format("{}.{}", info->test_suite_name(), info->name()), 1);
+        return true;
+    }
+
+    // Read before the home, which takes the test's own variables away.
+    const bool on_own_bus_ = get_env(test::kOnOwnBus).has_value();
     const test::TempHome home;
-    const auto key = profile_key(home.path());
+    const std::string key = profile_key(home.path());
+};
+
+TEST_F(BusHandOver, ReachesTheOwnerOnlyWhileItsPointLives) {
+    if (run_elsewhere()) return;
     EXPECT_EQ(hand_over(key, 100ms).error().kind, Kind::Absent);
 
     std::atomic<int> calls = 0;
@@ -98,13 +108,8 @@ TEST(BusHandOver, ReachesTheOwnerOnlyWhileItsPointLives) {
 }
 
 // The owner takes the lock before it opens its point: a start in between waits for it, and holds no name meanwhile.
-TEST(BusHandOver, AStartWaitsForAnOwnerThatIsNotThereYetAndNeverHoldsItsName) {
-#ifdef TW_UNDER_THREAD_SANITIZER
-    GTEST_SKIP() << "GLib's threads are not instrumented";
-#endif
+TEST_F(BusHandOver, AStartWaitsForAnOwnerThatIsNotThereYetAndNeverHoldsItsName) {
     if (run_elsewhere()) return;
-    const test::TempHome home;
-    const auto key = profile_key(home.path());
     auto handed = std::async(std::launch::async, [&] { return hand_over(key, 10s); });
     const OtherProcess other;
     for (int look = 0; look < 10; ++look) {
@@ -117,13 +122,8 @@ TEST(BusHandOver, AStartWaitsForAnOwnerThatIsNotThereYetAndNeverHoldsItsName) {
     EXPECT_TRUE(eventually([&] { return calls == 1; }));
 }
 
-TEST(BusHandOver, TheOwnerTakesItsNameOnceAnotherProcessLetsItGo) {
-#ifdef TW_UNDER_THREAD_SANITIZER
-    GTEST_SKIP() << "GLib's threads are not instrumented";
-#endif
+TEST_F(BusHandOver, TheOwnerTakesItsNameOnceAnotherProcessLetsItGo) {
     if (run_elsewhere()) return;
-    const test::TempHome home;
-    const auto key = profile_key(home.path());
     std::atomic<int> calls = 0;
     std::unique_ptr<HandOverPoint> point;
     {
@@ -138,13 +138,8 @@ TEST(BusHandOver, TheOwnerTakesItsNameOnceAnotherProcessLetsItGo) {
     EXPECT_EQ(OtherProcess().take(key), 3U);
 }
 
-TEST(BusHandOver, AnOwnerThatDoesNotAnswerInTimeIsToldFromOneThatIsAbsent) {
-#ifdef TW_UNDER_THREAD_SANITIZER
-    GTEST_SKIP() << "GLib's threads are not instrumented";
-#endif
+TEST_F(BusHandOver, AnOwnerThatDoesNotAnswerInTimeIsToldFromOneThatIsAbsent) {
     if (run_elsewhere()) return;
-    const test::TempHome home;
-    const auto key = profile_key(home.path());
     std::latch stuck(1);
     const auto point = must(HandOverPoint::open(key, [&] { stuck.wait(); }));
     // Answered before the window comes forward, however long that takes.
