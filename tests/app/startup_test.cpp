@@ -205,7 +205,7 @@ TEST_F(StartupTest, AWindowThatCannotBeCreatedEndsTheRunWithAPanicLineThatNamesW
     EXPECT_THAT(panic, testing::HasSubstr(": error while building the application: " + cause + " (backtrace")) << log;
 }
 
-TEST_F(StartupTest, AStartOnAProfileThatAnotherProcessHoldsEndsAtOnceAndTouchesNoFile) {
+TEST_F(StartupTest, AStartOnAProfileThatAnotherProcessHoldsOpensNoWindowAndTouchesNoFile) {
     const auto lock = test::must(platform::ProfileLock::take(test::must(platform::app_data_dir())));
     const auto before = tree(app.home.path());
     bool opened = false;
@@ -213,13 +213,27 @@ TEST_F(StartupTest, AStartOnAProfileThatAnotherProcessHoldsEndsAtOnceAndTouchesN
         opened = true;
         return fail("not this one");
     };
+    std::vector<std::string> dialogs;
+    const auto show_error = [&](std::string_view heading, std::string_view detail) {
+        dialogs.push_back(fmt::format("{}: {}", heading, detail));
+    };
     testing::internal::CaptureStderr();
-    const int code = run({}, {.open_window = open_window, .show_error = [](auto, auto) {}});
+    const int code = run({}, {.open_window = open_window, .show_error = show_error});
     const auto printed = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(code, EXIT_SUCCESS);
+    // The holder opened no hand-over point. Where nothing could reach one (no session bus), the lock alone keeps this
+    // start out; elsewhere it is told, after the wait, that the holder does not answer.
+    if (code == EXIT_SUCCESS) {
+        EXPECT_THAT(printed, HasSubstr("[tidewell] Tidewell already runs for this profile, and could not be asked"));
+        EXPECT_THAT(dialogs, IsEmpty());
+    } else {
+        EXPECT_EQ(code, EXIT_FAILURE);
+        EXPECT_THAT(
+            dialogs,
+            testing::ElementsAre(HasSubstr("Tidewell could not start: Tidewell already runs for this profile but does "
+                                           "not answer")));
+    }
     EXPECT_FALSE(opened);
-    EXPECT_THAT(printed, HasSubstr("[tidewell] Tidewell already runs for this profile"));
     EXPECT_THAT(printed, testing::Not(HasSubstr("nimbra plugin")));
     EXPECT_EQ(tree(app.home.path()), before);
 }
