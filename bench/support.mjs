@@ -1,4 +1,5 @@
-import { readFileSync } from "node:fs";
+import { copyFileSync, readFileSync, renameSync, rmSync } from "node:fs";
+import { join } from "node:path";
 import { Page } from "../tests/e2e/support/page.mjs";
 import { withDescendants } from "../tests/e2e/support/process.mjs";
 import { ROOT } from "../tests/e2e/support/sandbox.mjs";
@@ -34,14 +35,31 @@ export async function openBareWindow(sandbox, env) {
   return page;
 }
 
+/** Whether the figures are only tried: one round each, and watches cut short. */
+let trying = false;
+
+export function tryOnly() {
+  trying = true;
+}
+
+/** `count` rounds, or one when the figures are only tried. */
+export function rounds(count) {
+  return trying ? 1 : count;
+}
+
+/** A watch of `milliseconds`, or at most two seconds when the figures are only tried. */
+export function watchPeriod(milliseconds) {
+  return trying ? Math.min(milliseconds, 2000) : milliseconds;
+}
+
 export function median(numbers) {
   return [...numbers].sort((a, b) => a - b)[Math.floor(numbers.length / 2)];
 }
 
 /** Takes turns between two measurements, so that a busy moment of the machine hits both, and gives their medians. */
-export async function inTurns(rounds, measureValue, measureBaseline) {
+export async function inTurns(count, measureValue, measureBaseline) {
   const [values, baselines] = [[], []];
-  for (let round = 0; round < rounds; round++) {
+  for (let round = 0; round < rounds(count); round++) {
     values.push(await measureValue());
     baselines.push(await measureBaseline());
   }
@@ -58,6 +76,32 @@ export async function millisecondsPerListing(command, count, field) {
     if (length !== count) throw new Error(`${command} listed ${length} of ${count}`);
   }
   return (performance.now() - start) / calls;
+}
+
+/** The vault's sizes that the secrets' figures compare. */
+export const VAULT_SIZES = [10_000, 1000];
+
+/**
+ * Gives `fill(count)`, which puts a vault of `count` of `VAULT_SIZES` secrets in place, each sealed under the key of
+ * the vault of `app`. It was launched with the larger written in the plain form, which the vault takes only while it
+ * has no key yet; the smaller is then made through the vault's commands.
+ */
+export async function vaultFills(app) {
+  const vault = join(app.sandbox.dataDir, "secrets.json");
+  const [larger, smaller] = VAULT_SIZES;
+  await app.evaluate(() => window.__TIDEWELL__.core.invoke("tw_secret_list").then(() => null));
+  copyFileSync(vault, `${vault}.${larger}`);
+  rmSync(vault);
+  await app.evaluate(async (count) => {
+    for (let index = 0; index < count; index++) {
+      await window.__TIDEWELL__.core.invoke("tw_secret_set", { name: `SECRET_${index}`, value: "x".repeat(40) });
+    }
+  }, smaller);
+  copyFileSync(vault, `${vault}.${smaller}`);
+  return (count) => {
+    copyFileSync(`${vault}.${count}`, `${vault}.next`);
+    renameSync(`${vault}.next`, vault);
+  };
 }
 
 /**

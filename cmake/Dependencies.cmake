@@ -13,6 +13,7 @@ pkg_check_modules(Archive REQUIRED IMPORTED_TARGET libarchive)
 pkg_check_modules(Brotli REQUIRED IMPORTED_TARGET libbrotlidec)
 pkg_check_modules(Curl REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(Curses REQUIRED IMPORTED_TARGET ncursesw)
+pkg_check_modules(Gio REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(Secret REQUIRED IMPORTED_TARGET libsecret-1)
 
 # Built by scripts/linux-deps, because Debian's shared build would load OpenSSL's TLS library at every start.

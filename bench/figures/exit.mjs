@@ -23,6 +23,8 @@ export async function measure(t) {
   const port = await app.until(() => app.stderr.match(/:(\d+) \(PID/)?.[1]);
   const stalled = connect(port, "127.0.0.1").on("error", () => {});
   stalled.write("GET /pair");
+  // As the pairing panel does while it is on the screen: the server refuses phones otherwise.
+  await app.invoke("tw_hold_pairing_open");
   new Phone().pair(`http://127.0.0.1:${port}`).catch(() => {});
   await app.until(() => [HEARTBEAT, PAIRING].every((target) => app.cloud.requestsTo(target).length > 0));
   await app.until(() => app.stderr.includes("cursor seeded"));

@@ -3,7 +3,7 @@
 
 import { setTimeout as sleep } from "node:timers/promises";
 import { launch, Sandbox } from "../../tests/e2e/support/app.mjs";
-import { openBareWindow } from "../support.mjs";
+import { openBareWindow, watchPeriod } from "../support.mjs";
 import { Family } from "../usage.mjs";
 
 export const title = "processor use on an idle dashboard";
@@ -22,7 +22,7 @@ export async function measure(t) {
   const elsewhere = await Sandbox.create(t);
   await elsewhere.startDisplay();
   await openBareWindow(elsewhere, bare.env);
-  await sleep(SETTLE_MS);
+  await sleep(watchPeriod(SETTLE_MS));
 
   const [value, baseline] = await Promise.all([tidewell, bare].map(percentOfCore));
   return { value, baseline };
@@ -30,6 +30,7 @@ export async function measure(t) {
 
 async function percentOfCore(family) {
   const before = family.processorMilliseconds();
-  await sleep(WATCH_MS);
-  return (100 * (family.processorMilliseconds() - before)) / WATCH_MS;
+  const watch = watchPeriod(WATCH_MS);
+  await sleep(watch);
+  return (100 * (family.processorMilliseconds() - before)) / watch;
 }

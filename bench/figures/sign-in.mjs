@@ -2,7 +2,7 @@
 // sign-in, so none gains from what an earlier one loaded.
 
 import { DEMO, launch } from "../../tests/e2e/support/app.mjs";
-import { median } from "../support.mjs";
+import { median, rounds } from "../support.mjs";
 
 export const title = "sign-in to dashboard";
 export const unit = "ms";
@@ -22,7 +22,7 @@ async function millisecondsToDashboard() {
 
 export async function measure(t) {
   const times = [];
-  for (let round = 0; round < ROUNDS; round++) {
+  for (let round = 0; round < rounds(ROUNDS); round++) {
     const app = await launch(t);
     await app.choose("#login-email", DEMO.email);
     await app.choose("#login-password", DEMO.password);

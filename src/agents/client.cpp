@@ -104,11 +104,15 @@ Result<void> AgentClient::complete_agent_run(std::int64_t run_id, const Complete
     return perform(*this, completion(run_id, body), "complete run");
 }
 
-void AgentClient::abandon_agent_run(std::int64_t run_id, const Error& reason) const {
+Result<void> AgentClient::abandon_agent_run(std::int64_t run_id, const Error& reason) const {
     auto request = completion(run_id, {.error = reason.text});
-    if (fetch(*this, request) || !stop.stop_requested()) return;
-    request.timeout = kLastWordTimeout;
-    std::ignore = service.fetch(request);
+    auto answered = fetch(*this, request);
+    if (!answered && stop.stop_requested()) {
+        request.timeout = kLastWordTimeout;
+        answered = service.fetch(request);
+    }
+    TW_CHECK(context(std::move(answered), "complete run failed"));
+    return {};
 }
 
 Result<void> AgentClient::acknowledge_agent_run(std::int64_t run_id) const {
@@ -122,6 +126,11 @@ Result<std::vector<AgentRun>> AgentClient::list_agent_runs(std::optional<std::in
     if (limit) filters.push_back(fmt::format("limit={}", *limit));
     const auto path = fmt::format("{}{}{}", kRunsPath, filters.empty() ? "" : "?", join(filters, "&"));
     return query<std::vector<AgentRun>>(*this, {.path = path}, "list agent runs", "agent-run list");
+}
+
+Result<std::vector<AgentRun>> AgentClient::recent_runs(std::int64_t task_id) const {
+    constexpr std::int64_t kRecentRuns = 100;
+    return context(list_agent_runs(task_id, kRecentRuns), "asking the cloud about it");
 }
 
 Result<StorageQuota> AgentClient::fetch_storage_quota() const {

@@ -26,11 +26,13 @@ struct AgentClient {
     [[nodiscard]] Result<void> complete_agent_run(std::int64_t run_id, const CompleteRunBody& body) const;
 
     /// Completes a run that never started as failed, if the cloud will hear of it. Tried briefly even after `stop`.
-    void abandon_agent_run(std::int64_t run_id, const Error& reason) const;
+    Result<void> abandon_agent_run(std::int64_t run_id, const Error& reason) const;
 
     [[nodiscard]] Result<void> acknowledge_agent_run(std::int64_t run_id) const;
     [[nodiscard]] Result<std::vector<AgentRun>> list_agent_runs(std::optional<std::int64_t> task_id,
                                                                 std::optional<std::int64_t> limit) const;
+    /// Enough of the task's runs, newest first, to hold those that may still wait for their outcome.
+    [[nodiscard]] Result<std::vector<AgentRun>> recent_runs(std::int64_t task_id) const;
 
     [[nodiscard]] Result<StorageQuota> fetch_storage_quota() const;
 

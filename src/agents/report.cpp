@@ -123,6 +123,10 @@ Result<void> report_finished_run(const AgentClient& client, const RunRequest& re
     return {};
 }
 
+Result<void> complete_unstarted_run(const AgentClient& client, const RunRequest& request, const RunResult& result) {
+    return client.complete_agent_run(request.run_id, Report{request, result}.completion(false));
+}
+
 Result<void> report_and_record(const AgentClient& client,
                                const RunDirectory& directory,
                                const RunRequest& request,

@@ -19,6 +19,10 @@ Result<void> report_finished_run(const RunRequest& request, const RunResult& res
 /// The same through `client`, whose token serves in place of the request's.
 Result<void> report_finished_run(const AgentClient& client, const RunRequest& request, const RunResult& result);
 
+/// Completes a run that no worker took on as failed with the result's error, and writes no note: there is nothing to
+/// store.
+Result<void> complete_unstarted_run(const AgentClient& client, const RunRequest& request, const RunResult& result);
+
 /// Reports, and records in the run's folder how that went, as attempt `earlier_attempts` + 1.
 Result<void> report_and_record(const AgentClient& client,
                                const RunDirectory& directory,

@@ -13,6 +13,7 @@ constexpr auto kResultFile = "result.json";
 constexpr auto kDoneFile = "done";
 constexpr auto kWorkerFile = "worker.json";
 constexpr auto kReportFile = "report.json";
+constexpr auto kClaimFile = "claim.json";
 
 Result<void> write(const Path& file, std::string_view text) {
     auto written = platform::replace_file_reporting_step(file, text);
@@ -29,10 +30,33 @@ Result<std::optional<Record>> read_if_present(const Path& file) {
     return context(json::parse<Record>(*text), "parsing " + to_text(file));
 }
 
+/// Whether the process is the one that was recorded, and still alive.
+bool is_alive(platform::ProcessId pid, std::optional<std::uint64_t> started) {
+    return started && platform::process_start_time(pid) == started;
+}
+
 }  // namespace
 
 RunDirectory RunDirectory::of_run(const Path& tasks_folder, std::int64_t run_id) {
     return {tasks_folder / "runs" / std::to_string(run_id)};
+}
+
+Result<void> RunDirectory::claim(std::int64_t run_id, std::int64_t task_id) const {
+    const auto self = platform::process_id();
+    return claim({run_id, task_id, self, platform::process_start_time(self)});
+}
+
+Result<void> RunDirectory::claim(const ClaimRecord& record) const {
+    TW_CHECK(context(platform::create_folders(path, platform::Access::OwnerOnly), "creating run dir " + to_text(path)));
+    // Another service may have used the same run id before, and its files would pass this run off as finished or lost.
+    for (const auto* stale : {kDoneFile, kWorkerFile, kReportFile}) {
+        TW_CHECK(context(platform::remove_file(path / stale), "removing " + to_text(path / stale)));
+    }
+    return write(path / kClaimFile, json::pretty(record));
+}
+
+Result<std::optional<ClaimRecord>> RunDirectory::read_claim() const {
+    return read_if_present<ClaimRecord>(path / kClaimFile);
 }
 
 Result<void> RunDirectory::create(RunRequest request) const {
@@ -78,13 +102,29 @@ Result<RunResult> RunDirectory::read_run_result() const {
     return std::move(*result);
 }
 
+bool RunDirectory::has_worker_record() const {
+    return platform::path_exists(path / kWorkerFile);
+}
+
 Result<bool> RunDirectory::has_lost_its_worker() const {
     if (is_done()) return false;
     TW_TRY(const auto worker, read_if_present<WorkerRecord>(path / kWorkerFile));
     if (!worker) return false;
     // Read again after the look at the worker, which may have finished meanwhile.
-    const bool is_alive = worker->started && platform::process_start_time(worker->pid) == worker->started;
-    return !is_alive && !is_done();
+    return !is_alive(worker->pid, worker->started) && !is_done();
+}
+
+Result<bool> RunDirectory::has_live_worker() const {
+    TW_TRY(const auto worker, read_if_present<WorkerRecord>(path / kWorkerFile));
+    return worker && is_alive(worker->pid, worker->started);
+}
+
+Result<bool> RunDirectory::has_lost_its_launcher() const {
+    if (is_done() || has_worker_record()) return false;
+    TW_TRY(const auto claim, read_claim());
+    if (!claim) return false;
+    // Read again after the look at the launcher, which may have started the worker meanwhile.
+    return !is_alive(claim->launcher, claim->started) && !has_worker_record() && !is_done();
 }
 
 Result<void> RunDirectory::record_report(const ReportRecord& report) const {

@@ -5,8 +5,8 @@
 #include "platform/path.h"
 #include "platform/system.h"
 
-/// The folder through which a run is handed to the worker and back. It fills in this order: the request, the two logs,
-/// the result, and last the "done" marker.
+/// The folder through which a run is handed to the worker and back. It fills in this order: the claim, the request, the
+/// worker's record, the two logs, the result, the "done" marker, and last the record of the report.
 namespace tw::agents {
 
 /// Hands the user's token to the worker and on to `twcli`.
@@ -69,6 +69,21 @@ struct WorkerRecord {
         "WorkerRecord", json::field("pid", &WorkerRecord::pid), json::field("started", &WorkerRecord::started));
 };
 
+/// A run that the cloud has granted, recorded before anything else is done for it, and the process that is launching
+/// it: a run whose launcher ended before its worker was recorded has no worker that could end it.
+struct ClaimRecord {
+    std::int64_t run_id = 0;
+    std::int64_t task_id = 0;
+    platform::ProcessId launcher = 0;
+    std::optional<std::uint64_t> started;
+
+    static constexpr auto kJson = json::record("ClaimRecord",
+                                               json::field("run_id", &ClaimRecord::run_id),
+                                               json::field("task_id", &ClaimRecord::task_id),
+                                               json::field("launcher", &ClaimRecord::launcher),
+                                               json::field("started", &ClaimRecord::started));
+};
+
 /// How often a finished run is reported before the cloud's refusals are given up on: once by its worker, then once at
 /// each later tick.
 inline constexpr std::uint32_t kReportAttempts = 5;
@@ -92,6 +107,13 @@ struct RunDirectory {
 
     static RunDirectory of_run(const Path& tasks_folder, std::int64_t run_id);
 
+    /// Makes the owner-only folder, clears what an earlier run of the same id left, and records the claim, as made by
+    /// this process unless the record names another.
+    [[nodiscard]] Result<void> claim(std::int64_t run_id, std::int64_t task_id) const;
+    [[nodiscard]] Result<void> claim(const ClaimRecord& record) const;
+    /// Empty for a run that was claimed before claims were recorded.
+    [[nodiscard]] Result<std::optional<ClaimRecord>> read_claim() const;
+
     /// Makes an owner-only folder that holds the request, without its token.
     [[nodiscard]] Result<void> create(RunRequest request) const;
 
@@ -108,10 +130,18 @@ struct RunDirectory {
 
     /// Notes the worker that has just been started.
     [[nodiscard]] Result<void> record_worker(platform::ProcessId pid) const;
+    [[nodiscard]] bool has_worker_record() const;
 
     /// Whether the recorded worker has ended without a result. False while nobody is recorded; an error when the record
     /// is damaged, since then no worker can be told apart.
     [[nodiscard]] Result<bool> has_lost_its_worker() const;
+
+    /// Whether the recorded worker is still at work, after its result perhaps: false without a record.
+    [[nodiscard]] Result<bool> has_live_worker() const;
+
+    /// Whether the claim's launcher ended before any worker was recorded, so that no worker ever will be. False for a
+    /// run that is done, and while nothing is recorded.
+    [[nodiscard]] Result<bool> has_lost_its_launcher() const;
 
     [[nodiscard]] Result<void> record_report(const ReportRecord& report) const;
     /// Empty until a report has been recorded.

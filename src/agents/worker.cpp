@@ -4,6 +4,7 @@
 #include "agents/report.h"
 #include "agents/twcli.h"
 #include "platform/log.h"
+#include "platform/system.h"
 
 namespace tw::agents {
 namespace {
@@ -41,6 +42,9 @@ RunResult carry_out(const RunRequest& request, const RunDirectory& directory) {
 Result<RunStatus> work(const std::vector<std::string>& args) {
     TW_TRY(const auto directory, find_run_directory(args));
     TW_TRY(const auto request, directory.read_request());
+    // Recorded here too, since the program that started this one may end before it can: a later tick then still finds
+    // who carries the run out.
+    TW_CHECK(directory.record_worker(platform::process_id()));
     const auto result = carry_out(request, directory);
 
     const auto recorded = directory.write_run_result(result);

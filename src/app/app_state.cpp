@@ -43,9 +43,11 @@ AppState::AppState(Surroundings surroundings)
       secret_store(vault, [this](const std::string& name) { return provider_keys.follow_vault(name); }) {
     supervisor.on_rejected_key([this](const std::string& line) { session.nimbra_401_detector(line); });
     session.on_key_change([this] { workspace_client.refresh_key(); });
-    gateway_config.on_set_aside([this](const Path& file, const Path& backup) {
-        window.emit("tw:settings-set-aside",
-                    json::compact(json::Value{{"file", to_text(file)}, {"backup", to_text(backup)}}));
+    // Mostly at the start, before there is a window to say it in.
+    gateway_config.on_set_aside([this](const Path& file, const std::optional<Path>& backup) {
+        json::Value told = {{"file", to_text(file)}};
+        if (backup) told["backup"] = to_text(*backup);
+        notices.post("tw:settings-set-aside", json::compact(told));
     });
 }
 

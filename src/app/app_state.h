@@ -10,6 +10,7 @@
 #include "account/subscription.h"
 #include "agents/scheduler.h"
 #include "app/main_window.h"
+#include "app/notices.h"
 #include "calendar/client.h"
 #include "gateway/config_file.h"
 #include "gateway/navigator.h"
@@ -47,6 +48,7 @@ struct AppState {
     const Path resources;
     const std::unique_ptr<platform::CredentialStore> credentials;
     MainWindow window;
+    Notices notices{window};
 
     /// Requested as the exit begins, so that whatever is waiting can give up.
     std::stop_source exiting;
@@ -73,7 +75,7 @@ struct AppState {
     pairing::PairingCommands phones{platform::app_data_dir().map(pairing::PairingFiles::in),
                                     cloud::signed_in_client_from_environment,
                                     exiting.get_token(),
-                                    std::bind_front(&MainWindow::emit, &window)};
+                                    std::bind_front(&Notices::post, &notices)};
     pairing::PairingService pairing_service{phones};
     secrets::Vault vault;
     secrets::ProviderKeys provider_keys;

@@ -86,7 +86,12 @@ Result<void> MainWindow::create(shell::WindowOptions options, const WindowFactor
     };
 
     TW_TRY(auto window, context(open(std::move(options)), "open_window failed for main window"));
-    slot_.lock()->window = std::move(window);
+    {
+        const auto slot = slot_.lock();
+        slot->window = std::move(window);
+        // A later start that handed over while the window was being made.
+        if (std::exchange(slot->present_when_created, false)) slot->window->present();
+    }
     capture_current_url();
     return {};
 }
@@ -136,6 +141,15 @@ Result<void> MainWindow::navigate(const std::string& url) {
 
 Result<void> MainWindow::present() {
     return with_window([](shell::Window& window) { window.present(); });
+}
+
+void MainWindow::present_once_open() {
+    const auto slot = slot_.lock();
+    if (slot->window) {
+        slot->window->present();
+    } else {
+        slot->present_when_created = true;
+    }
 }
 
 Result<void> MainWindow::write_clipboard(const std::string& text) {

@@ -46,6 +46,8 @@ public:
     [[nodiscard]] Result<std::string> current_webview_url() const;
     Result<void> navigate(const std::string& url);
     Result<void> present();
+    /// Brings the window forward, or, before it has been created, as soon as it has.
+    void present_once_open();
     Result<void> write_clipboard(const std::string& text);
 
     /// Sends an event to the web UI or the chat page, whichever is showing.
@@ -61,6 +63,7 @@ private:
     struct Slot {
         std::unique_ptr<shell::Window> window;
         bool quit_requested = false;
+        bool present_when_created = false;
     };
 
     Result<void> with_window(const std::function<void(shell::Window&)>& use) const;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "base/result.h"
 #include "platform/instance.h"
@@ -12,12 +13,16 @@ namespace tw::app {
 /// owns it when this one could not take it.
 class ProfileOwner {
 public:
-    /// Takes the profile; when another process holds it, asks that one to bring its window forward instead, and
-    /// touches nothing of it but the lock, which it only opens. As the owner, answers each later start by calling
-    /// `on_second_start` on a thread of its own.
-    static Result<ProfileOwner> claim(std::function<void()> on_second_start);
+    /// Takes the profile; when another process holds it, asks that one to bring its window forward instead, waiting
+    /// at most `wait` for it, and touches nothing of it but the lock, which it only opens. As the owner, answers each
+    /// later start by calling `on_second_start` on a thread of its own.
+    static Result<ProfileOwner> claim(std::function<void()> on_second_start, Duration wait = platform::kHandOverWait);
 
     [[nodiscard]] bool owns() const { return lock_ != nullptr; }
+
+    /// Where another process owns the profile but did not answer: what to tell the user, since this start has
+    /// nothing to show.
+    [[nodiscard]] const std::optional<Error>& unanswered() const { return unanswered_; }
 
     /// Lets the next start have the profile, as this process is about to end.
     void release();
@@ -25,6 +30,7 @@ public:
 private:
     std::unique_ptr<platform::ProfileLock> lock_;
     std::unique_ptr<platform::HandOverPoint> hand_over_;
+    std::optional<Error> unanswered_;
 };
 
 }  // namespace tw::app

@@ -36,15 +36,19 @@ Served serve(AppState& state, const WindowRequest& window) {
 }
 
 /// Where there is no terminal, the dialog is all that the user sees.
-void report_failed_start(const Error& error, const Desktop& desktop) {
-    log_panic_line(fmt::format("error while building the application: {}", error), std::source_location::current());
+void tell_failed_start(const Error& error, const Desktop& desktop) {
     platform::print_error("[tidewell] Tidewell could not start: {}", error);
     desktop.show_error("Tidewell could not start", error.text);
 }
 
+void report_failed_start(const Error& error, const Desktop& desktop) {
+    log_panic_line(fmt::format("error while building the application: {}", error), std::source_location::current());
+    tell_failed_start(error, desktop);
+}
+
 void bring_forward(MainWindow& window) {
     platform::print_error("[tidewell] another start handed over: the window comes forward");
-    if (const auto shown = window.present(); !shown) platform::print_error("[tidewell] {}", shown.error());
+    window.present_once_open();
 }
 
 /// A window that ended by itself, as when its browser died, is no clean exit. Where there is no terminal, the dialog
@@ -64,6 +68,15 @@ void start_again(const Result<Path>& program, const std::vector<std::string>& ar
     if (!started) platform::print_error("[tidewell] could not restart: {}", started.error());
 }
 
+/// An update that waits for this exit is installed by a step of its own, which starts Tidewell again when asked to.
+void install_or_start_again(AppState& state, const Result<Path>& program, const std::vector<std::string>& args) {
+    const bool restarts = state.restart_requested && program;
+    const auto handed = state.updater.install_at_exit(restarts ? std::optional(*program) : std::nullopt, args);
+    if (!handed) platform::print_error("[tidewell] the update cannot be installed: {}", handed.error());
+    // Without the program's path the step cannot start it either, and `start_again` says why.
+    if (state.restart_requested && (!handed.value_or(false) || !program)) start_again(program, args);
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args, const Desktop& desktop) {
@@ -72,7 +85,12 @@ int run(const std::vector<std::string>& args, const Desktop& desktop) {
     AppState state({platform::resolve_resources_dir(), platform::system_credential_store()});
     // Before anything touches a file or a process: a start on a profile that another process owns only hands over.
     auto owner = ProfileOwner::claim([&state] { bring_forward(state.window); });
-    if (owner && !owner->owns()) return EXIT_SUCCESS;
+    if (owner && !owner->owns()) {
+        if (!owner->unanswered()) return EXIT_SUCCESS;
+        // Not logged: the log is the owner's file.
+        tell_failed_start(*owner->unanswered(), desktop);
+        return EXIT_FAILURE;
+    }
     Dispatcher dispatcher(all_commands(state));
     const auto watch = platform::TerminationWatch::start([&] {
         state.exiting.request_stop();
@@ -100,7 +118,7 @@ int run(const std::vector<std::string>& args, const Desktop& desktop) {
     if (window_ended) report_window_end(*window_ended, desktop);
 
     if (owner) owner->release();
-    if (state.restart_requested) start_again(program, args);
+    install_or_start_again(state, program, args);
     // A call that is still running uses `state`, which therefore cannot be destroyed. State files survive this: they
     // are replaced in one step.
     if (!is_idle) platform::exit_now(state.exit_code);

@@ -4,10 +4,12 @@
 #include "app/panic.h"
 #include "base/product.h"
 #include "gateway/startup.h"
+#include "pairing/identity.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/log.h"
+#include "platform/system.h"
 #include "shell/backend.h"
 
 namespace tw::app {
@@ -27,6 +29,31 @@ void print_banner(const AppState& state) {
 void share_resources_dir(const AppState& state) {
     print_error("[tidewell] setup: resources = {}", to_text(state.resources));
     platform::set_env(platform::kResourcesVariable, to_text(platform::absolute_path(state.resources)));
+}
+
+/// The temporary copies of state files that a crash left, before anything is written: first those that may hold a
+/// secret, of `chat.json` (the session key) and of the pairing identity (the desktop's secret key).
+void remove_crash_leftovers() {
+    std::vector<Path> folders = {platform::chat_json_path().parent_path()};
+    if (const auto data = platform::app_data_dir()) {
+        folders.push_back(pairing::identity_file_in(*data).parent_path());
+        folders.push_back(*data);
+    }
+    folders.push_back(platform::tasks_dir());
+    for (const auto& folder : folders) {
+        for (const auto& copy : platform::remove_abandoned_copies(folder)) {
+            print_error("[tidewell] removed {}, left by a process that ended while writing it", to_text(copy));
+            log_line("setup(): removed {}, left by a process that ended while writing it", to_text(copy));
+        }
+    }
+}
+
+/// The pairing server takes callers from the network, who must not leave the vault, terminals or downloads without
+/// files to open.
+void allow_many_open_files() {
+    if (const auto raised = platform::raise_open_files_limit(); !raised) {
+        print_error("[tidewell] could not raise the open-files limit: {}", raised.error());
+    }
 }
 
 void restore_provider_keys(AppState& state) {
@@ -81,6 +108,8 @@ void start_agent_scheduler(AppState& state) {
 Result<void> setup_app(AppState& state, const WindowRequest& window) {
     print_banner(state);
     install_panic_hook();
+    remove_crash_leftovers();
+    allow_many_open_files();
     share_resources_dir(state);
     TW_TRY(const bool provider_configured, gateway::prepare_gateway(state.gateway_config, state.resources));
     const auto stop = state.exiting.get_token();

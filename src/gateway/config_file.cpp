@@ -11,12 +11,15 @@ Result<void> ConfigFile::Edit::save() {
     // with room to spare.
     const auto text = json::pretty(document_);
     if (text == original_) return {};
-    const bool sets_aside = !was_object_ && !original_.empty();
-    const Path backup = owner_->backup_path();
-    if (sets_aside) TW_CHECK(context(platform::replace_file(backup, original_, Access::OwnerOnly), to_text(backup)));
+    // An empty file, as a crash or a full disk may leave, has lost the sign-in too: the user is told why they are
+    // signed out, but an earlier backup is not replaced by nothing.
+    const bool replaces_damage = existed_ && !was_object_;
+    std::optional<Path> backup;
+    if (replaces_damage && !original_.empty()) backup = owner_->backup_path();
+    if (backup) TW_CHECK(context(platform::replace_file(*backup, original_, Access::OwnerOnly), to_text(*backup)));
     TW_CHECK(platform::replace_file(owner_->path(), text, Access::OwnerOnly));
     // Said only once the damaged content is no longer in its place, so that the user hears of it once.
-    if (sets_aside && owner_->on_set_aside_) owner_->on_set_aside_(owner_->path(), backup);
+    if (replaces_damage && owner_->on_set_aside_) owner_->on_set_aside_(owner_->path(), backup);
     return {};
 }
 
@@ -31,6 +34,7 @@ json::Value ConfigFile::read() const {
 Result<ConfigFile::Edit> ConfigFile::edit() {
     Edit edit(*this);
     TW_TRY(auto content, platform::read_if_present(file_));
+    edit.existed_ = content.has_value();
     edit.original_ = std::move(content).value_or("");
 
     auto document = json::parse_json_value(edit.original_);

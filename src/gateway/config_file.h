@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "base/json.h"
@@ -24,7 +25,8 @@ public:
         [[nodiscard]] bool was_object() const { return was_object_; }
 
         /// Replaces the file in one step, unless it holds the same text already. Content that was not a JSON object is
-        /// first kept in `backup_path`, and then told to the handler of `on_set_aside`.
+        /// first kept in `backup_path`, and then told to the handler of `on_set_aside`; so is an empty file, of which
+        /// nothing is kept.
         Result<void> save();
 
     private:
@@ -35,6 +37,7 @@ public:
         std::unique_lock<std::mutex> lock_;
         std::string original_;
         json::Value document_ = json::Value::object();
+        bool existed_ = false;
         bool parsed_ = false;
         bool was_object_ = false;
     };
@@ -50,8 +53,9 @@ public:
     /// Fails when the file exists but cannot be read.
     Result<Edit> edit();
 
-    using SetAsideHandler = std::function<void(const Path& file, const Path& backup)>;
-    /// Set before the first edit. Told of each time that content which was no settings was moved to `backup_path`.
+    /// `backup` is where the content went; none for an empty file.
+    using SetAsideHandler = std::function<void(const Path& file, const std::optional<Path>& backup)>;
+    /// Set before the first edit. Told of each time that a file which held no settings was written afresh.
     void on_set_aside(SetAsideHandler handler) { on_set_aside_ = std::move(handler); }
 
 private:

@@ -117,15 +117,20 @@ Result<int> probe_gateway_http(std::string_view url, Duration timeout) {
     return status_of_answer(answer);
 }
 
-bool gateway_is_hung(std::uint16_t port, Duration limit) {
-    auto connection = platform::TcpConnection::open(platform::kLoopback, port, limit);
-    if (!connection) return false;
+std::optional<AnswerProbe> AnswerProbe::send(std::uint16_t port) {
+    auto connection = platform::TcpConnection::open(platform::kLoopback, port, kProbeTimeout);
+    if (!connection) return std::nullopt;
+    AnswerProbe probe(std::move(*connection));
+    // The system takes the request into its buffer, whether the gateway reads it or not: a failure is a broken
+    // connection, which is no silence.
     const auto request = fmt::format("GET / HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nConnection: close\r\n\r\n", port);
-    // The system takes the request into its buffer, whether the gateway reads it or not.
-    if (!connection->write_all(request)) return false;
-    const auto started = SteadyClock::now();
-    const auto answer = connection->read_some(1);
-    return !answer && SteadyClock::now() - started >= limit;
+    probe.answered_ = !probe.connection_.write_all(request);
+    return probe;
+}
+
+bool AnswerProbe::answered_within(Duration wait) {
+    answered_ = answered_ || connection_.is_readable_within(wait);
+    return answered_;
 }
 
 Result<int> status_of_answer(std::string_view answer) {

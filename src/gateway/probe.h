@@ -8,6 +8,7 @@
 
 #include "base/result.h"
 #include "base/time.h"
+#include "platform/socket.h"
 
 /// Finding out whether the gateway is up.
 namespace tw::gateway {
@@ -19,9 +20,22 @@ std::string gateway_url(std::uint16_t port);
 /// anything outside 200-299 is an error. `timeout` bounds the connection and each write and read.
 Result<int> probe_gateway_http(std::string_view url, Duration timeout);
 
-/// Whether something takes a connection to the port but gives no byte of an answer to a request within `limit`, as a
-/// gateway does that is stopped or stuck. A port that refuses, or an answer of any kind, is not a hang.
-bool gateway_is_hung(std::uint16_t port, Duration limit);
+/// A request to the gateway's port, held open until its answer begins, however late: a gateway that is stopped or stuck
+/// gives no byte to any, one that is slow or busy gives one in the end.
+class AnswerProbe {
+public:
+    /// Nothing when nothing takes the connection.
+    static std::optional<AnswerProbe> send(std::uint16_t port);
+
+    /// Whether, within `wait`, a byte of an answer has come, or the connection has ended or broken off.
+    bool answered_within(Duration wait);
+
+private:
+    explicit AnswerProbe(platform::TcpConnection connection) : connection_(std::move(connection)) {}
+
+    platform::TcpConnection connection_;
+    bool answered_ = false;
+};
 
 /// The status in the first line of an answer, as `probe_gateway_http` reads it.
 Result<int> status_of_answer(std::string_view answer);

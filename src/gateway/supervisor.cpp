@@ -1,5 +1,6 @@
 #include "gateway/supervisor.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "base/text.h"
@@ -19,6 +20,9 @@ namespace tw::gateway {
 using namespace std::chrono_literals;
 using platform::log_line;
 using platform::print_error;
+
+/// How long a probe is waited for before the others, and the end of the wait, are looked at.
+constexpr Duration kProbeSlice = 20ms;
 
 /// One launcher, and the output that it shares with its gateway.
 class Supervisor::Launch {
@@ -117,19 +121,23 @@ Result<void> Supervisor::spawn_launcher_and_wait() {
 
 Result<std::optional<std::string>> Supervisor::start_gateway_after_login() {
     const std::lock_guard turn(launch_mutex_);
-    const auto liveness = gateway_liveness();
-    if (liveness == Liveness::Serving) {
-        log_line("start_gateway_after_login: idempotent no-op — gateway already serving on port {}", port());
-        return std::nullopt;
-    }
-    std::optional<std::string> note;
-    if (liveness == Liveness::Hung) {
-        note = fmt::format("VavoRodo held its port but did not answer within {}, so it was ended and started again.",
-                           format_duration(settings_.hang_limit));
-        print_error("[tidewell] start_gateway_after_login: gateway on port {} is hung; restarting it", port());
-        log_line("start_gateway_after_login: gateway on port {} did not answer within {}; taken as hung",
-                 port(),
-                 format_duration(settings_.hang_limit));
+    const auto asked = SteadyClock::now();
+    if (auto probe = AnswerProbe::send(port())) {
+        if (await_answer(*probe, asked)) {
+            log_line("start_gateway_after_login: idempotent no-op — gateway already serving on port {}", port());
+            log_serving();
+            return std::nullopt;
+        }
+        // Busy, slow or stopped: only a silence as long as the hang limit tells them apart.
+        log_line(
+            "start_gateway_after_login: gateway on port {} holds its port but gave no answer within {}; following it",
+            port(),
+            format_duration(settings_.probe_period));
+        watch_silence(std::move(*probe), asked);
+        return fmt::format(
+            "VavoRodo is not answering yet. Tidewell starts it again if it stays silent for {}, or you can restart it "
+            "now.",
+            format_duration(settings_.hang_limit));
     }
     if (!await_key()) {
         log_line(
@@ -153,7 +161,7 @@ Result<std::optional<std::string>> Supervisor::start_gateway_after_login() {
     log_line("start_gateway_after_login: spawn_launcher_and_wait returned {}",
              launched ? R"(Ok("Ok"))" : fmt::format("Err({})", json::compact(launched.error().text)));
     TW_CHECK(launched);
-    return note;
+    return std::nullopt;
 }
 
 Result<void> Supervisor::refresh_gateway() {
@@ -171,6 +179,7 @@ bool Supervisor::kill_launcher() {
 
 Result<void> Supervisor::stop_gateway() {
     ++interruptions_;
+    end_watch();
     const std::lock_guard turn(launch_mutex_);
     --interruptions_;
     if (const auto latest = latest_.copy()) latest->kill_with_gateway();
@@ -179,6 +188,7 @@ Result<void> Supervisor::stop_gateway() {
 
 void Supervisor::shut_down() {
     ++interruptions_;
+    end_watch();
     {
         const std::lock_guard turn(launch_mutex_);
         kill_launcher();
@@ -187,10 +197,20 @@ void Supervisor::shut_down() {
     handlers_.exchange({});
 }
 
-Supervisor::Liveness Supervisor::gateway_liveness() const {
-    if (!port_is_open()) return Liveness::Absent;
-    // Only a gateway that gives no answer at all is hung: one that is still starting answers with an error.
-    if (gateway_is_hung(port(), settings_.hang_limit)) return Liveness::Hung;
+bool Supervisor::await_answer(AnswerProbe& probe, SteadyClock::time_point asked) {
+    const auto deadline = asked + settings_.probe_period;
+    do {
+        // An answer to the probes of a silence that is being followed counts too: they were sent earlier.
+        if (answered_at_.load() >= asked) return true;
+        if (probe.answered_within(kProbeSlice)) {
+            answered_at_ = SteadyClock::now();
+            return true;
+        }
+    } while (!settings_.stop.stop_requested() && SteadyClock::now() < deadline);
+    return false;
+}
+
+void Supervisor::log_serving() const {
     if (const auto status = probe_gateway_http(gateway_url(port()), 500ms)) {
         log_line("gateway_is_serving: YES — HTTP {} on port {}", *status, port());
     } else {
@@ -198,7 +218,73 @@ Supervisor::Liveness Supervisor::gateway_liveness() const {
             "gateway_is_serving: YES (TCP open, HTTP probe transient failure: {}) — port-open means alive (Lesson 477)",
             status.error());
     }
-    return Liveness::Serving;
+}
+
+void Supervisor::watch_silence(AnswerProbe probe, SteadyClock::time_point since) {
+    const std::lock_guard guard(watch_mutex_);
+    if (watching_ || is_interrupted()) return;
+    watching_ = true;
+    // The thread that this replaces has ended, or is about to.
+    watch_ = std::jthread([this, since, first = std::move(probe)](const std::stop_token& stop) mutable {
+        follow_silence(std::move(first), since, stop);
+        watching_ = false;
+    });
+}
+
+void Supervisor::follow_silence(AnswerProbe first, SteadyClock::time_point since, const std::stop_token& stop) {
+    // Each probe stays open, so that a late answer to any of them counts.
+    std::vector<AnswerProbe> probes;
+    probes.push_back(std::move(first));
+    for (auto next = since + settings_.probe_period; !stop.stop_requested() && !is_interrupted();) {
+        const auto now = SteadyClock::now();
+        if (answered_at_.load() >= since) return;
+        if (now - since >= settings_.hang_limit) return replace_hung_gateway(since);
+        if (now >= next) {
+            auto probe = AnswerProbe::send(port());
+            if (!probe) {
+                log_line("gateway on port {} went away after {} of silence", port(), format_duration(now - since));
+                return;
+            }
+            probes.push_back(std::move(*probe));
+            next += settings_.probe_period;
+        }
+        if (std::ranges::any_of(probes, [](AnswerProbe& probe) { return probe.answered_within(kProbeSlice); })) {
+            answered_at_ = SteadyClock::now();
+            log_line("gateway on port {} answered after {} of silence",
+                     port(),
+                     format_duration(answered_at_.load() - since));
+            return;
+        }
+    }
+}
+
+void Supervisor::replace_hung_gateway(SteadyClock::time_point since) {
+    const std::lock_guard turn(launch_mutex_);
+    // A probe of another caller, or a launch, may have been answered meanwhile.
+    if (is_interrupted() || answered_at_.load() >= since) return;
+    if (!environment_key()) {
+        log_line("gateway on port {} gave no answer for {}, but without a key it is not started again",
+                 port(),
+                 format_duration(settings_.hang_limit));
+        return;
+    }
+    print_error("[tidewell] gateway on port {} is hung; restarting it", port());
+    log_line("gateway on port {} gave no answer for {}; taken as hung, ended and started again",
+             port(),
+             format_duration(settings_.hang_limit));
+    kill_launcher();
+    if (const auto launched = launch(); !launched) {
+        log_line("restart of the hung gateway failed: {}", launched.error());
+    }
+}
+
+void Supervisor::end_watch() {
+    std::jthread ending;
+    {
+        const std::lock_guard guard(watch_mutex_);
+        ending = std::move(watch_);
+    }
+    // Its destructor asks it to stop, and waits for it.
 }
 
 bool Supervisor::is_interrupted() const {
@@ -237,6 +323,7 @@ Result<void> Supervisor::launch() {
         settings_.ready_limit,
         [&] { return is_interrupted() ? std::optional(std::string(kInterrupted)) : launch->end_reason(); },
         settings_.stop);
+    if (ready) answered_at_ = SteadyClock::now();
     if (ready || !contains(ready.error().text, "missing required resource")) return ready;
     return fail("{}. The gateway's files ({}, package.json, node_modules and {}) belong in {}",
                 ready.error(),

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/guarded.h"
@@ -17,6 +18,7 @@
 #include "base/result.h"
 #include "base/time.h"
 #include "gateway/config_file.h"
+#include "gateway/probe.h"
 
 namespace tw::gateway {
 
@@ -30,7 +32,11 @@ public:
         std::uint16_t port = product::kGatewayPort;
         Duration ready_limit = std::chrono::seconds(30);
         Duration key_limit = std::chrono::seconds(20);  ///< For a sign-in in flight to publish its key.
-        Duration hang_limit = std::chrono::seconds(4);  ///< For a gateway that holds its port to begin an answer.
+        /// How long a request to open the chat waits for the first byte of an answer from a gateway that holds its
+        /// port, and how far apart the probes of a silent one are sent.
+        Duration probe_period = std::chrono::seconds(3);
+        /// How long such a gateway may give no byte to any probe before it is taken as hung, ended and started again.
+        Duration hang_limit = std::chrono::seconds(20);
         std::stop_token stop;  ///< The application's end: cancels the launch in flight and refuses the next.
     };
     using RejectedKeyHandler = std::function<void(const std::string& line)>;
@@ -53,8 +59,9 @@ public:
     Result<void> spawn_launcher_and_wait();
 
     /// Does nothing when the gateway answers; otherwise waits for the user's key and launches. A gateway that holds
-    /// its port but does not answer within the hang limit is taken as hung, and ended first: then the result is a note
-    /// that says so, for the user.
+    /// its port but gives no byte within the probe period is left running: the result is then a note for the user that
+    /// it is not answering yet, and the gateway is probed on a thread of its own until it answers, or until it has been
+    /// silent for the hang limit, when it is ended and started again. A gateway that answers is never ended by this.
     Result<std::optional<std::string>> start_gateway_after_login();
 
     /// Launches anew, whatever is running.
@@ -76,8 +83,16 @@ private:
         std::vector<std::future<void>> running;
     };
 
-    enum class Liveness { Absent, Serving, Hung };
-    [[nodiscard]] Liveness gateway_liveness() const;
+    using SteadyClock = std::chrono::steady_clock;
+
+    /// Whether, within the probe period from `asked`, the probe or one of a silence that is followed is answered.
+    bool await_answer(AnswerProbe& probe, SteadyClock::time_point asked);
+    void log_serving() const;
+    /// Follows a gateway that has been silent to `probe` since `since` on a thread of its own, unless one does.
+    void watch_silence(AnswerProbe probe, SteadyClock::time_point since);
+    void follow_silence(AnswerProbe first, SteadyClock::time_point since, const std::stop_token& stop);
+    void replace_hung_gateway(SteadyClock::time_point since);
+    void end_watch();
     [[nodiscard]] bool is_interrupted() const;
     bool await_key();
     Result<void> launch();
@@ -91,6 +106,12 @@ private:
     Guarded<Handlers> handlers_;
     /// Kept after its launcher is killed, for the sake of the gateway's output.
     Guarded<std::shared_ptr<Launch>> latest_;
+    /// When the gateway last answered a probe or became ready.
+    std::atomic<SteadyClock::time_point> answered_at_{};
+    std::mutex watch_mutex_;
+    std::atomic<bool> watching_ = false;
+    /// Follows a silent gateway. Ended before this object's members.
+    std::jthread watch_;
 };
 
 }  // namespace tw::gateway

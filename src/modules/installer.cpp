@@ -119,6 +119,7 @@ Result<ModuleInstallResult> Installer::install_module_from_dir(const Path& sourc
     if (!platform::is_folder(source)) return manifest_invalid("source dir does not exist: {}", display(source));
     TW_TRY(const auto id, read_module_manifest(source).map(&ModuleManifest::id));
     TW_CHECK(check_id(id));
+    remove_leftovers(modules_);
     TW_TRY(const auto prepared, as_io_error(platform::TemporaryFolder::create_at(preparation_folder(modules_, id))));
     TW_CHECK(as_io_error(copy_module(source, prepared.path())));
     // The copy is what counts: it lacks the source's links.
@@ -132,6 +133,7 @@ Result<ModuleInstallResult> Installer::install_from_url(const std::string& id,
                                                         const std::string& url,
                                                         const std::stop_token& stop) {
     TW_CHECK(check_id(id));
+    remove_leftovers(modules_);
     const auto file = staging_folder(modules_) / to_path(fmt::format("{}-{}.tar.gz", id, crypto::random_uuid().text()));
     TW_TRY(const auto bytes, fetch_archive(url, file, stop));
     return install_from_bytes(id, bytes);
@@ -139,6 +141,7 @@ Result<ModuleInstallResult> Installer::install_from_url(const std::string& id,
 
 Result<ModuleInstallResult> Installer::install_from_bytes(const std::string& id, std::string_view bytes) {
     TW_CHECK(check_id(id));
+    remove_leftovers(modules_);
     const auto extract = preparation_folder(modules_, id);
     TW_TRY(const auto prepared,
            as_download_error(
@@ -159,7 +162,8 @@ Result<void> Installer::uninstall_module(const std::string& id) {
     TW_CHECK(check_id(id));
     const auto folder = modules_ / to_path(id);
     if (!platform::entry_info(folder)) return not_installed(id);
-    TW_CHECK(as_io_error(platform::remove_tree(folder)));
+    remove_leftovers(modules_);
+    TW_CHECK(as_io_error(take_out(modules_, id)));
     registry_.remove(id);
     return {};
 }

@@ -59,6 +59,7 @@ void LocalModules::discover(const Path& resources) {
     const std::lock_guard turn(turn_);
     const auto folder = *data_dir_ / kFolderName;
     undo_interrupted_swaps(folder);
+    remove_leftovers(folder);
     open_module_registry(registry_, folder);
     print_error("[tidewell] modules: discovered {} from {}", registry_.count(), display(folder));
     discover_bundled_modules(registry_, resources / kFolderName);

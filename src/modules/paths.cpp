@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "platform/windows_syntax.h"
 
 namespace tw::modules {
 
 bool is_plain_name(std::string_view name) {
-    // Windows ignores the dots and spaces that end a name, and reads a colon as a drive or a stream.
-    return name.find_first_not_of(". ") != std::string_view::npos &&
-           name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+    // Windows' rules are the strictest.
+    return platform::check_windows_name(name).has_value();
 }
 
 bool has_parent_step(const Path& path) {

@@ -1,5 +1,7 @@
 #include "modules/swap.h"
 
+#include <functional>
+
 #include "base/text.h"
 #include "crypto/random.h"
 #include "modules/manifest.h"
@@ -14,6 +16,8 @@ namespace {
 constexpr std::string_view kStagingName = ".tmp";
 constexpr std::string_view kPreparationMark = ".tmp-";
 constexpr std::string_view kBackupMark = ".old-";
+constexpr std::string_view kRemovedName = "removed";
+constexpr std::string_view kDownloadSuffix = ".tar.gz";
 
 /// A swap is two renames, and between them the module has no folder. The note, an empty file with the backup's name,
 /// tells that state from an uninstall, which leaves a backup without a module too.
@@ -53,6 +57,25 @@ Result<Path> perform(const Swap& swap, const Path& prepared) {
     return swap.target;
 }
 
+Path removed_folder(const Path& modules) {
+    return staging_folder(modules) / to_path(kRemovedName);
+}
+
+void remove_leftover(const Path& leftover) {
+    if (const auto removed = platform::remove_tree(leftover); !removed) {
+        platform::print_error("[modules] could not remove {}: {}", display(leftover), removed.error());
+        return;
+    }
+    platform::print_error("[modules] removed {}, left by an operation that was cut off", display(leftover));
+    platform::log_line("[modules] removed {}, left by an operation that was cut off", display(leftover));
+}
+
+void remove_leftovers_in(const Path& folder, const std::function<bool(std::string_view)>& is_leftover) {
+    for (const auto& entry : platform::list_folder(folder).value_or(std::vector<Path>())) {
+        if (is_leftover(to_text(entry.filename()))) remove_leftover(entry);
+    }
+}
+
 }  // namespace
 
 bool is_work_folder(std::string_view name) {
@@ -80,6 +103,24 @@ void undo_interrupted_swaps(const Path& modules) {
         const auto id = name.substr(0, name.find(kBackupMark));
         if (id != name && is_safe_module_id(id)) Swap(modules, id, file.filename()).conclude();
     }
+}
+
+Result<void> take_out(const Path& modules, std::string_view id) {
+    const auto removed = removed_folder(modules);
+    const auto taken = removed / to_path(fmt::format("{}-{}", id, crypto::random_uuid().text()));
+    TW_CHECK(platform::create_folders(removed));
+    TW_CHECK(platform::rename_path(modules / to_path(id), taken));
+    // Out of the modules' place already: what stays is a leftover, and no reason to fail.
+    if (const auto emptied = platform::remove_tree(taken); !emptied) {
+        platform::print_error("[modules] could not remove {} yet: {}", display(taken), emptied.error());
+    }
+    return {};
+}
+
+void remove_leftovers(const Path& modules) {
+    remove_leftovers_in(modules, [](std::string_view name) { return contains(name, kPreparationMark); });
+    remove_leftovers_in(staging_folder(modules), [](std::string_view name) { return name.ends_with(kDownloadSuffix); });
+    remove_leftovers_in(removed_folder(modules), [](std::string_view /*name*/) { return true; });
 }
 
 }  // namespace tw::modules

@@ -5,12 +5,13 @@
 #include "base/result.h"
 #include "platform/files.h"
 
-/// Replacing a module's folder without ever losing the version that was there. The modules folder holds:
+/// Replacing a module's folder without ever losing the version that was there, and taking it out whole. The modules
+/// folder holds:
 ///
 ///     <id>               an installed module
 ///     <id>.tmp-<random>  one that is being prepared
 ///     <id>.old-<pid>     the version that an upgrade replaced
-///     .tmp/              downloads, and a note for each swap that is under way
+///     .tmp/              downloads, a note for each swap that is under way, and in removed/ what uninstalls took out
 namespace tw::modules {
 
 /// Whether `name` is one of the last three.
@@ -26,5 +27,13 @@ Result<Path> swap_in(const Path& modules, std::string_view id, const Path& prepa
 
 /// Puts the earlier version back where a swap was cut off half-way.
 void undo_interrupted_swaps(const Path& modules);
+
+/// Takes the folder of module `id` out of `modules` in one step, then removes its files. A cut leaves the module whole
+/// or gone; files that could not be removed go at the next `remove_leftovers`.
+Result<void> take_out(const Path& modules, std::string_view id);
+
+/// Removes what an operation that was cut off left: prepared folders, downloads and the files of uninstalled modules,
+/// with a line in the log for each. Backups and the notes of swaps stay. Only while no operation is under way.
+void remove_leftovers(const Path& modules);
 
 }  // namespace tw::modules

@@ -15,6 +15,7 @@
 #include "platform/file_copy.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "platform/windows_syntax.h"
 
 namespace tw::modules {
 namespace {
@@ -33,7 +34,7 @@ Result<Path> relative_name(const Path& name) {
     if (has_parent_step(name)) return relative;
     for (const auto& step : name.relative_path()) {
         if (step.empty() || step == ".") continue;
-        if (kOnWindows && !is_plain_name(to_text(step))) return fail("not a valid file name");
+        if (kOnWindows) TW_CHECK(platform::check_windows_name(to_text(step)));
         relative /= step;
     }
     return relative;
@@ -50,19 +51,29 @@ public:
     Unpacker(const ArchiveApi& api, Path root) : api_(api), root_(std::move(root)) {}
 
     Result<void> unpack(std::string_view bytes) {
-        TW_CHECK(open(bytes));
-        for (;;) {
-            const int status = api_.read_next_header(reader_.get(), &entry_);
-            if (status == ARCHIVE_EOF) return place_refused_links();
-            // A warning is about a name that the locale cannot express.
-            if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return reader_error();
-            const auto name = name_of(api_.entry_pathname_utf8(entry_), api_.entry_pathname(entry_));
-            TW_CHECK(context(place_entry(name), display(name)));
-        }
+        // Every name first, so that an archive with one that this system refuses leaves nothing behind.
+        TW_CHECK(each_entry(bytes, [](const Path& name) { return relative_name(name).map([](const Path&) {}); }));
+        TW_CHECK(each_entry(bytes, [this](const Path& name) { return place_entry(name); }));
+        return place_refused_links();
     }
 
 private:
+    /// Reads the archive from its start, and calls `visit` with the name of each entry, which is `entry_` meanwhile.
+    template <typename Visit>
+    Result<void> each_entry(std::string_view bytes, const Visit& visit) {
+        TW_CHECK(open(bytes));
+        for (;;) {
+            const int status = api_.read_next_header(reader_.get(), &entry_);
+            if (status == ARCHIVE_EOF) return {};
+            // A warning is about a name that the locale cannot express.
+            if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return reader_error();
+            const auto name = name_of(api_.entry_pathname_utf8(entry_), api_.entry_pathname(entry_));
+            TW_CHECK(context(visit(name), display(name)));
+        }
+    }
+
     Result<void> open(std::string_view bytes) {
+        reader_.reset(api_.read_new());
         auto* reader = reader_.get();
         if (reader == nullptr) return fail("out of memory");
         api_.read_support_filter_gzip(reader);
@@ -194,7 +205,7 @@ private:
     const ArchiveApi& api_;
     const Path root_;
     std::vector<RefusedLink> refused_;
-    const std::unique_ptr<archive, decltype(&archive_read_free)> reader_{api_.read_new(), api_.read_free};
+    std::unique_ptr<archive, decltype(&archive_read_free)> reader_{nullptr, api_.read_free};
     archive_entry* entry_ = nullptr;
     std::string buffer_ = std::string(std::size_t{1} << 20, '\0');
 };

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "net/peer_stream.h"
@@ -20,6 +23,61 @@ void allow_quick_rebinding(socket_t socket) {
     const int yes = 1;
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
 }
+
+/// The library listens with room for five connections that have not yet been accepted, and the system drops any
+/// further caller's first packet, which it sends again only a second later: a burst of callers would delay a phone.
+/// Listening again on Linux gives the room that the system allows; on Windows it changes nothing.
+void make_room_for_bursts(socket_t socket) {
+    if (socket != INVALID_SOCKET) ::listen(socket, SOMAXCONN);
+}
+
+/// A thread for each connection, up to a number. A connection beyond it is handed back to the listening thread, which
+/// closes it: the library's own pool would queue it without bound behind peers who say nothing.
+class ConnectionThreads final : public httplib::TaskQueue {
+public:
+    explicit ConnectionThreads(std::size_t limit) : limit_(limit) {}
+
+    void enqueue(std::function<void()> connection) override {
+        if (!take_place()) return connection();
+        try {
+            // A copy, since a thread that cannot be started leaves the connection to this one.
+            std::thread([this, task = connection]() mutable {
+                task();
+                task = nullptr;
+                leave_place();
+            }).detach();
+        } catch (const std::system_error&) {
+            leave_place();
+            connection();
+        }
+    }
+
+    /// Waits for the connections that have a thread.
+    void shutdown() override {
+        std::unique_lock lock(mutex_);
+        all_left_.wait(lock, [this] { return running_ == 0; });
+    }
+
+private:
+    bool take_place() {
+        const std::scoped_lock lock(mutex_);
+        if (running_ >= limit_) return false;
+        ++running_;
+        return true;
+    }
+
+    void leave_place() {
+        // Told under the lock, so that `shutdown` cannot return, and this object go, before the thread is done with it.
+        const std::scoped_lock lock(mutex_);
+        --running_;
+        all_left_.notify_all();
+    }
+
+    const std::size_t limit_;
+    std::mutex mutex_;
+    std::condition_variable all_left_;
+    std::size_t running_ = 0;
+};
 
 /// One request and its answer. The library only parses and writes: routing, and what headers mean, is left to the
 /// handler.
@@ -94,7 +152,11 @@ class Listener final : public HttpServer, httplib::Server {
 public:
     Listener(HttpServer::Options options, HttpServer::Handler handler)
         : options_(std::move(options)), handler_(std::move(handler)) {
-        set_socket_options(allow_quick_rebinding);
+        set_socket_options([this](socket_t socket) {
+            allow_quick_rebinding(socket);
+            listening_socket_ = socket;
+        });
+        new_task_queue = [limit = options_.max_connections] { return new ConnectionThreads(limit); };
     }
 
     ~Listener() override {
@@ -113,8 +175,10 @@ public:
                          : bind_to_port(options_.address, options_.port) ? options_.port
                                                                          : -1;
         if (port < 0) return fail("the address is in use or not available");
+        make_room_for_bursts(listening_socket_);
         port_ = static_cast<std::uint16_t>(port);
         thread_ = std::jthread([this] {
+            listening_thread_ = std::this_thread::get_id();
             listen_after_bind();
             ended_ = true;
         });
@@ -125,7 +189,12 @@ public:
 
 private:
     bool process_and_close_socket(socket_t socket) override {
-        PeerStream peer(socket, options_.io_timeout, stopping_.get_token());
+        // One more than `ConnectionThreads` has room for.
+        if (std::this_thread::get_id() == listening_thread_) {
+            httplib::detail::close_socket(socket);
+            return false;
+        }
+        PeerStream peer(socket, options_.head_timeout, options_.io_timeout, stopping_.get_token());
         try {
             Exchange(peer, handler_, options_.max_body_size).run();
             return true;
@@ -139,8 +208,10 @@ private:
     const HttpServer::Options options_;
     const HttpServer::Handler handler_;
     std::uint16_t port_ = 0;
+    socket_t listening_socket_ = INVALID_SOCKET;  ///< As the library made it, before it was bound.
     std::stop_source stopping_;
     std::atomic<bool> ended_ = false;
+    std::thread::id listening_thread_;  ///< Set by that thread before it accepts anything.
     std::jthread thread_;
 };
 

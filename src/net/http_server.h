@@ -22,8 +22,8 @@ struct IncomingRequest {
     std::optional<std::string> failure;
 };
 
-/// A small HTTP/1.1 server on threads of its own, with one request to a connection. Whatever a peer sends, it gets an
-/// answer of the handler or a closed connection. The server runs until it is destroyed, which waits for running
+/// A small HTTP/1.1 server with one request to a connection, each on a thread of its own. Whatever a peer sends, it
+/// gets an answer of the handler or a closed connection. The server runs until it is destroyed, which waits for running
 /// handlers but for no peer.
 class HttpServer {
 public:
@@ -36,6 +36,11 @@ public:
 
         /// For a peer to send its whole request, and again to take the answer.
         Duration io_timeout = std::chrono::seconds(10);
+        /// For a peer to send the head of its request, within `io_timeout`.
+        Duration head_timeout = std::chrono::seconds(5);
+        /// Connections beyond this many are closed as soon as they are accepted, so that peers who hold theirs open
+        /// take neither all the threads nor all the files of the process.
+        std::size_t max_connections = 256;
         std::size_t max_body_size = 16 * 1024 * 1024;  ///< A longer body is cut to this size.
     };
 

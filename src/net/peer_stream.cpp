@@ -22,9 +22,9 @@ constexpr Duration kLingerTime = std::chrono::seconds(1);
 
 }  // namespace
 
-PeerStream::PeerStream(socket_t socket, Duration time_limit, std::stop_token stop)
+PeerStream::PeerStream(socket_t socket, Duration head_limit, Duration time_limit, std::stop_token stop)
     : socket_(socket), time_limit_(time_limit), stop_(std::move(stop)), bytes_left_(kLargestHead) {
-    allow(time_limit_);
+    allow(std::min(head_limit, time_limit));
 }
 
 PeerStream::~PeerStream() {
@@ -39,6 +39,7 @@ PeerStream::~PeerStream() {
 void PeerStream::begin_body(std::size_t size) {
     in_head_ = false;
     bytes_left_ += size * kWireBytesPerBodyByte;
+    deadline_ = accepted_ + time_limit_;
 }
 
 void PeerStream::begin_answer() {

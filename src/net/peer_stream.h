@@ -18,8 +18,8 @@ namespace tw::net {
 /// any amount of time and memory, and would not notice a stop. For this folder only.
 class PeerStream final : public httplib::Stream {
 public:
-    /// Owns `socket`. The peer has `time_limit` to send its whole request.
-    PeerStream(socket_t socket, Duration time_limit, std::stop_token stop);
+    /// Owns `socket`. The peer has `head_limit` to send the head of its request, and `time_limit` for the whole.
+    PeerStream(socket_t socket, Duration head_limit, Duration time_limit, std::stop_token stop);
     PeerStream(const PeerStream&) = delete;
     PeerStream& operator=(const PeerStream&) = delete;
     ~PeerStream() override;
@@ -47,6 +47,7 @@ private:
     const socket_t socket_;
     const Duration time_limit_;
     const std::stop_token stop_;
+    const std::chrono::steady_clock::time_point accepted_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point deadline_;
 
     std::array<char, 4096> buffer_{};

@@ -91,11 +91,25 @@ PairingResult<DesktopRegistration> PairingCommands::register_as(const Uuid& unle
                                                                 const std::string& fingerprint) {
     const auto id = instance_id().value_or(unless_registered.text());
     TW_TRY(const auto drop_folder, registry_.put_desktop(id, default_device_name(), public_key, fingerprint));
+    const Registration registration{id, drop_folder};
     // The registration itself has succeeded, and the next one gives the drop folder again.
-    if (const auto saved = remember({id, drop_folder}); !saved) {
+    if (const auto saved = save(registration); !saved) {
         platform::print_error("[tidewell] could not remember the drop folder: {}", saved.error());
     }
+    registration_.exchange(registration);
     return DesktopRegistration{id, public_key, fingerprint, all_capabilities(), drop_folder};
+}
+
+PairingResult<DesktopRegistration> PairingCommands::replace_damaged_identity() {
+    TW_CHECK(files_);
+    const auto& file = files_->identity;
+    if (stored_identity(file)) return failure(Kind::InvalidInput, "the pairing identity is not damaged");
+    // Kept, as whatever of the old key can still be read is the user's to judge.
+    TW_CHECK(classify(Kind::Storage,
+                      context(platform::rename_path(file, damaged_copy_of(file)),
+                              "could not set the damaged pairing identity aside")));
+    platform::print_error("[tidewell] set the damaged pairing identity aside as {}", to_text(damaged_copy_of(file)));
+    return register_desktop_self("");
 }
 
 PairingResult<std::optional<std::string>> PairingCommands::restore_pairing_identity() {
@@ -103,7 +117,7 @@ PairingResult<std::optional<std::string>> PairingCommands::restore_pairing_ident
     TW_TRY(const auto identity, stored_identity(files_->identity));
     if (!identity) return std::nullopt;
     auto id = identity->instance_id.text();
-    registration_.exchange(Registration{id, remembered_drop_folder(id)});
+    registration_.exchange(remembered(id));
     return id;
 }
 
@@ -119,10 +133,29 @@ PairingResult<void> PairingCommands::unregister_desktop() {
 
 PairingResult<std::string> PairingCommands::set_drop_folder(std::string_view folder) {
     TW_TRY(const auto id, require_instance_id());
+    const auto before = registration_.copy().value_or(Registration{id}).drop_folder;
     TW_TRY(auto answered, registry_.put_drop_folder(id, trim(folder)));
-    // Unsaved, the change would be forgotten at the next start: the registry has it, but this desktop would not.
-    const auto note = fmt::format("the registry has the drop folder {}, but it could not be saved here", answered);
-    TW_CHECK(classify(Kind::Storage, context(remember({id, answered}), note)));
+    const Registration changed{id, answered};
+    if (const auto saved = save(changed); !saved) {
+        // Unsaved, the change would be forgotten at the next start while the phones kept it.
+        const auto shown = [](const std::string& text) { return text.empty() ? "none" : text; };
+        const auto given_back = registry_.put_drop_folder(id, before);
+        if (!given_back) {
+            return failure(Kind::Storage,
+                           fmt::format("the registry has the drop folder {}, but it could not be saved here: {}; nor "
+                                       "could the registry be given back the one before ({}): {}",
+                                       shown(answered),
+                                       saved.error(),
+                                       shown(before),
+                                       given_back.error().text));
+        }
+        return failure(Kind::Storage,
+                       fmt::format("the drop folder stays {}, because {} could not be saved here: {}",
+                                   shown(before),
+                                   shown(answered),
+                                   saved.error()));
+    }
+    registration_.exchange(changed);
     return answered;
 }
 
@@ -134,6 +167,11 @@ PairingStatus PairingCommands::pairing_status() const {
         status.instance_id = registration->instance_id;
         status.paired_device_count = devices ? devices->size() : 0;
         status.drop_folder = registration->drop_folder;
+        status.drop_folder_damage = registration->drop_folder_damage;
+    } else if (files_) {
+        // Else the panel would offer a registration that can only fail.
+        if (const auto stored = stored_identity(files_->identity); !stored)
+            status.identity_damage = stored.error().detail;
     }
     return status;
 }
@@ -193,16 +231,34 @@ PairingResult<std::string> PairingCommands::require_instance_id() const {
     return failure(Kind::NotRegistered, "desktop is not registered yet (call tw_register_desktop first)");
 }
 
-Result<void> PairingCommands::remember(const Registration& registration) {
-    registration_.exchange(registration);
+Result<void> PairingCommands::save(const Registration& registration) const {
     if (!files_ || !files_->drop_folder) return {};
-    return platform::replace_file(*files_->drop_folder, json::pretty(registration));
+    const auto& file = *files_->drop_folder;
+    // What cannot be read may still be what the user wants back, and the new content would take its place.
+    TW_TRY(const auto before, platform::read_if_present(file));
+    if (before && !json::parse<Registration>(*before)) {
+        const auto copy = damaged_copy_of(file);
+        TW_CHECK(context(platform::replace_file(copy, *before), "could not keep the damaged " + to_text(file)));
+        platform::print_error("[tidewell] kept the damaged {} as {}", to_text(file), to_text(copy));
+    }
+    return platform::replace_file(file, json::pretty(registration));
 }
 
-std::string PairingCommands::remembered_drop_folder(std::string_view id) const {
-    if (!files_->drop_folder) return {};
-    const auto saved = platform::read_file(*files_->drop_folder).and_then(json::parse<Registration>);
-    return saved && saved->instance_id == id ? saved->drop_folder : "";
+PairingCommands::Registration PairingCommands::remembered(std::string id) const {
+    Registration registration{std::move(id)};
+    if (!files_->drop_folder) return registration;
+    const auto& file = *files_->drop_folder;
+    const auto saved = platform::read_if_present(file).and_then([](std::optional<std::string> text) {
+        return text ? json::parse<Registration>(*text).map([](Registration read) { return std::optional(read); })
+                    : Result<std::optional<Registration>>(std::nullopt);
+    });
+    if (!saved) {
+        registration.drop_folder_damage = saved.error().text;
+        platform::print_error("[tidewell] could not read {}: {}", to_text(file), saved.error());
+    } else if (*saved && (*saved)->instance_id == registration.instance_id) {
+        registration.drop_folder = (*saved)->drop_folder;
+    }
+    return registration;
 }
 
 }  // namespace tw::pairing

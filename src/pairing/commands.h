@@ -49,6 +49,10 @@ public:
     /// Counts as registered under the identity file's id, which it returns, without asking the registry.
     PairingResult<std::optional<std::string>> restore_pairing_identity();
 
+    /// For an identity file that cannot be read: sets it aside where `damaged_copy_of` says, and registers a new
+    /// identity in its place. Phones paired with the old one must pair again.
+    PairingResult<DesktopRegistration> replace_damaged_identity();
+
     /// Also removes the identity file, so that the next registration is a fresh one.
     PairingResult<void> unregister_desktop();
 
@@ -58,8 +62,9 @@ public:
     [[nodiscard]] PairingResult<std::vector<PairedDevice>> list_paired_devices() const;
     PairingResult<void> revoke_device(const Uuid& device_id);
 
-    /// Returns the folder as the registry answered it. An empty one turns the phones' file access off. Fails also when
-    /// the registry made the change but this desktop could not save it.
+    /// Returns the folder as the registry answered it. An empty one turns the phones' file access off. When this
+    /// desktop cannot save the new folder, the registry is given back the one before, so that the phones, this run and
+    /// the next start agree, and the call fails.
     PairingResult<std::string> set_drop_folder(std::string_view folder);
 
     /// Counts no devices when the registry cannot be asked.
@@ -72,7 +77,8 @@ public:
 private:
     struct Registration {
         std::string instance_id;
-        std::string drop_folder;  ///< As the registry last answered it.
+        std::string drop_folder;         ///< As the registry last answered it.
+        std::string drop_folder_damage;  ///< Not saved: why the saved one could not be read.
 
         static constexpr auto kJson = json::record("Registration",
                                                    json::field("instance_id", &Registration::instance_id),
@@ -83,9 +89,10 @@ private:
     PairingResult<DesktopRegistration> register_as(const Uuid& unless_registered,
                                                    const std::string& public_key,
                                                    const std::string& fingerprint);
-    /// Fails when the drop folder could not be saved for the next start; this run knows it either way.
-    Result<void> remember(const Registration& registration);
-    [[nodiscard]] std::string remembered_drop_folder(std::string_view id) const;
+    /// For the next start. A file that cannot be read is first kept where `damaged_copy_of` says.
+    [[nodiscard]] Result<void> save(const Registration& registration) const;
+    /// As the last start saved it, with the reason when it could not be read.
+    [[nodiscard]] Registration remembered(std::string id) const;
 
     const PairingResult<PairingFiles> files_;
     const DesktopRegistryClient registry_;

@@ -131,6 +131,10 @@ Path identity_file_in(const Path& app_data_dir) {
     return app_data_dir / "pairing" / "identity.json";
 }
 
+Path damaged_copy_of(const Path& file) {
+    return Path(file).concat(".bad");
+}
+
 std::string key_fingerprint(std::string_view public_key) {
     const auto digits = crypto::sha256_hex(public_key);
     return fmt::format("{}-{}-{}", digits.substr(0, 6), digits.substr(6, 6), digits.substr(12, 6));

@@ -33,6 +33,9 @@ Identity generate_identity();
 /// A new identity, saved to `file`.
 Result<Identity> create_identity(const Path& file);
 
+/// Where a damaged identity file is set aside.
+Path damaged_copy_of(const Path& file);
+
 /// Empty only when there is no such file. One in the older layout, or with a short fingerprint, is rewritten; one that
 /// cannot be read is an error and stays as it is.
 Result<std::optional<Identity>> load_identity(const Path& file);

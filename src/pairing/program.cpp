@@ -9,6 +9,7 @@
 #include "platform/folders.h"
 #include "platform/log.h"
 #include "platform/signals.h"
+#include "platform/system.h"
 
 namespace tw::pairing {
 namespace {
@@ -84,6 +85,9 @@ int serve(const PairOptions& options) {
     // Asked to end while the cloud was slow to answer: a server that starts only to stop would mislead a harness.
     if (ending.stop_requested()) return 0;
 
+    if (const auto raised = platform::raise_open_files_limit(); !raised) {
+        platform::print_error("[tidewell-pair] could not raise the open-files limit: {}", raised.error());
+    }
     // Running the program is the user's act of pairing.
     const auto gate = PairingGate::always_open();
     const auto server = PairingServer::start(commands, gate, {"127.0.0.1", options.port});

@@ -90,13 +90,20 @@ struct PairingStatus {
     std::uint64_t paired_device_count = 0;
     std::string drop_folder;
 
+    /// Why the identity file cannot be read, while that keeps this desktop from being registered; else empty.
+    std::string identity_damage;
+    /// Why the saved drop folder could not be read at the start, until a folder is saved again; else empty.
+    std::string drop_folder_damage;
+
     static constexpr auto kJson =
         json::record("PairingStatus",
                      json::field("registered", &PairingStatus::registered),
                      json::field("instance_id", &PairingStatus::instance_id),
                      json::field("active_session_count", &PairingStatus::active_session_count),
                      json::field("paired_device_count", &PairingStatus::paired_device_count),
-                     json::field("drop_folder", &PairingStatus::drop_folder));
+                     json::field("drop_folder", &PairingStatus::drop_folder),
+                     json::field("identity_damage", &PairingStatus::identity_damage),
+                     json::field("drop_folder_damage", &PairingStatus::drop_folder_damage));
 };
 
 }  // namespace tw::pairing

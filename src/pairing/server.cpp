@@ -14,7 +14,6 @@ using Kind = PairingError::Kind;
 
 constexpr std::string_view kHealthPath = "/pair/health";
 constexpr std::string_view kInitiatePath = "/pair/initiate";
-constexpr Duration kPeerTimeout = std::chrono::seconds(10);
 constexpr std::size_t kLargestBody = 65'536;
 
 struct InitiatePairRequest {
@@ -99,10 +98,16 @@ std::string BindAddress::text() const {
 
 PairingResult<std::unique_ptr<PairingServer>> PairingServer::start(PairingCommands& commands,
                                                                    const PairingGate& gate,
-                                                                   const BindAddress& address) {
+                                                                   const BindAddress& address,
+                                                                   const CallerLimits& limits) {
     std::unique_ptr<PairingServer> server(new PairingServer(commands, gate, address));
-    auto http = net::HttpServer::start({address.ip, address.port, kPeerTimeout, kLargestBody},
-                                       std::bind_front(&PairingServer::answer, server.get()));
+    const net::HttpServer::Options options{.address = address.ip,
+                                           .port = address.port,
+                                           .io_timeout = limits.io_timeout,
+                                           .head_timeout = limits.head_timeout,
+                                           .max_connections = limits.connections,
+                                           .max_body_size = kLargestBody};
+    auto http = net::HttpServer::start(options, std::bind_front(&PairingServer::answer, server.get()));
     const auto what = "failed to bind pairing HTTP server on " + address.text();
     TW_TRY(server->http_, classify(Kind::Storage, context(std::move(http), what)));
     server->port_ = server->http_->port();

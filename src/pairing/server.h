@@ -22,6 +22,14 @@ struct BindAddress {
     [[nodiscard]] std::string text() const;
 };
 
+/// What a caller of the pairing server may hold. Anyone on the network can call, so these keep callers who say nothing
+/// from holding off a phone, or the rest of the program from its files.
+struct CallerLimits {
+    Duration head_timeout = std::chrono::seconds(5);
+    Duration io_timeout = std::chrono::seconds(10);  ///< For the whole request, and again for the answer.
+    std::size_t connections = 256;                   ///< Those beyond are closed at once.
+};
+
 /// What a phone talks to: "GET /pair/health" and "POST /pair/initiate". It refuses web pages and, while `gate` is
 /// closed, pairings; it cannot tell one phone from another (docs/security.md). It serves until it is destroyed.
 class PairingServer {
@@ -29,7 +37,8 @@ public:
     /// Binds exactly `address`. `commands` and `gate` must outlive the server.
     static PairingResult<std::unique_ptr<PairingServer>> start(PairingCommands& commands,
                                                                const PairingGate& gate,
-                                                               const BindAddress& address);
+                                                               const BindAddress& address,
+                                                               const CallerLimits& limits = {});
     ~PairingServer();
 
     /// With the port that was really bound.

@@ -1,14 +1,80 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <random>
+#include <set>
 
+#include "base/guarded.h"
+#include "base/text.h"
 #include "base/utf8.h"
+#include "platform/folders.h"
+#include "platform/log.h"
+#include "platform/process_table.h"
 #include "platform/system_error.h"
 #include "platform/system_path.h"
 
 namespace tw::platform {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kCopyPrefix = ".tidewell-";
+constexpr std::string_view kCopySuffix = ".tmp";
+constexpr std::size_t kRandomDigits = 16;
+
+/// The process id and start time that the names of this process's copies hold.
+const std::string& own_mark() {
+    static const std::string mark = [] {
+        const auto self = process_id();
+        return fmt::format("{}-{}", self, process_start_time(self).value_or(0));
+    }();
+    return mark;
+}
+
+bool is_hex(std::string_view digits) {
+    return digits.size() == kRandomDigits && parse_integer<std::uint64_t>(digits, 16).has_value();
+}
+
+/// Whether the name is that of a copy whose writer has ended. Copies named before names told their writer are taken for
+/// abandoned; a writer whose start time was not known is taken for alive.
+bool is_abandoned_copy(std::string_view name) {
+    if (!name.starts_with(kCopyPrefix) || !name.ends_with(kCopySuffix)) return false;
+    const auto parts =
+        split(name.substr(kCopyPrefix.size(), name.size() - kCopyPrefix.size() - kCopySuffix.size()), '-');
+    if (parts.size() == 1) return is_hex(parts[0]);
+    if (parts.size() != 3 || !is_hex(parts[2])) return false;
+    const auto writer = parse_integer<ProcessId>(parts[0]);
+    const auto started = parse_integer<std::uint64_t>(parts[1]);
+    if (!writer || !started || *started == 0) return false;
+    return process_start_time(*writer) != started;
+}
+
+/// Whether `folder` is one of Tidewell's own or lies in one. Only there are state files written, and a user's folder
+/// that a tool writes into may be long to list.
+bool is_own_folder(const Path& folder) {
+    std::vector<Path> roots = {gateway_state_dir(), tasks_dir()};
+    for (const auto& root : {app_data_dir(), local_app_data_dir()}) {
+        if (root) roots.push_back(*root);
+    }
+    const auto within = [&](const Path& root) {
+        const auto resolved = canonical_path(root).value_or(root);
+        return !resolved.empty() &&
+               std::mismatch(resolved.begin(), resolved.end(), folder.begin(), folder.end()).first == resolved.end();
+    };
+    return std::ranges::any_of(roots, within);
+}
+
+/// Once for each folder, since a copy is abandoned only by a process that has ended.
+void remove_abandoned_copies_once(const Path& folder) {
+    static Guarded<std::set<Path>> swept;
+    if (!swept.lock()->insert(folder).second || !is_own_folder(folder)) return;
+    for (const auto& copy : remove_abandoned_copies(folder)) {
+        print_error("[tidewell] removed {}, a copy that a process ended before finishing", to_text(copy));
+    }
+}
+
+}  // namespace
 
 Result<std::string> read_file(const Path& file, std::size_t limit) {
     TW_TRY(auto bytes, read_if_present(file, limit));
@@ -69,6 +135,20 @@ bool is_folder(const Path& path) {
 std::string unique_name(std::string_view prefix) {
     std::random_device random;
     return fmt::format("{}{:08x}{:08x}", prefix, random(), random());
+}
+
+std::string temporary_copy_name(const Path& folder) {
+    remove_abandoned_copies_once(folder);
+    return unique_name(fmt::format("{}{}-", kCopyPrefix, own_mark())) + std::string(kCopySuffix);
+}
+
+std::vector<Path> remove_abandoned_copies(const Path& folder) {
+    std::vector<Path> removed;
+    for (const auto& entry : list_folder_entries(folder).value_or(std::vector<FolderEntry>())) {
+        if (entry.is_folder || !is_abandoned_copy(to_text(entry.path.filename()))) continue;
+        if (remove_file(entry.path).value_or(false)) removed.push_back(entry.path);
+    }
+    return removed;
 }
 
 Result<TemporaryFolder> TemporaryFolder::create(std::string_view prefix) {

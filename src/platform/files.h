@@ -37,6 +37,11 @@ enum class Access {
 /// Missing folders are created. A symbolic link stays one, and its target is replaced.
 Result<void> replace_file(const Path& file, std::string_view bytes, Access access = Access::Usual);
 
+/// Removes from `folder` the temporary copies that `replace_file` leaves when the process that writes them is killed
+/// before it can rename them, and returns their paths. Copies that a living process is writing stay. `replace_file`
+/// does this in each of Tidewell's own folders before it first writes into it.
+std::vector<Path> remove_abandoned_copies(const Path& folder);
+
 /// The system's text, and whether it comes from the last step, which puts the new content in the file's place.
 struct ReplaceError : Error {
     bool at_rename = false;
@@ -101,6 +106,10 @@ bool is_folder(const Path& path);
 
 /// A name that no other call, in this process or another, has used: `prefix` and some random digits.
 std::string unique_name(std::string_view prefix);
+
+/// For the temporary copy beside a file that `replace_file` writes: a unique name that tells which process writes it.
+/// Removes first, once in each process, the copies in `folder` that others abandoned, where `folder` is Tidewell's own.
+std::string temporary_copy_name(const Path& folder);
 
 /// A fresh owner-only folder, removed with its content when this object goes.
 class TemporaryFolder {

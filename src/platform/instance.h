@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "base/result.h"
+#include "base/time.h"
 #include "platform/path.h"
 
 /// One writer per profile: the process that holds a profile's lock owns its files, and a later start on the same
@@ -13,6 +15,10 @@ namespace tw::platform {
 
 /// The name of the lock in the profile's folder.
 inline constexpr std::string_view kProfileLockName = "tidewell.lock";
+
+/// How long a later start waits for the owner: for its hand-over point, which the owner opens just after it has
+/// taken the lock, and then for its answer.
+inline constexpr Duration kHandOverWait = std::chrono::seconds(4);
 
 /// Held for as long as it lives, and no longer than this process, however the process ends. No child inherits it.
 class ProfileLock {
@@ -26,17 +32,40 @@ public:
 /// bus, and the same for the same folder in every version.
 std::string profile_key(const Path& folder);
 
-/// Where the owner of a profile answers later starts: on Linux the session bus, where there is one (as a
-/// `GApplication`); on Windows a hidden window.
+/// Where the owner of a profile answers later starts: on Linux a name on the session bus, where there is one; on
+/// Windows a hidden window.
 class HandOverPoint {
 public:
-    /// While it lives, each `hand_over` to `key` calls `on_hand_over` on a thread of its own. Without a session bus
-    /// on Linux nothing can reach it, which is no error.
+    /// While it lives, each `hand_over` to `key` calls `on_hand_over` on a thread of its own, once the caller has had
+    /// its answer. On Linux it holds the bus name for as long as it lives, and takes it as soon as a process that held
+    /// it lets it go. Without a session bus on Linux nothing can reach it, which is no error.
     static Result<std::unique_ptr<HandOverPoint>> open(const std::string& key, std::function<void()> on_hand_over);
     virtual ~HandOverPoint() = default;
 };
 
-/// Asks the owner of the profile `key` to bring its window forward. Fails when it cannot be reached.
-Result<void> hand_over(const std::string& key);
+/// Why a hand-over failed.
+struct HandOverError {
+    enum class Kind {
+        /// Nothing here can reach an owner, as on Linux without a session bus: the lock alone keeps a later start out.
+        Unreachable,
+        /// No owner opened its hand-over point in time.
+        Absent,
+        /// The owner did not answer in time: it is stopped, or it hangs.
+        Silent,
+    };
+    Kind kind;
+    std::string text;
+};
+
+/// Asks the owner of the profile `key` to bring its window forward, and waits at most `wait` for its point to be
+/// there and for its answer. Never takes the point itself.
+Result<void, HandOverError> hand_over(const std::string& key, Duration wait = kHandOverWait);
+
+namespace detail {
+
+/// One try of `hand_over`, which waits at most `wait` for the answer: Absent at once when no owner's point is there.
+Result<void, HandOverError> try_hand_over(const std::string& key, Duration wait);
+
+}  // namespace detail
 
 }  // namespace tw::platform

@@ -34,12 +34,18 @@ struct Command {
     Stdio output = Stdio::Pipe;
     Stdio errors = Stdio::Pipe;
 
-    /// Whether a kill also ends whatever the child has started.
+    /// Whether a kill also ends whatever the child has started. On Windows the child's job also ends all of it when
+    /// this process ends, however it ends, while the child runs.
     bool kill_descendants = false;
 
     /// Linux only: the child runs under a keeper that adopts all it starts, also what leaves its process group or
-    /// session, and ends all of that when the child ends or is killed. The child's id is then the keeper's.
+    /// session, and ends all of that when the child ends or is killed, when its `Process` goes, and when this process
+    /// ends, however it ends. The child's id is then the keeper's.
     bool contain_descendants = false;
+
+    /// With `contain_descendants`: what the child leaves running when it ends by itself is left alone, as a job does
+    /// on Windows. A kill, and the end of this process while the child runs, still end all of it.
+    bool leave_jobs = false;
 
     /// Windows only: `args` are joined by spaces as they stand, for a program with quoting rules of its own.
     bool verbatim_args = false;

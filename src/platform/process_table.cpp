@@ -3,12 +3,11 @@
 #include <algorithm>
 
 namespace tw::platform {
+namespace {
 
-Result<void> kill_process_tree(ProcessId root) {
-    if (root == process_id()) return fail("refusing to end this process itself");
+/// `root` and its descendants, but for this process when it is not the root.
+Result<std::vector<ProcessId>> tree_of(ProcessId root) {
     TW_TRY(const auto programs, running_programs());
-
-    // Listed before anything is ended, since an orphan no longer names its parent.
     std::vector<ProcessId> tree = {root};
     for (std::size_t i = 0; i < tree.size(); ++i) {
         for (const auto& program : programs) {
@@ -16,6 +15,24 @@ Result<void> kill_process_tree(ProcessId root) {
             if (program.parent == tree[i] && is_new) tree.push_back(program.id);
         }
     }
+    return tree;
+}
+
+}  // namespace
+
+Result<std::vector<ProcessStart>> own_process_tree() {
+    TW_TRY(const auto tree, tree_of(process_id()));
+    std::vector<ProcessStart> started;
+    for (const auto id : tree) {
+        if (const auto time = process_start_time(id)) started.push_back({id, *time});
+    }
+    return started;
+}
+
+Result<void> kill_process_tree(ProcessId root) {
+    if (root == process_id()) return fail("refusing to end this process itself");
+    // Listed before anything is ended, since an orphan no longer names its parent.
+    TW_TRY(const auto tree, tree_of(root));
 
     Result<void> outcome;
     for (const auto id : tree) {

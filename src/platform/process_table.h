@@ -24,6 +24,15 @@ Result<std::vector<RunningProgram>> running_programs();
 /// process apart from one that is given the same id after it.
 std::optional<std::uint64_t> process_start_time(ProcessId id);
 
+/// A process, told apart by the time of its start from one that is later given the same id.
+struct ProcessStart {
+    ProcessId id = 0;
+    std::uint64_t start_time = 0;
+};
+
+/// This process and those that descend from it, as they are now.
+Result<std::vector<ProcessStart>> own_process_tree();
+
 /// Ends one process at once. One that has already gone is no error.
 Result<void> kill_process(ProcessId id);
 

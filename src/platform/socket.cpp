@@ -15,6 +15,10 @@ Result<void> TcpConnection::write_all(std::string_view bytes) {
     return {};
 }
 
+bool TcpConnection::is_readable_within(Duration limit) const {
+    return await_socket(handle_, SocketUse::Read, limit);
+}
+
 Result<std::string> TcpConnection::read_some(std::size_t size) {
     std::string bytes(size, '\0');
     for (;;) {

@@ -39,6 +39,9 @@ public:
     /// At most `size` bytes, as soon as there are any; none once the peer has finished sending.
     Result<std::string> read_some(std::size_t size);
 
+    /// Whether, within `limit`, a read would no longer block: bytes have come, or the peer has finished or broken off.
+    [[nodiscard]] bool is_readable_within(Duration limit) const;
+
 private:
     TcpConnection(SocketHandle handle, Duration time_limit) : handle_(handle), time_limit_(time_limit) {}
 

@@ -60,4 +60,9 @@ Result<Path> system_program(std::string_view name);
 
 std::optional<std::string> host_name();
 
+/// Lets this process open as many files and sockets as the system allows it, rather than the smaller number that it is
+/// given at first, as servers do. Returns the new limit; on Windows, which has no such limit on sockets, nothing is
+/// changed.
+Result<std::uint64_t> raise_open_files_limit();
+
 }  // namespace tw::platform

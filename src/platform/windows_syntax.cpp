@@ -1,6 +1,9 @@
 #include "platform/windows_syntax.h"
 
+#include <algorithm>
+
 #include "base/text.h"
+#include "base/utf8.h"
 
 namespace tw::platform {
 namespace {
@@ -30,7 +33,34 @@ bool is_batch_file(std::string_view program) {
     return name.ends_with(".bat") || name.ends_with(".cmd");
 }
 
+/// The part before the first dot names a device however the name ends: "nul.tar.gz" opens the null device.
+bool is_device_name(std::string_view name) {
+    const auto stem = ascii_upper(trim_end(name.substr(0, name.find('.')), " "));
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
+    if (!stem.starts_with("COM") && !stem.starts_with("LPT")) return false;
+    const auto number = std::string_view(stem).substr(3);
+    const bool is_digit = number.size() == 1 && number[0] >= '1' && number[0] <= '9';
+    return is_digit || number == "\u00B9" || number == "\u00B2" || number == "\u00B3";
+}
+
 }  // namespace
+
+Result<void> check_windows_name(std::string_view name) {
+    const auto shown = utf8::quoted(name);
+    if (name.empty()) return fail("an empty name is not a file name on Windows");
+    const auto is_forbidden = [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 ||
+               std::string_view(R"(<>:"/\|?*)").find(c) != std::string_view::npos;
+    };
+    if (const auto forbidden = std::ranges::find_if(name, is_forbidden); forbidden != name.end()) {
+        return fail("{} holds {}, which Windows does not allow in a name", shown, utf8::quoted({&*forbidden, 1}));
+    }
+    if (name.ends_with('.') || name.ends_with(' ')) {
+        return fail("{} ends with a dot or a space, which Windows would drop from the name", shown);
+    }
+    if (is_device_name(name)) return fail("{} is the name of a device on Windows", shown);
+    return {};
+}
 
 Result<std::string> windows_command_line(std::string_view program,
                                          const std::vector<std::string>& args,

@@ -22,6 +22,12 @@ std::string without_verbatim_prefix(std::string_view path);
 /// Whether `path` names its drive or its host. `C:a` and `\a` do not: they depend on the working directory.
 bool is_windows_absolute(std::string_view path);
 
+/// Why Windows would not keep `name`, one step of a path, as it stands; nothing when it would. Refused are the names of
+/// devices (CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, also with the digits ¹, ² and ³), in any letter case and
+/// with any extension; a name that ends with a dot or a space, which Windows drops; and a name that holds a control
+/// character or one of < > : " / \ | ? *. The text names the name.
+Result<void> check_windows_name(std::string_view name);
+
 /// Whether what `reg query` printed shows a DWORD of 1. Any value written with "0x1" counts, such as 0x10.
 bool reg_shows_one(std::string_view output);
 

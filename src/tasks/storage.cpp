@@ -15,6 +15,7 @@ constexpr auto kTasksFile = "tasks.json";
 constexpr auto kBackupFile = "tasks.json.bak";
 constexpr auto kSyncStateFile = "sync_state.json";
 constexpr auto kDeletionsFile = "deleted_tasks.json";
+constexpr auto kPushesFile = "pushes.json";
 constexpr auto kTokenFile = "nimbra_task_token";
 constexpr auto kOwnerFile = "account";  ///< Who the first list belongs to.
 constexpr auto kAccountsFolder = "accounts";
@@ -100,6 +101,15 @@ Result<std::optional<std::string>> read_owner(const Path& file) {
     return std::string(key);
 }
 
+std::string stored_form(const std::vector<Task>& tasks) {
+    std::vector<StoredTask> stored;
+    stored.reserve(tasks.size());
+    for (const auto& task : tasks) {
+        stored.push_back({task});
+    }
+    return json::pretty(stored);
+}
+
 }  // namespace
 
 Result<void> Storage::select_account_of(std::string_view token) {
@@ -149,12 +159,17 @@ Result<std::shared_ptr<const std::vector<Task>>> Storage::tasks_as_read() const 
 
 Result<void> Storage::save_tasks(const std::vector<Task>& tasks) const {
     read_.reset();
-    std::vector<StoredTask> stored;
-    stored.reserve(tasks.size());
-    for (const auto& task : tasks) {
-        stored.push_back({task});
-    }
-    return write(folder_ / kTasksFile, json::pretty(stored));
+    return write(folder_ / kTasksFile, stored_form(tasks));
+}
+
+Result<std::vector<Task>> Storage::load_pushes() const {
+    return load<std::vector<Task>>(folder_ / kPushesFile);
+}
+
+Result<void> Storage::save_pushes(const std::vector<Task>& tasks) const {
+    const auto file = folder_ / kPushesFile;
+    if (tasks.empty()) return context(platform::remove_file(file), "removing " + to_text(file)).map([](bool) {});
+    return write(file, stored_form(tasks));
 }
 
 Result<SyncState> Storage::load_sync_state() const {

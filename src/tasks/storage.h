@@ -46,6 +46,11 @@ public:
     [[nodiscard]] Result<Deletions> load_deletions() const;
     [[nodiscard]] Result<void> save_deletions(const Deletions& deletions) const;
 
+    /// The tasks that a sync is sending, as it sends them, until their arrival has been recorded. Saving none removes
+    /// the file.
+    [[nodiscard]] Result<std::vector<Task>> load_pushes() const;
+    [[nodiscard]] Result<void> save_pushes(const std::vector<Task>& tasks) const;
+
     /// The token that sync uses when nobody is signed in.
     [[nodiscard]] bool has_token() const;
     [[nodiscard]] Result<std::string> load_token() const;

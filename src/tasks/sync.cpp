@@ -95,12 +95,17 @@ Result<std::vector<RemoteTask>> pull(const cloud::Client& client, const std::sto
     return context(json::parse<std::vector<RemoteTask>>(response.body), "decoding the task list");
 }
 
+TasksById by_id(const std::vector<RemoteTask>& pulled) {
+    TasksById tasks;
+    for (const auto& remote : pulled) {
+        tasks[remote.local_id] = to_task(remote);
+    }
+    return tasks;
+}
+
 /// Brings the tasks that are known here up to date, and picks those that the cloud must be sent.
 void merge_known(std::vector<Task>& tasks, const std::vector<RemoteTask>& pulled, Merge& merge) {
-    TasksById in_cloud;
-    for (const auto& remote : pulled) {
-        in_cloud[remote.local_id] = to_task(remote);
-    }
+    const auto in_cloud = by_id(pulled);
     for (auto& task : tasks) {
         if (!task.local_id) task.local_id = crypto::random_uuid().text();
         const auto remote = in_cloud.find(*task.local_id);
@@ -138,14 +143,51 @@ Deletions merge_unknown(std::vector<Task>& tasks,
     return standing;
 }
 
-Result<Merge> merge_pulled(const Storage& storage, const std::vector<RemoteTask>& pulled) {
+/// The cloud dates a task by its arrival. An edit or deletion made here while the older version was on its way is
+/// therefore dated anew, or the next sync would undo it.
+void date_pushes(std::vector<Task>& tasks, Deletions& deletions, const TasksById& stored, Instant now) {
+    for (auto& task : tasks) {
+        const auto sent = stored.find(task.local_id.value_or(""));
+        if (sent == stored.end()) continue;
+        const auto& time = sent->second.updated_at;
+        task.updated_at = same_content(task, sent->second) ? time : change_time_after(time, now);
+    }
+    for (auto& [id, time] : deletions) {
+        if (stored.contains(id)) time = change_time_after(stored.at(id).updated_at, now);
+    }
+}
+
+/// Of the tasks that a sync was cut off while sending, those that arrived, with the time that the cloud gave them.
+TasksById arrived(const std::vector<Task>& sent, const std::vector<RemoteTask>& pulled) {
+    const auto in_cloud = by_id(pulled);
+    TasksById stored;
+    for (auto task : sent) {
+        const auto remote = in_cloud.find(task.local_id.value_or(""));
+        if (remote == in_cloud.end() || !same_content(task, remote->second)) continue;
+        task.updated_at = remote->second.updated_at;
+        stored[*task.local_id] = std::move(task);
+    }
+    return stored;
+}
+
+Result<void> save_if_changed(const Storage& storage, const Deletions& deletions, const Deletions& before) {
+    return deletions == before ? Result<void>() : storage.save_deletions(deletions);
+}
+
+/// The pushes are noted before they are sent, so that a sync that is cut off before it can record their arrival leaves
+/// the next one what it needs to date the edits that were made meanwhile.
+Result<Merge> merge_pulled(const Storage& storage, const std::vector<RemoteTask>& pulled, Instant now) {
     TW_TRY(auto tasks, storage.load_tasks());
     TW_TRY(const auto deletions, storage.load_deletions());
+    TW_TRY(const auto unrecorded, storage.load_pushes());
+    auto dated = deletions;
+    date_pushes(tasks, dated, arrived(unrecorded, pulled), now);
     Merge merge;
     merge_known(tasks, pulled, merge);
-    const auto standing = merge_unknown(tasks, pulled, deletions, merge);
+    const auto standing = merge_unknown(tasks, pulled, dated, merge);
+    TW_CHECK(storage.save_pushes(merge.to_push));
     TW_CHECK(storage.save_tasks(tasks));
-    if (standing != deletions) TW_CHECK(storage.save_deletions(standing));
+    TW_CHECK(save_if_changed(storage, standing, deletions));
     return merge;
 }
 
@@ -173,25 +215,22 @@ Pushes push(const std::vector<Task>& tasks, const cloud::Client& client, const s
     return pushes;
 }
 
-/// The cloud dates a task by its arrival. An edit or deletion made here while the older version was on its way is
-/// therefore dated anew, or the next sync would undo it.
-Result<void> record_pushes(const Storage& storage, const TasksById& stored, Instant now) {
-    if (stored.empty()) return {};
-    TW_TRY(auto tasks, storage.load_tasks());
-    for (auto& task : tasks) {
-        const auto sent = stored.find(task.local_id.value_or(""));
-        if (sent == stored.end()) continue;
-        const auto& time = sent->second.updated_at;
-        task.updated_at = same_content(task, sent->second) ? time : change_time_after(time, now);
+/// A push that got no answer may still have arrived, and stays noted for the next sync to find out.
+Result<void> record_pushes(const Storage& storage,
+                           const std::vector<Task>& sent,
+                           const TasksById& stored,
+                           Instant now) {
+    if (!stored.empty()) {
+        TW_TRY(auto tasks, storage.load_tasks());
+        TW_TRY(const auto deletions, storage.load_deletions());
+        auto dated = deletions;
+        date_pushes(tasks, dated, stored, now);
+        TW_CHECK(storage.save_tasks(tasks));
+        TW_CHECK(save_if_changed(storage, dated, deletions));
     }
-    TW_CHECK(storage.save_tasks(tasks));
-
-    TW_TRY(const auto deletions, storage.load_deletions());
-    auto redated = deletions;
-    for (auto& [id, time] : redated) {
-        if (stored.contains(id)) time = change_time_after(stored.at(id).updated_at, now);
-    }
-    return redated == deletions ? Result<void>() : storage.save_deletions(redated);
+    auto unanswered = sent;
+    std::erase_if(unanswered, [&](const Task& task) { return stored.contains(*task.local_id); });
+    return storage.save_pushes(unanswered);
 }
 
 }  // namespace
@@ -201,9 +240,9 @@ Result<std::string> sync_tasks(Guarded<Storage>& storage,
                                const Clock& clock,
                                const std::stop_token& stop) {
     TW_TRY(const auto pulled, pull(client, stop));
-    TW_TRY(const auto merge, merge_pulled(*storage.lock(), pulled));
+    TW_TRY(const auto merge, merge_pulled(*storage.lock(), pulled, clock()));
     const auto pushes = push(merge.to_push, client, stop);
-    TW_CHECK(record_pushes(*storage.lock(), pushes.stored, clock()));
+    TW_CHECK(record_pushes(*storage.lock(), merge.to_push, pushes.stored, clock()));
     TW_CHECK(pushes.completed);
     // What did arrive stays recorded, but the time of the last sync stays that of one that left nothing behind.
     if (pushes.errors > 0) {

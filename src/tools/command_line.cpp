@@ -80,19 +80,33 @@ std::string rewrite_python_code(std::string_view command) {
     return effective;
 }
 
+/// Whether a shell would read `text` as more than words: it holds an operator, a line break or a substitution.
+bool holds_shell_syntax(std::string_view text) {
+    return text.find_first_of("&|;<>\n\r`") != std::string_view::npos || contains(text, "$(");
+}
+
 std::optional<platform::Command> python_command(std::string_view text) {
     const auto program = take_word(text);
     if (!is_python(program)) return std::nullopt;
 
-    std::vector<std::string> args;
+    const auto line = text;
+    std::vector<std::string_view> words;
+    std::vector<std::size_t> word_ends;  // Where the text after each word starts in `line`, past a closing quote.
     while (!text.empty()) {
-        const auto word = is_quote(text[0]) ? take_quoted(text) : take_word(text);
+        const bool quoted = is_quote(text[0]);
+        const auto word = quoted ? take_quoted(text) : take_word(text);
         if (!word) return std::nullopt;
-        args.emplace_back(*word);
+        words.push_back(*word);
+        word_ends.push_back(static_cast<std::size_t>(word->data() - line.data()) + word->size() + (quoted ? 1 : 0));
     }
-    const auto code_switch = std::ranges::find_if(args, is_code_switch);
-    if (args.end() - code_switch < 2) return std::nullopt;
-    *code_switch = "-c";
+    const auto code_switch = std::ranges::find_if(words, is_code_switch);
+    if (words.end() - code_switch < 2) return std::nullopt;
+    // The route is for the code's quoting: what comes after the code is the shell's, when it means more than words.
+    const auto code = static_cast<std::size_t>(code_switch - words.begin()) + 1;
+    if (holds_shell_syntax(line.substr(word_ends[code]))) return std::nullopt;
+
+    std::vector<std::string> args(words.begin(), words.end());
+    args[static_cast<std::size_t>(code_switch - words.begin())] = "-c";
     return platform::Command{.program = to_path(program), .args = std::move(args)};
 }
 

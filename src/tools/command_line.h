@@ -20,8 +20,10 @@ struct Launch {
     platform::Command command;
 };
 
-/// Python code given with "-c" goes straight to the interpreter, out of reach of the shell's quoting, and with slashes
-/// in its drive paths, whose backslashes Python would read as escapes. Anything else goes to the system's shell.
+/// Python code given with "-c" goes straight to the interpreter, out of reach of the shell's quoting, unless what
+/// follows the code holds an operator, a line break or a substitution of the shell's. The code's drive paths get
+/// slashes on either route, since Python would read their backslashes as escapes. Anything else goes to the system's
+/// shell.
 Launch plan_launch(std::string_view command, platform::System system);
 
 }  // namespace tw::tools

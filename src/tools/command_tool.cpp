@@ -49,12 +49,17 @@ std::string output_text(platform::Captured output, const platform::Captured& err
 
 Result<RunOutcome> run_with_timeout(platform::Command command, Duration limit) {
     command.input = platform::Stdio::Inherit;
+    // A command that outlived this program would have no time limit any more. Its whole tree ends with a kill, and
+    // with this program's end however that comes, also what leaves its process group or session; a command that
+    // ended in time may leave jobs running on purpose.
     command.kill_descendants = true;
+    command.contain_descendants = platform::kSystem == platform::System::Linux;
+    command.leave_jobs = true;
 
-    // A command that outlived this program would have no time limit any more.
     std::stop_source ending;
     TW_TRY(const auto watch, platform::TerminationWatch::start([&] { ending.request_stop(); }));
-    // So that what leaves the command's process group or session is still within reach when the command is ended.
+    // What the keeper leaves when the command ends by itself comes here, still within reach when this program is asked
+    // to end at that moment.
     if (const auto adopted = platform::adopt_orphans(); !adopted) {
         platform::print_error("[tidewell-tools] bash_run: cannot adopt orphans: {}", adopted.error());
     }
@@ -63,7 +68,6 @@ Result<RunOutcome> run_with_timeout(platform::Command command, Duration limit) {
         .time_limit = limit, .output_cap = kOutputCap, .errors_cap = kOutputCap, .stop = ending.get_token()};
     const auto start = std::chrono::steady_clock::now();
     TW_TRY(auto ran, context(platform::run(std::move(command), options), "failed to spawn command"));
-    // A command that ended in time may leave jobs running on purpose.
     if (ran.timed_out || ending.stop_requested()) platform::end_descendants();
     const auto elapsed = std::chrono::floor<Duration>(std::chrono::steady_clock::now() - start);
     return RunOutcome{ran.exit_code,

@@ -32,23 +32,27 @@ struct Destination {
     bool is_certain = true;
 };
 
-/// Resolves the deepest ancestor that exists, and appends the rest.
-Destination resolve(const Path& path) {
+/// Resolves the deepest ancestor that exists, and appends the rest. Fails, with the system's reason, for an entry that
+/// is there, is no link, and yet cannot be resolved, as one past Windows' length limit may be.
+Result<Destination> resolve(const Path& path) {
     const auto text = to_text(path);
     const auto separators = path_separators(kSystem);
     bool is_certain = true;
     for (auto ancestor = trim_end(text, separators); !ancestor.empty();) {
         // "C:" alone would be the drive's working directory.
         if (kSystem == System::Windows && ancestor.substr(1) == ":") break;
-        if (const auto real = platform::canonical_path(to_path(ancestor))) {
-            return {to_text(*real) + text.substr(ancestor.size()), is_certain};
-        }
+        const auto real = platform::canonical_path(to_path(ancestor));
+        if (real) return Destination{to_text(*real) + text.substr(ancestor.size()), is_certain};
         const auto name_start = ancestor.find_last_of(separators) + 1;
         // An entry that is there and yet cannot be resolved is a dangling link.
-        if (platform::entry_info(to_path(ancestor)) || ancestor.substr(name_start) == "..") is_certain = false;
+        if (const auto entry = platform::entry_info(to_path(ancestor))) {
+            if (!entry->is_link) return tl::unexpected(real.error());
+            is_certain = false;
+        }
+        if (ancestor.substr(name_start) == "..") is_certain = false;
         ancestor = trim_end(ancestor.substr(0, name_start), separators);
     }
-    return {text, is_certain};
+    return Destination{text, is_certain};
 }
 
 }  // namespace
@@ -83,8 +87,16 @@ Result<Path> normalize_user_path(std::string_view text, Quoting quoting) {
 }
 
 Result<void> assert_path_allowed(const Path& path, Quoting quoting) {
-    const auto destination = resolve(path);
-    const auto holds_it = [&](const Path& root) { return is_inside(destination.path, resolve(root).path, kSystem); };
+    TW_CHECK(context(check_names(to_text(path), kSystem), "path " + shown(path, quoting)));
+    const auto resolved = resolve(path);
+    if (!resolved) {
+        return fail("path {} could not be resolved to its canonical form: {}", shown(path, quoting), resolved.error());
+    }
+    const auto& destination = *resolved;
+    const auto holds_it = [&](const Path& root) {
+        const auto root_destination = resolve(root);
+        return root_destination && is_inside(destination.path, root_destination->path, kSystem);
+    };
     if (destination.is_certain && std::ranges::any_of(allowed_roots(), holds_it)) return {};
     return fail("path {} is outside the allowed paths (Documents, Desktop, Downloads, TW workspace)",
                 shown(to_path(destination.path), quoting));

@@ -24,7 +24,8 @@ std::vector<Path> allowed_roots(platform::System system = platform::kSystem);
 Result<Path> normalize_user_path(std::string_view text, Quoting quoting);
 
 /// Succeeds when `path`, a result of `normalize_user_path`, leads to a place under one of the roots. It need not exist,
-/// but where it leads must be certain: a dangling link, or a ".." after a missing folder, is refused.
+/// but where it leads must be certain: a dangling link, or a ".." after a missing folder, is refused, and so is an
+/// entry that the system cannot resolve. On Windows each of its names must be one that Windows keeps as it stands.
 Result<void> assert_path_allowed(const Path& path, Quoting quoting);
 
 /// Both steps: the normalized path, when it is allowed.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "platform/windows_syntax.h"
 
 namespace tw::tools {
 namespace {
@@ -34,6 +35,23 @@ std::vector<std::string_view> components(std::string_view path) {
     auto names = split(path, '/');
     const auto is_filler = [](std::string_view name) { return name.empty() || name == "."; };
     names.erase(std::remove_if(names.begin() + 1, names.end(), is_filler), names.end());
+    return names;
+}
+
+/// The names of `path`, which has slashes only, after its drive or share, in either's verbatim form too.
+std::vector<std::string_view> names_below_root(std::string_view path) {
+    std::size_t root_names = 0;
+    if (path.starts_with("//?/") || path.starts_with("//./")) {
+        path.remove_prefix(4);
+        root_names = equals_ignoring_case(path.substr(0, 4), "UNC/") ? 3 : 1;
+    } else if (path.starts_with("//")) {
+        path.remove_prefix(2);
+        root_names = 2;
+    } else if (starts_with_drive(path)) {
+        root_names = 1;
+    }
+    auto names = split(path, '/');
+    names.erase(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(std::min(root_names, names.size())));
     return names;
 }
 
@@ -76,6 +94,17 @@ bool is_inside(std::string_view path, std::string_view root, System system) {
     const auto root_names = components(root_text);
     const auto path_names = components(path_text);
     return std::ranges::mismatch(root_names, path_names).in1 == root_names.end();
+}
+
+Result<void> check_names(std::string_view path, System system) {
+    if (system == System::Linux) return {};
+    const auto slashed = with_slashes(path);
+    for (const auto name : names_below_root(slashed)) {
+        // An empty name is a doubled or a final separator, which Windows reads as one.
+        if (name.empty() || name == "." || name == "..") continue;
+        TW_CHECK(platform::check_windows_name(name));
+    }
+    return {};
 }
 
 bool looks_like_path(std::string_view token) {

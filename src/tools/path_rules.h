@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "platform/system.h"
 
 /// Rules for paths as text. None of them looks at the disk, so each system's form runs on every system.
@@ -21,6 +22,10 @@ bool is_absolute(std::string_view text, platform::System system);
 
 /// Whether `path` is `root` or lies under it. Whole components are compared, all but a drive letter exactly.
 bool is_inside(std::string_view path, std::string_view root, platform::System system);
+
+/// On Windows, that every name below the drive or share of the absolute `path` is one that Windows keeps as it stands
+/// (`platform::check_windows_name`); "." and ".." are steps, and pass.
+Result<void> check_names(std::string_view path, platform::System system);
 
 /// Whether a word of a command line should be taken for a path.
 bool looks_like_path(std::string_view token);

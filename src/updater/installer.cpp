@@ -1,97 +1,156 @@
 #include "updater/installer.h"
 
-#include <algorithm>
-#include <array>
-#include <future>
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 
+#include "base/record.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/process_table.h"
+#include "platform/system.h"
 
 namespace tw::updater {
 namespace {
 
-using namespace std::chrono_literals;
 using platform::Stdio;
 
 /// The start of every compound file, which an MSI package is. Only packages are built and tested as updates.
 constexpr std::string_view kMsiMark = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 
-/// Installed, though Windows may have to restart before every old file is gone.
-constexpr std::array kSuccesses{0, 1641, 3010};
+constexpr std::string_view kPackage = "Tidewell-setup.msi";
+constexpr std::string_view kLog = "Tidewell-setup.log";
+constexpr std::string_view kPlan = "plan.json";
 
-/// What msiexec's failures mean. Any other code is a failure without a known cause.
-constexpr std::array<std::pair<int, std::string_view>, 9> kFailures{{
-    {1602, "the installation was cancelled"},
-    {1603, "a fatal error ended the installation"},
-    {1618, "another installation is already in progress; try again when it has finished"},
-    {1619, "the package could not be opened"},
-    {1620, "the package is not a valid Windows Installer package"},
-    {1625, "the system's policy forbids this installation"},
-    {1627, "the installation failed while it ran"},
-    {1633, "the package is not made for this processor architecture"},
-    {1638, "another version of Tidewell is already installed"},
-}};
+struct Waited {
+    platform::ProcessId id = 0;
+    std::uint64_t start_time = 0;
 
-Result<void> judge(int exit_code) {
-    if (std::ranges::find(kSuccesses, exit_code) != kSuccesses.end()) return {};
-    const auto failure = std::ranges::find(kFailures, exit_code, &std::pair<int, std::string_view>::first);
-    if (failure == kFailures.end()) return fail("the installer ended with code {}", exit_code);
-    return fail("the installer ended with code {}: {}", exit_code, failure->second);
-}
-
-/// The package and the installer's log, side by side.
-struct Staged {
-    platform::Command command;
-    Path log;
+    static constexpr auto kJson =
+        json::record("Waited", json::field("id", &Waited::id), json::field("startTime", &Waited::start_time));
 };
 
-/// The signed bytes say what kind of file they are; their address, which is not signed, has no say.
-Result<Staged> stage(std::string_view package, const Path& folder) {
-    if (!package.starts_with(kMsiMark)) return fail("the update is not a Windows Installer package");
-    const auto file = folder / "Tidewell-setup.msi";
-    const auto log = folder / "Tidewell-setup.log";
-    TW_CHECK(context(platform::replace_file(file, package), "cannot save the installer"));
-    TW_TRY(auto msiexec, context(platform::system_program("msiexec"), "cannot find the installer"));
-    return Staged{.command = {.program = std::move(msiexec),
-                              .args = {"/i", to_text(file), "/passive", "/norestart", "/l*v", to_text(log)},
-                              .output = Stdio::Null,
-                              .errors = Stdio::Null},
-                  .log = log};
-}
+/// What the step is to do, written beside the package where only the user can change it.
+struct Plan {
+    std::string version;
+    std::vector<Waited> waits_for;  ///< Tidewell and its descendants, as they were when it handed over.
+    std::string outcome_file;
+    std::optional<std::string> restart_program;
+    std::vector<std::string> restart_args;
 
-/// The package and its log go once the installation has succeeded; after a failure they stay, for the user to read.
-Result<void> run_to_end(platform::TemporaryFolder folder, const Staged& staged) {
-    TW_TRY(const auto result, context(platform::run(staged.command), "cannot start the installer"));
-    auto outcome = judge(result.exit_code);
-    if (!outcome && platform::is_file(staged.log)) {
-        std::ignore = folder.release();
-        return fail("{}; its log is {}", outcome.error(), to_text(staged.log));
+    static constexpr auto kJson = json::record("Plan",
+                                               json::field("version", &Plan::version),
+                                               json::field("waitsFor", &Plan::waits_for),
+                                               json::field("outcomeFile", &Plan::outcome_file),
+                                               json::field("restartProgram", &Plan::restart_program),
+                                               json::field("restartArgs", &Plan::restart_args));
+};
+
+/// msiexec in passive mode shows its progress and asks nothing; the step has no window to show the outcome in.
+InstallOutcome install(const Path& folder, std::string_view version) {
+    const auto log = folder / to_path(kLog);
+    auto msiexec = context(platform::system_program("msiexec"), "cannot find the installer");
+    if (!msiexec) return unstarted_installation(version, msiexec.error());
+    const auto ran = context(
+        platform::run(
+            {.program = std::move(*msiexec),
+             .args = {"/i", to_text(folder / to_path(kPackage)), "/passive", "/norestart", "/l*v", to_text(log)},
+             .output = Stdio::Null,
+             .errors = Stdio::Null}),
+        "cannot start the installer");
+    if (!ran) return unstarted_installation(version, ran.error());
+    const auto log_text = platform::read_file(log).value_or("");
+    auto outcome = judge_installation(version, ran->exit_code, log_text, log);
+    // Once installed, the package is of no further use; its log only explains a restart or a failure.
+    if (outcome.log.empty()) {
+        std::ignore = platform::remove_file(folder / to_path(kPackage));
+        std::ignore = platform::remove_file(log);
     }
     return outcome;
 }
 
+Result<void> restart(const Plan& plan) {
+    if (!plan.restart_program) return {};
+    return platform::start_detached({.program = to_path(*plan.restart_program),
+                                     .args = plan.restart_args,
+                                     .output = Stdio::Null,
+                                     .errors = Stdio::Null})
+        .map([](platform::ProcessId) {});
+}
+
 }  // namespace
 
-Result<void> run_installer(std::string_view package, const std::stop_token& stop) {
+bool wait_for_end(const std::vector<platform::ProcessStart>& processes, const StepLimits& limits) {
+    // A process that has ended, or whose id has passed to a younger one, starts no longer at that time.
+    const auto has_ended = [](const platform::ProcessStart& process) {
+        return platform::process_start_time(process.id) != process.start_time;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + limits.wait_for_exit;
+    for (const auto& process : processes) {
+        while (!has_ended(process)) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(limits.poll);
+        }
+    }
+    return true;
+}
+
+Result<PendingInstall> prepare_install(std::string_view package, std::string_view version) {
     if (platform::kSystem != platform::System::Windows) {
         return fail("Installing updates is not available on Linux. Get the new package from the Velmora web site.");
     }
+    // The signed bytes say what kind of file they are; their address, which is not signed, has no say.
+    if (!package.starts_with(kMsiMark)) return fail("the update is not a Windows Installer package");
+    constexpr auto kCannotSave = "cannot save the installer";
     // Owner-only, so that nobody else can change the package between its check and its installation.
-    TW_TRY(auto folder, context(platform::TemporaryFolder::create("tidewell-update-"), "cannot save the installer"));
-    TW_TRY(auto staged, stage(package, folder.path()));
+    TW_TRY(auto folder, context(platform::TemporaryFolder::create("tidewell-update-"), kCannotSave));
+    TW_CHECK(context(platform::replace_file(folder.path() / to_path(kPackage), package), kCannotSave));
+    return PendingInstall{folder.release(), std::string(version)};
+}
 
-    // An installer may close Tidewell to replace its files, so it must neither hold up the exit nor end with it.
-    std::packaged_task<Result<void>()> install([folder = std::move(folder), staged = std::move(staged)]() mutable {
-        return run_to_end(std::move(folder), staged);
-    });
-    auto outcome = install.get_future();
-    std::thread(std::move(install)).detach();
-    while (outcome.wait_for(100ms) != std::future_status::ready) {
-        if (stop.stop_requested()) return fail("Tidewell is closing; the installer goes on");
-    }
-    return outcome.get();
+Result<Path> prepare_step(const PendingInstall& pending, const HandOver& after) {
+    constexpr auto kCannotHandOver = "cannot hand the installation over";
+    // Run from the installation folder, the step would hold a file that the package replaces.
+    auto step = pending.folder / to_path(kStepProgram);
+    TW_TRY(const auto self, context(platform::current_executable(), kCannotHandOver));
+    TW_CHECK(context(platform::copy_new_file(self, step), kCannotHandOver));
+
+    // Listed now, while this process lives: once it has ended, its children no longer name it as their parent.
+    TW_TRY(const auto tree, context(platform::own_process_tree(), kCannotHandOver));
+    Plan plan{
+        .version = pending.version, .outcome_file = to_text(after.outcome_file), .restart_args = after.restart_args};
+    for (const auto& process : tree)
+        plan.waits_for.push_back({process.id, process.start_time});
+    if (after.restart_program) plan.restart_program = to_text(*after.restart_program);
+    TW_CHECK(context(platform::replace_file(pending.folder / to_path(kPlan), json::pretty(plan)), kCannotHandOver));
+    return step;
+}
+
+Result<void> hand_over(const PendingInstall& pending, const HandOver& after) {
+    constexpr auto kCannotHandOver = "cannot hand the installation over";
+    TW_TRY(const auto step, prepare_step(pending, after));
+    const auto started = platform::start_detached({.program = step,
+                                                   .args = {std::string(kInstallStepFlag), to_text(pending.folder)},
+                                                   .output = Stdio::Null,
+                                                   .errors = Stdio::Null});
+    return context(started, kCannotHandOver).map([](platform::ProcessId) {});
+}
+
+int run_install_step(const Path& folder, const StepLimits& limits) {
+    auto plan = platform::read_file(folder / to_path(kPlan)).and_then(json::parse<Plan>);
+    // Without its plan the step knows neither what to wait for nor where to tell of it.
+    if (!plan) return EXIT_FAILURE;
+    std::vector<platform::ProcessStart> processes;
+    for (const auto& process : plan->waits_for)
+        processes.push_back({process.id, process.start_time});
+    // After the limit msiexec runs anyway, and says what it could not replace.
+    std::ignore = wait_for_end(processes, limits);
+    auto outcome = install(folder, plan->version);
+    outcome.folder = to_text(folder);
+    const auto recorded = platform::replace_file(to_path(plan->outcome_file), json::pretty(outcome));
+    const auto restarted = restart(*plan);
+    return recorded && restarted ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
 }  // namespace tw::updater

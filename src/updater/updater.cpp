@@ -9,6 +9,7 @@
 #include "net/http_client.h"
 #include "net/url.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/system.h"
 #include "updater/installer.h"
@@ -102,13 +103,14 @@ Result<void> require_signed_version(std::string_view trusted_comment, std::strin
 
 Settings default_settings() {
     const bool installs = platform::kSystem == platform::System::Windows;
+    const auto data = platform::app_data_dir();
     Settings settings{
         .endpoint = fmt::format("{}/downloads/latest.json", product::kSiteRoot),
         .public_key = std::string(product::kUpdateKey),
         .current_version = std::string(product::kVersion),
-        .install = installs ? run_installer : nullptr,
-        .package_folder =
-            platform::app_data_dir().map([](const Path& data) { return data / "updates"; }).value_or(Path())};
+        .install = installs ? prepare_install : nullptr,
+        .package_folder = data.map([](const Path& folder) { return folder / "updates"; }).value_or(Path()),
+        .outcome_file = data.map([](const Path& folder) { return folder / "last-update.json"; }).value_or(Path())};
     const auto trial = platform::get_env("TIDEWELL_UPDATE_URL").value_or("");
     if (const auto url = net::parse_url(trial); url && url->is_loopback()) {
         settings.endpoint = trial;
@@ -154,7 +156,31 @@ Result<void> Updater::install() {
     const auto package = std::exchange(verified_package_, std::nullopt);
     if (!package) return fail("no update has been downloaded");
     if (!settings_.install) return fail("Tidewell does not install updates on this system: keep the package instead");
-    return settings_.install(*package, stop_);
+    TW_TRY(auto pending, settings_.install(*package, verified_version_));
+    // A package prepared before this one would otherwise be left behind for good.
+    if (auto earlier = pending_.exchange(std::move(pending))) std::ignore = platform::remove_tree(earlier->folder);
+    return {};
+}
+
+Result<bool> Updater::install_at_exit(const std::optional<Path>& restart_program,
+                                      const std::vector<std::string>& restart_args) {
+    const auto pending = pending_.exchange(std::nullopt);
+    if (!pending) return false;
+    if (settings_.outcome_file.empty()) return fail("there is no folder to record the installation in");
+    auto handed = hand_over(*pending, {settings_.outcome_file, restart_program, restart_args});
+    if (!handed) {
+        // Told at the next start, as an installation that failed would be.
+        auto outcome = unstarted_installation(pending->version, handed.error());
+        outcome.folder = to_text(pending->folder);
+        std::ignore = platform::replace_file(settings_.outcome_file, json::pretty(outcome));
+        return tl::unexpected(std::move(handed).error());
+    }
+    return true;
+}
+
+Result<std::optional<InstallOutcome>> Updater::last_install() {
+    if (settings_.outcome_file.empty()) return std::nullopt;
+    return take_install_outcome(settings_.outcome_file);
 }
 
 Result<KeptPackage> Updater::keep() {

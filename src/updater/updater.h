@@ -12,6 +12,7 @@
 #include "base/record.h"
 #include "base/time.h"
 #include "platform/path.h"
+#include "updater/installer.h"
 
 /// Finds, downloads, verifies and installs a newer Tidewell. "docs/releasing.md" describes what the site must serve.
 ///
@@ -24,11 +25,15 @@ struct Settings {
     std::string public_key;  ///< A minisign public key file, in Base64.
     std::string current_version;
 
-    /// Empty where Tidewell does not install its updates itself, as on Linux, where the system's package manager does.
-    std::function<Result<void>(std::string_view package, const std::stop_token&)> install;
+    /// Prepares a verified package of a version to be installed once Tidewell has ended. Empty where Tidewell does not
+    /// install its updates itself, as on Linux, where the system's package manager does.
+    std::function<Result<PendingInstall>(std::string_view package, std::string_view version)> install;
 
     /// Where a verified package is kept for the user to install, when Tidewell does not.
     Path package_folder;
+
+    /// Where the install step records how the installation went, for the next start.
+    Path outcome_file;
 };
 
 /// The settings of this build. For trying a release before it is published, `TIDEWELL_UPDATE_URL` may name a manifest
@@ -75,8 +80,16 @@ public:
     /// Fetches what the last check offered, and keeps it only when it is signed, and signed as that very version.
     Result<void> download(const DownloadObserver& observer);
 
-    /// Installs what `download` kept, once.
+    /// Prepares what `download` kept, once, to be installed as soon as Tidewell has ended.
     Result<void> install();
+
+    /// At Tidewell's very end: hands what `install` prepared to the install step, which starts `restart_program` with
+    /// `restart_args` once it has run, when a program is given. False when nothing waits to be installed.
+    Result<bool> install_at_exit(const std::optional<Path>& restart_program,
+                                 const std::vector<std::string>& restart_args);
+
+    /// How the installation that the last exit handed over went, once; empty when none has ended since.
+    Result<std::optional<InstallOutcome>> last_install();
 
     /// Where Tidewell installs nothing: saves what `download` kept, once, and says how to install it.
     Result<KeptPackage> keep();
@@ -95,6 +108,7 @@ private:
     std::mutex working_;
     std::optional<std::string> verified_package_;  ///< In memory, where nothing can change it before it is installed.
     std::string verified_version_;
+    Guarded<std::optional<PendingInstall>> pending_;
 };
 
 }  // namespace tw::updater

@@ -6,6 +6,7 @@
 #include "platform/entry_info.h"
 #include "platform/file_info.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/log.h"
 #include "workspace/memory_files.h"
 
@@ -48,12 +49,42 @@ Result<std::vector<StagedAttachment>> collect_attachments() {
     return attachments;
 }
 
-Result<std::uint64_t> stageable_size(const std::string& source) {
-    TW_TRY(const auto info, context(platform::file_info(to_path(source)), "cannot stat " + source));
+/// Tidewell's own folders, as they really lie: the gateway's configuration (with the key in `chat.json`) and the
+/// application data (the vault, the pairing identity, tasks, the browser's storage).
+std::vector<Path> own_folders() {
+    std::vector<Path> folders{platform::gateway_state_dir()};
+    for (const auto& folder : {platform::app_data_dir(), platform::local_app_data_dir()}) {
+        if (folder) folders.push_back(*folder);
+    }
+    for (auto& folder : folders)
+        folder = platform::canonical_path(folder).value_or(folder);
+    return folders;
+}
+
+bool lies_within(const Path& path, const Path& folder) {
+    return std::ranges::mismatch(folder, path).in1 == folder.end();
+}
+
+struct Stageable {
+    Path file;  ///< With every link resolved, so that what is checked is what is copied.
+    std::uint64_t size = 0;
+};
+
+Result<Stageable> stageable(const std::string& source) {
+    TW_TRY(const auto file, context(platform::canonical_path(to_path(source)), "cannot stat " + source));
+    for (const auto& folder : own_folders()) {
+        if (!lies_within(file, folder)) continue;
+        const auto shown =
+            to_text(file) == source ? source : fmt::format("{} leads to {}, which", source, to_text(file));
+        return fail("{} lies in Tidewell's own folder {}, which holds its keys and settings, so it is not attached",
+                    shown,
+                    to_text(folder));
+    }
+    TW_TRY(const auto info, context(platform::file_info(file), "cannot stat " + source));
     if (info.kind == Kind::Folder) return fail("{} is a directory (drop a file, not a folder)", source);
     if (info.kind != Kind::File) return fail("{} is not a regular file", source);
     if (info.size > kSizeCap) return fail("{} is too large: {} bytes (cap {} bytes)", source, info.size, kSizeCap);
-    return info.size;
+    return Stageable{file, info.size};
 }
 
 std::string free_id(std::uint64_t first) {
@@ -73,15 +104,15 @@ std::string stored_name(std::string name) {
 }  // namespace
 
 Result<StagedAttachment> stage_attachment(const StageAttachmentArgs& args, Instant time) {
-    TW_TRY(const auto size, stageable_size(args.src_path));
+    TW_TRY(const auto source, stageable(args.src_path));
     TW_TRY(const auto inbox, inbox_dir());
-    const auto source = to_path(args.src_path);
-    const auto name = args.original_name.value_or(to_text(source.filename()));
+    // The name that the user dropped, not that of the file that a link leads to.
+    const auto name = args.original_name.value_or(to_text(to_path(args.src_path).filename()));
     const auto id = free_id(unix_millis(time));
     const auto target = inbox / to_path(id + "-" + stored_name(name));
-    TW_CHECK(
-        context(platform::copy_new_file(source, target), fmt::format("copy {} -> {}", args.src_path, to_text(target))));
-    return StagedAttachment{id, to_text(target), name, size, "staged"};
+    TW_CHECK(context(platform::copy_new_file(source.file, target),
+                     fmt::format("copy {} -> {}", args.src_path, to_text(target))));
+    return StagedAttachment{id, to_text(target), name, source.size, "staged"};
 }
 
 std::vector<StagedAttachment> list_attachments() {

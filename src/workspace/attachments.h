@@ -38,6 +38,8 @@ struct StagedAttachment {
                                                json::field("status", &StagedAttachment::status));
 };
 
+/// Copies the file that `src_path` leads to, with links resolved, under the name that was dropped. A file in
+/// Tidewell's own configuration or data folders (the key, the vault, the pairing identity) is refused.
 /// The id is the time in milliseconds, or the next number that no staged file has. Calls must take turns.
 Result<StagedAttachment> stage_attachment(const StageAttachmentArgs& args, Instant time = now());
 

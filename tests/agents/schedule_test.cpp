@@ -20,6 +20,7 @@ constexpr auto kEvents = "GET /calendars/events";
 /// One event for each task, all of them due.
 std::string due_events(const std::vector<int>& task_ids) {
     std::vector<calendar::EventOut> events;
+    events.reserve(task_ids.size());
     for (const int id : task_ids) {
         events.push_back({.id = id,
                           .title = "Brief",
@@ -70,6 +71,19 @@ TEST_F(AgentsTest, AClaimedRunThatIsNotLaunchedIsClosed) {
     EXPECT_THAT(cloud.requests(kComplete),
                 ElementsAre(Field(&net::IncomingRequest::body, HasSubstr(R"("status":"failed")")),
                             Field(&net::IncomingRequest::body, HasSubstr(R"("status":"skipped")"))));
+}
+
+TEST_F(AgentsTest, ARunThatCouldNeitherBeLaunchedNorClosedIsClosedAtALaterTick) {
+    platform::set_env("TW_AGENT_WORKER", to_text(home / "missing"));
+    cloud.on(kComplete, 503, "");
+    EXPECT_EQ(run_now(client, folder, 42).error().code, "launch_failed");
+    cloud.on(kComplete, 200, "{}");
+    cloud.on(kEvents, 200, "[]");
+    for (int tick = 0; tick < 2; ++tick) {
+        EXPECT_THAT(must(run_tick(client, folder, {}, now())).errors, IsEmpty());
+    }
+    EXPECT_THAT(cloud.requests(kComplete), SizeIs(2));
+    EXPECT_THAT(sent(kComplete), AllOf(HasSubstr(R"("status":"failed")"), HasSubstr("spawning worker ")));
 }
 
 TEST_F(AgentsTest, AnExitBetweenClaimAndLaunchClosesTheRun) {

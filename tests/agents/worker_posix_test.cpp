@@ -186,5 +186,129 @@ TEST_F(WorkerTest, AReportThatTheCloudRefusesIsTriedAgainAtLaterTicksAndThenMark
     }
 }
 
+TEST_F(WorkerTest, AClaimIsNotedBeforeItIsSentAndItsRunRecordedBeforeAnythingElseIsDoneForIt) {
+    const auto notes = [&] { return platform::list_folder(folder / "runs/.claiming").value_or(std::vector<Path>()); };
+    std::size_t noted = 0;
+    cloud.on(kClaim, [&](const auto&) {
+        noted = notes().size();
+        return net::HttpResponse{200, R"({"run_id":7})"};
+    });
+    std::optional<ClaimRecord> recorded;
+    cloud.on("GET /v1/agent-tasks/42", [&](const auto&) {
+        recorded = must(directory.read_claim());
+        return net::HttpResponse{200, task_json(false)};
+    });
+    EXPECT_EQ(must(claim_and_launch(client, folder, {"2026-03-05T12:00:00Z", 3, 42, "Brief"})), Launch::Skipped);
+    const auto self = platform::process_id();
+    EXPECT_THAT(recorded, Optional(FieldsAre(7, 42, self, platform::process_start_time(self))));
+    EXPECT_EQ(noted, 1);
+    EXPECT_THAT(notes(), IsEmpty());
+    EXPECT_FALSE(platform::path_exists(directory.path)) << "a skipped run leaves nothing for a later tick";
+}
+
+TEST_F(WorkerTest, ARunWhoseLauncherEndedBeforeItsWorkerWasRecordedIsClosedOnceAtALaterTick) {
+    const auto claimed = [&](std::int64_t run_id, std::optional<std::uint64_t> started) {
+        const auto run = RunDirectory::of_run(folder, run_id);
+        must(platform::replace_file(run.path / "claim.json",
+                                    fmt::format(R"({{"run_id":{},"task_id":42,"launcher":{},"started":{}}})",
+                                                run_id,
+                                                platform::process_id(),
+                                                started ? std::to_string(*started) : "null")));
+        cloud.on(fmt::format("POST /v1/agent-runs/{}/complete", run_id), 200, "{}");
+        return run;
+    };
+    // Cut before the request was written, after it with the logs, and one whose launcher is still at work.
+    must(platform::remove_tree(directory.path));
+    const auto bare = claimed(7, 1);
+    const auto requested = claimed(8, 1);
+    must(requested.create({.run_id = 8, .task_id = 42}));
+    must(requested.create_logs());
+    const auto launching = claimed(9, platform::process_start_time(platform::process_id()));
+    cloud.on("GET /v1/agent-runs",
+             200,
+             R"([{"id":7,"status":"running","scheduled_for":""},{"id":8,"status":"running","scheduled_for":""},)"
+             R"({"id":9,"status":"running","scheduled_for":""}])");
+    cloud.on(kComplete, 503, "");
+
+    EXPECT_THAT(tick(), ElementsAre(HasSubstr("could not report run 7: complete run failed")));
+    cloud.on(kComplete, 200, "{}");
+    EXPECT_THAT(tick(), IsEmpty());
+    EXPECT_THAT(tick(), IsEmpty());
+
+    for (const auto& run : {bare, requested}) {
+        EXPECT_EQ(must(platform::read_file(run.path / "done")), "failed");
+    }
+    EXPECT_THAT(cloud.requests(kComplete), SizeIs(2));
+    EXPECT_THAT(sent(kComplete), AllOf(HasSubstr(R"("status":"failed")"), HasSubstr(kLostLaunchError)));
+    EXPECT_THAT(cloud.requests("POST /v1/agent-runs/8/complete"), SizeIs(1));
+    EXPECT_THAT(cloud.requests("POST /v1/agent-runs/9/complete"), IsEmpty());
+    EXPECT_FALSE(launching.is_done());
+    EXPECT_THAT(cloud.requests("PUT " + note("result")), IsEmpty()) << "a run that never started has nothing to store";
+}
+
+TEST_F(WorkerTest, ARunGrantedToAProgramThatEndedBeforeItRecordedTheAnswerIsClosedOnceAtALaterTick) {
+    must(platform::remove_tree(directory.path));
+    const auto self = platform::process_id();
+    const auto note = [&](std::string_view name, std::uint64_t started) {
+        must(platform::replace_file(
+            folder / "runs/.claiming" / to_path(name),
+            fmt::format(R"({{"claim":{{"task_id":42,"event_id":3,"scheduled_for":"2026-03-05T12:00:00Z",)"
+                        R"("claimed_by":"here"}},"launcher":{},"started":{}}})",
+                        self,
+                        started)));
+    };
+    note("ended.json", 1);
+    note("alive.json", platform::process_start_time(self).value());
+    const auto run = [](int id, std::string_view status, std::string_view device) {
+        return fmt::format(R"({{"id":{},"task_id":42,"event_id":3,"status":"{}",)"
+                           R"("scheduled_for":"2026-03-05T12:00:00+00:00","claimed_by":"{}"}})",
+                           id,
+                           status,
+                           device);
+    };
+    cloud.on("GET /v1/agent-runs",
+             200,
+             fmt::format("[{},{},{},{}]",
+                         run(7, "running", "here"),
+                         run(8, "running", "there"),
+                         run(9, "succeeded", "here"),
+                         run(10, "running", "here")));
+    // Recorded by a program that is at work on it.
+    must(RunDirectory::of_run(folder, 10).claim(10, 42));
+
+    EXPECT_THAT(tick(), IsEmpty());
+    EXPECT_THAT(tick(), IsEmpty());
+    EXPECT_THAT(cloud.requests(kComplete), SizeIs(1));
+    EXPECT_THAT(sent(kComplete), HasSubstr(kLostLaunchError));
+    for (const auto* untouched : {"8", "9", "10"}) {
+        EXPECT_THAT(cloud.requests(fmt::format("POST /v1/agent-runs/{}/complete", untouched)), IsEmpty());
+    }
+    EXPECT_THAT(must(platform::list_folder(folder / "runs/.claiming")),
+                ElementsAre(folder / "runs/.claiming/alive.json"));
+}
+
+TEST_F(WorkerTest, AWorkerThatEndedBetweenItsResultAndItsReportIsReportedOnceAtALaterTick) {
+    must(directory.write_run_result({.exit_code = 0, .finished = true, .content = "fine"}));
+    must(directory.record_worker(platform::process_id()));
+    EXPECT_THAT(tick(), IsEmpty());
+    EXPECT_THAT(cloud.requests(kComplete), IsEmpty()) << "its worker may still report it";
+
+    record_dead_worker(directory);
+    // A run finished before reports were recorded, and long gone from the cloud's list.
+    const auto older = RunDirectory::of_run(folder, 3);
+    must(older.create({.run_id = 3, .task_id = 42}));
+    must(older.write_run_result({}));
+    record_dead_worker(older);
+
+    EXPECT_THAT(tick(), IsEmpty());
+    EXPECT_THAT(sent(kComplete), HasSubstr(R"("status":"succeeded")"));
+    EXPECT_THAT(cloud.requests("PUT " + note("result")), SizeIs(1));
+    const auto asked = cloud.requests("GET /v1/agent-runs").size();
+    EXPECT_THAT(tick(), IsEmpty());
+    EXPECT_THAT(cloud.requests(kComplete), SizeIs(1));
+    EXPECT_THAT(cloud.requests("POST /v1/agent-runs/3/complete"), IsEmpty());
+    EXPECT_EQ(cloud.requests("GET /v1/agent-runs").size(), asked);
+}
+
 }  // namespace
 }  // namespace tw::agents

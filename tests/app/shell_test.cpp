@@ -25,6 +25,17 @@ TEST(MainWindow, KeepsTheFirstAddressOfTheWebUiAndNoOther) {
     EXPECT_THAT(app.home.log(), HasSubstr("ignoring non-dashboard URL = http://localhost:28789/"));
 }
 
+// A later start may hand over while the window is still being made.
+TEST(MainWindow, ComesForwardOnceItHasBeenMadeWhenAskedBefore) {
+    TestApp app;
+    app.state.window.present_once_open();
+    EXPECT_EQ(app.window.lock()->presented, 0);
+    must(app.state.window.create({.start_url = "about:blank"}, app.window_factory()));
+    EXPECT_EQ(app.window.lock()->presented, 1);
+    app.state.window.present_once_open();
+    EXPECT_EQ(app.window.lock()->presented, 2);
+}
+
 TEST(MainWindow, InTheBrowsersWindowTheWebUiHasItsOwnOrigin) {
     TestApp app;
     platform::set_env("TIDEWELL_WINDOW", "chromium");

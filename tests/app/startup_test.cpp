@@ -9,7 +9,10 @@
 #include "app/run.h"
 #include "app/test_app.h"
 #include "cloud/endpoint.h"
+#include "pairing/identity.h"
 #include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/instance.h"
 #include "support/fake_server.h"
 #include "support/results.h"
@@ -107,6 +110,28 @@ TEST_F(StartupTest, AFirstStartWithoutAKeyRunsEveryStepAndLeavesTheGatewayForThe
     EXPECT_FALSE(app.window.lock()->url.empty());
 }
 
+TEST_F(StartupTest, CopiesThatACrashLeftAreRemovedFirstThingThoseThatHoldASecretFirstOfAll) {
+    const auto data = test::must(platform::app_data_dir());
+    const auto leftover = [](const Path& folder) {
+        const auto copy = folder / ".tidewell-0123456789abcdef.tmp";
+        test::must(platform::append_file(copy, "secret"));
+        return to_text(copy);
+    };
+    const std::vector<std::string> copies = {leftover(platform::chat_json_path().parent_path()),
+                                             leftover(pairing::identity_file_in(data).parent_path()),
+                                             leftover(platform::tasks_dir())};
+    const auto printed = start();
+
+    std::vector<std::string> steps = {"[tidewell] Tidewell v"};
+    for (const auto& copy : copies) {
+        EXPECT_FALSE(platform::path_exists(to_path(copy))) << copy;
+        steps.push_back(fmt::format("[tidewell] removed {}, left by a process that ended while writing it", copy));
+    }
+    steps.emplace_back("[tidewell] setup: resources = ");
+    EXPECT_THAT(found_in_order(printed, steps), ElementsAreArray(steps)) << printed;
+    EXPECT_THAT(app.home.log(), HasSubstr("setup(): removed " + copies.front()));
+}
+
 TEST_F(StartupTest, AKeyThatTheCloudRejectsIsPurgedYetTheConfiguredGatewayIsStillStarted) {
     platform::set_env(cloud::kKeyVariable, "the-key");
     cloud.on(kAccountQuery, 401, R"({"detail":"expired"})");
@@ -180,7 +205,7 @@ TEST_F(StartupTest, AWindowThatCannotBeCreatedEndsTheRunWithAPanicLineThatNamesW
     EXPECT_THAT(panic, testing::HasSubstr(": error while building the application: " + cause + " (backtrace")) << log;
 }
 
-TEST_F(StartupTest, AStartOnAProfileThatAnotherProcessHoldsEndsAtOnceAndTouchesNoFile) {
+TEST_F(StartupTest, AStartOnAProfileThatAnotherProcessHoldsOpensNoWindowAndTouchesNoFile) {
     const auto lock = test::must(platform::ProfileLock::take(test::must(platform::app_data_dir())));
     const auto before = tree(app.home.path());
     bool opened = false;
@@ -188,13 +213,27 @@ TEST_F(StartupTest, AStartOnAProfileThatAnotherProcessHoldsEndsAtOnceAndTouchesN
         opened = true;
         return fail("not this one");
     };
+    std::vector<std::string> dialogs;
+    const auto show_error = [&](std::string_view heading, std::string_view detail) {
+        dialogs.push_back(fmt::format("{}: {}", heading, detail));
+    };
     testing::internal::CaptureStderr();
-    const int code = run({}, {.open_window = open_window, .show_error = [](auto, auto) {}});
+    const int code = run({}, {.open_window = open_window, .show_error = show_error});
     const auto printed = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(code, EXIT_SUCCESS);
+    // The holder opened no hand-over point. Where nothing could reach one (no session bus), the lock alone keeps this
+    // start out; elsewhere it is told, after the wait, that the holder does not answer.
+    if (code == EXIT_SUCCESS) {
+        EXPECT_THAT(printed, HasSubstr("[tidewell] Tidewell already runs for this profile, and could not be asked"));
+        EXPECT_THAT(dialogs, IsEmpty());
+    } else {
+        EXPECT_EQ(code, EXIT_FAILURE);
+        EXPECT_THAT(
+            dialogs,
+            testing::ElementsAre(HasSubstr("Tidewell could not start: Tidewell already runs for this profile but does "
+                                           "not answer")));
+    }
     EXPECT_FALSE(opened);
-    EXPECT_THAT(printed, HasSubstr("[tidewell] Tidewell already runs for this profile"));
     EXPECT_THAT(printed, testing::Not(HasSubstr("nimbra plugin")));
     EXPECT_EQ(tree(app.home.path()), before);
 }

@@ -20,7 +20,7 @@ public:
     void quit() override {}
     [[nodiscard]] std::optional<std::string> current_url() const override { return record_.lock()->url; }
     void navigate(const std::string& url) override { record_.lock()->url = url; }
-    void present() override {}
+    void present() override { ++record_.lock()->presented; }
     void write_clipboard(const std::string& text) override { record_.lock()->clipboard = text; }
 
     void emit(const std::string& event, const std::string& payload, const std::vector<std::string>& origins) override {

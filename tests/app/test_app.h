@@ -24,6 +24,7 @@ struct WindowRecord {
     std::string clipboard;
     std::vector<std::string> events;    ///< Each as its name, a space and its payload.
     std::vector<std::string> audience;  ///< The origins that the last event was meant for.
+    int presented = 0;                  ///< How often it was brought forward.
 };
 
 /// The whole application but its window, in a temporary home. Start-up has not run.

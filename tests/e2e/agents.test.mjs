@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { existsSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { launch, program, Sandbox, until } from "./support/app.mjs";
@@ -126,6 +126,60 @@ test("a run whose worker was killed is closed as failed at the next start, and t
   await app.waitForText("the worker ended without a result", ".tw-agent-run-error");
   assert.match(await app.text(".tw-agent-run-head"), /^Failed/);
   assert.deepEqual(app.consoleErrors(), []);
+});
+
+for (const [moment, stalled] of [
+  ["before the cloud's answer to its claim", "POST /v1/agent-runs/claim"],
+  ["between its claim and its worker", "GET /v1/agent-tasks/:id"],
+]) {
+  test(`a run whose runner was killed ${moment} is closed as failed at the next tick`, async (t) => {
+    const sandbox = await Sandbox.create(t);
+    const { cloud } = sandbox;
+    const env = { TW_AGENT_RUNNER_JWT: cloud.issueToken() };
+    const runs = scheduleAgent(cloud);
+    const release = cloud.stall(stalled);
+    t.after(release);
+    const runner = sandbox.start(RUNNER, ["--once"], { env });
+    await runner.until(() => cloud.requestsTo(stalled).length === 1);
+    runner.kill("SIGKILL");
+    await runner.exited();
+    release();
+    await until(() => runs()[0]?.status === "running");
+
+    const { stdout } = await sandbox.run(RUNNER, ["--once"], { env });
+    assert.equal(stdout, "launched=0 skipped=1 failed=0\n");
+    assert.equal(runs()[0].status, "failed");
+    assert.equal(
+      runs()[0].error,
+      "the run was claimed but its worker never started: the launching program ended first",
+    );
+    await sandbox.run(RUNNER, ["--once"], { env });
+    assert.equal(cloud.requestsTo("POST /v1/agent-runs/:id/complete").length, 1);
+  });
+}
+
+test("a run whose worker was killed between its result and its report is reported at the next tick", async (t) => {
+  const sandbox = await Sandbox.create(t);
+  const { cloud } = sandbox;
+  const env = { TW_AGENT_RUNNER_JWT: cloud.issueToken() };
+  const runs = scheduleAgent(cloud);
+  const notes = "PUT /v1/users/me/workspace/notes/:id/:subkey";
+  const release = cloud.stall(notes);
+  t.after(release);
+  assert.equal((await sandbox.run(RUNNER, ["--once"], { env })).stdout, "launched=1 skipped=0 failed=0\n");
+  await until(() => cloud.requestsTo(notes).length === 1);
+  const folder = join(sandbox.dataDir, "tasks", "runs", String(runs()[0].id));
+  assert.equal(readFileSync(join(folder, "done"), "utf8"), "succeeded");
+  const { pid } = JSON.parse(readFileSync(join(folder, "worker.json"), "utf8"));
+  process.kill(pid, "SIGKILL");
+  await until(() => !existsSync(`/proc/${pid}`));
+  release();
+  assert.equal(runs()[0].status, "running");
+
+  await sandbox.run(RUNNER, ["--once"], { env });
+  assert.equal(runs()[0].status, "succeeded");
+  await sandbox.run(RUNNER, ["--once"], { env });
+  assert.equal(cloud.requestsTo("POST /v1/agent-runs/:id/complete").length, 1);
 });
 
 test("a run whose report the cloud refuses is reported again at later starts, then marked as not reported", async (t) => {

@@ -118,21 +118,32 @@ test("a gateway that dies is reported, and started again from the dashboard", as
   await expectAnswer(app, "Better");
 });
 
-test("a gateway that holds its port but does not answer is ended and started again from the dashboard", async (t) => {
+test("a gateway that holds its port but does not answer is told on the chat tile, waited for, and restarted from there", async (t) => {
   const app = await launch(t, { signedIn: true });
   await openChat(app);
   await app.click(PILL);
   await app.waitFor(CHAT_TILE);
-  const stopped = app.gatewayId();
-  process.kill(stopped, "SIGSTOP");
-  t.after(() => isRunning(stopped) && process.kill(stopped, "SIGKILL"));
+  const slow = app.gatewayId();
+  process.kill(slow, "SIGSTOP");
+  t.after(() => isRunning(slow) && process.kill(slow, "SIGKILL"));
 
   await app.click(CHAT_TILE);
-  await app.waitForText(/VavoRodo held its port but did not answer within 4s, so it was ended and started again/);
-  await app.clickText("Open chat", ".tw-toast");
+  await app.waitForText(/VavoRodo is not answering yet/, CHAT_TILE);
+  await app.waitForText(/not answering yet.*restart it now/, ".tw-toast");
+  process.kill(slow, "SIGCONT");
+  await app.waitFor("#chat-input");
+  assert.equal(app.gatewayId(), slow);
+  await expectAnswer(app, "Late but here");
+
+  await app.click(PILL);
+  await app.waitFor(CHAT_TILE);
+  process.kill(slow, "SIGSTOP");
+  await app.click(CHAT_TILE);
+  await app.clickText("Restart VavoRodo", ".tw-toast");
   await app.waitFor("#chat-input");
   await expectAnswer(app, "Awake");
-  await until(() => !isRunning(stopped));
+  await until(() => !isRunning(slow));
+  assert.doesNotMatch(app.log(), /taken as hung/);
 });
 
 test("a missing runtime is named, and the gateway can be started again from the notice", async (t) => {

@@ -93,3 +93,24 @@ test("a sign-in or a sign-out that cannot write the key leaves the user as they 
   await signIn();
   assert.equal(await signedIn(), true);
 });
+
+test("a drop folder that cannot be saved stays the old one here, in the registry and after a restart", {
+  skip: !mayMount && "mounting is not allowed",
+}, async (t) => {
+  const { app, disks } = await launchOnSmallDisks(t, ({ dataDir }) => [dataDir]);
+  const folderEverywhere = async () => [
+    (await app.invoke("tw_get_pairing_status")).drop_folder,
+    app.cloud.desktops()[0].mobile_drop_folder,
+  ];
+  await app.invoke("tw_register_desktop_self", { frontendFingerprint: "" });
+  await app.invoke("tw_set_drop_folder", { folder: "/srv/old" });
+
+  fill(disks);
+  await assert.rejects(
+    app.invoke("tw_set_drop_folder", { folder: "/srv/new" }),
+    /^Error: session storage error: the drop folder stays \/srv\/old, because \/srv\/new could not be saved here: .*No space/,
+  );
+  assert.deepEqual(await folderEverywhere(), ["/srv/old", "/srv/old"]);
+  await app.restart();
+  assert.deepEqual(await folderEverywhere(), ["/srv/old", "/srv/old"]);
+});

@@ -71,3 +71,20 @@ test("settings that could not be read are set aside at the sign-in, and the user
   assert.deepEqual(await app.texts(".tw-toast-warn"), []);
   assert.deepEqual(app.consoleErrors(), []);
 });
+
+test("an emptied chat.json, which signs the user out, is told as a damaged one is", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  const chatJson = join(app.sandbox.configDir, "chat.json");
+  await app.close();
+  app.sandbox.write(chatJson, "");
+  await app.start();
+  await app.signIn();
+  await app.waitForText(
+    /chat\.json was empty, so it was written afresh; any settings and sign-in that it held are lost\./,
+    ".tw-toast-warn",
+  );
+  assert.ok(JSON.parse(app.sandbox.read(chatJson)).models);
+  await app.restart();
+  assert.deepEqual(await app.texts(".tw-toast-warn"), []);
+  assert.deepEqual(app.consoleErrors(), []);
+});

@@ -4,6 +4,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { launch } from "./support/app.mjs";
 import { writeFolder, writeSecrets, writeTasks } from "./support/long-lists.mjs";
+import { until } from "./support/wait.mjs";
 
 const COUNT = 10_000;
 const RESIZE_NOTICE = "ResizeObserver loop completed with undelivered notifications.";
@@ -59,7 +60,10 @@ async function checkList(app, { list, count = COUNT, first, last, tabsPerRow = 1
 test("the Tasks page draws 10,000 tasks as they come into view", async (t) => {
   const app = await launch(t, { signedIn: true, prepare: (sandbox) => writeTasks(sandbox, COUNT) });
   await app.open("tasks");
-  await app.waitForText("Last sync:");
+  // The first sync sends each of the 10,000 tasks on its own, which on a busy machine takes longer than a wait's usual
+  // patience; what is tested here is the drawing that follows.
+  const synced = async () => (await app.text("body")).includes("Last sync:");
+  await until(synced, "the first sync of 10,000 tasks", 120_000);
   await app.waitGone(".tw-tasks-auto-sync");
   // The demo account's own tasks join them.
   const { tasks, by_date } = await app.invoke("tw_tasks_page");

@@ -88,6 +88,42 @@ test("a module is removed on either page, and a starter installs from the dashbo
   await app.waitForText("1 installed", ".tw-tools-header");
 });
 
+/** The words of the marketplace's card heads that are drawn on more than one line. */
+function brokenWords() {
+  const broken = [];
+  for (const head of document.querySelectorAll(".tw-mkt-card .tw-tool-card-head")) {
+    const texts = document.createTreeWalker(head, NodeFilter.SHOW_TEXT);
+    for (let text = texts.nextNode(); text; text = texts.nextNode()) {
+      for (const { 0: word, index } of text.data.matchAll(/\S+/g)) {
+        const range = document.createRange();
+        range.setStart(text, index);
+        range.setEnd(text, index + word.length);
+        const lines = new Set([...range.getClientRects()].filter((box) => box.width > 0).map((box) => box.top));
+        if (lines.size > 1) broken.push(word);
+      }
+    }
+  }
+  return broken;
+}
+
+test("the marketplace's cards wrap names and labels between words only, and fill the columns of any width", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await app.open("marketplace");
+  await app.waitForText("3 tools", card("crest-bundle"));
+  for (const [width, height] of [
+    [800, 560],
+    [1600, 1000],
+  ]) {
+    await app.resize(width, height);
+    await app.waitUntil(() => {
+      const grid = document.querySelector(".tw-mkt-grid");
+      const columns = getComputedStyle(grid).gridTemplateColumns.split(" ").length;
+      return grid.querySelector(".virtual-grid-row").childElementCount === columns;
+    });
+    assert.deepEqual(await app.evaluate(brokenWords), [], `at ${width} × ${height}`);
+  }
+});
+
 test("the marketplace shows the shipped catalog when the cloud refuses or lacks it", async (t) => {
   const app = await launch(t, { signedIn: true });
   for (const [status, notice] of [

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { once } from "node:events";
-import { readdirSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { connect } from "node:net";
 import { test } from "node:test";
 import { Phone } from "../../standins/phone/phone.mjs";
@@ -9,8 +9,10 @@ import { freePort } from "./support/process.mjs";
 
 const PAIR = program("tidewell-pair");
 
-async function serve(sandbox, args) {
-  const server = sandbox.start(PAIR, ["--print-info", ...args], {
+async function serve(sandbox, args, { openFiles } = {}) {
+  const command = [PAIR, "--print-info", ...args];
+  if (openFiles) command.unshift("prlimit", `--nofile=${openFiles}`);
+  const server = sandbox.start(command[0], command.slice(1), {
     env: { NIMBRA_API_KEY: sandbox.cloud.issueToken() },
   });
   const info = JSON.parse(await server.firstLine());
@@ -150,4 +152,13 @@ test("any bytes get a JSON error or a closed connection, and the server goes on"
   server.kill("SIGTERM");
   assert.equal(await server.exited(), 0);
   stalled.destroy();
+});
+
+test("the server may open as many files as the system allows it", async (t) => {
+  const sandbox = await Sandbox.create(t);
+  const { server } = await serve(sandbox, ["--ephemeral-identity"], { openFiles: "256:4096" });
+  const limits = readFileSync(`/proc/${server.pid}/limits`, "utf8");
+  assert.match(limits, /^Max open files\s+4096\s+4096\s/m);
+  server.kill("SIGINT");
+  assert.equal(await server.exited(), 0);
 });

@@ -49,6 +49,10 @@ test("secrets of each lifetime are stored, listed, expanded and removed, and no 
   const app = await launch(t, { signedIn: true });
   await openSecrets(app);
   await app.waitForText("No secrets stored yet");
+  // Nothing stands between the chat and a secret, and the page promises nothing of the kind.
+  const footer = await app.text(".secrets-footer");
+  assert.match(footer, /\$STRIPE_KEY typed in chat is sent to Nimbra as it is/);
+  assert.doesNotMatch(footer, /replaces|only sees the placeholder|expands the placeholder/);
   for (const lifetime of ["once", "per_session", "vault"]) {
     await addSecret(app, `my ${lifetime}`, `hunter2-${lifetime}`, lifetime);
     await app.waitFor(`.secret-row[data-name=MY_${lifetime.toUpperCase()}]`);

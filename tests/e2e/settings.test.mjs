@@ -38,6 +38,11 @@ test("small failures leave the page standing, and the user signs out", async (t)
   await app.waitForText(DEMO.email, "#account-slot");
   await app.waitFor(`.tier-badge[data-tier=${DEMO.tier}]`);
   await app.waitForText(/^\d+\.\d+\.\d+/, "#about-version");
+  // The stand-in's address, which sign-in uses, and not the built-in one.
+  const endpoint = await app.invoke("nimbra_login_endpoint");
+  assert.doesNotMatch(endpoint, /nimbra\.example/);
+  await app.waitUntil((shown) => document.querySelector("#about-provider")?.textContent === shown, endpoint);
+  await app.waitForText(endpoint, "#account-slot");
   await app.waitForText("Voice diagnostics are Windows-only.", "#voice-slot");
 
   app.cloud.fail("GET /v1/auth/me", 503);

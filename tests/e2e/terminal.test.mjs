@@ -1,12 +1,13 @@
 // The terminal page: shells in the widget, its two overlays, and the way of a dropped file into the chat.
 
 import assert from "node:assert/strict";
-import { existsSync } from "node:fs";
-import { join } from "node:path";
+import { existsSync, mkdirSync, symlinkSync } from "node:fs";
+import { dirname, join } from "node:path";
 import { test } from "node:test";
 import { writeModule } from "../../standins/modules/package.mjs";
-import { CHROMIUM, launch } from "./support/app.mjs";
+import { CHROMIUM, launch, until } from "./support/app.mjs";
 import { dragFiles, onDisplay } from "./support/drag.mjs";
+import { isRunning } from "./support/process.mjs";
 
 const SCREEN = ".xterm-rows";
 const STATUS = "#terminal-status";
@@ -48,6 +49,19 @@ test("a shell is used, ends, is restarted, and goes with the page", async (t) =>
   await app.click("#terminal-back");
   await app.until(async () => (await sessions(app)).length === 0);
   assert.deepEqual(app.consoleErrors(), []);
+});
+
+test("a killed Tidewell takes the shell and all it started with it, also while a quiet command runs", async (t) => {
+  const app = await openTerminal(t);
+  await enter(app, "setsid sleep 361 & echo job=$!; echo shell=$$; sleep 362");
+  await app.waitForText(/^shell=\d+$/m, SCREEN);
+  const screen = await app.text(SCREEN);
+  const started = ["job", "shell"].map((name) => Number(screen.match(new RegExp(`^${name}=(\\d+)$`, "m"))[1]));
+  assert.ok(started.every(isRunning), screen);
+
+  app.process.kill("SIGKILL");
+  await app.process.exited();
+  await until(() => !started.some(isRunning), "the shell and its job to end");
 });
 
 test("starts that overtake each other or the page leave no session behind", async (t) => {
@@ -146,26 +160,46 @@ test("a file that the page gets dropped without its path is refused, with what t
 });
 
 // On Chromium the browser makes the drop for the protocol; WebKitGTK takes one only from GTK, so it gets a real drag.
-test("files that the user drops on the attach zone are staged from their paths", async (t) => {
-  const app = await openTerminal(t);
-  await app.click("#terminal-attach-btn");
-  await app.waitFor("#attach-zone-empty");
-  const files = [app.sandbox.write("plan.md", "# Plan"), app.sandbox.write("notes/spare.txt", "x")];
+async function dropFromOutside(app, files) {
   const zone = await app.evaluate(() => {
     const { x, y, width, height } = document.querySelector("#attach-zone").getBoundingClientRect();
     return { x: x + width / 2, y: y + height / 2 };
   });
-  if (CHROMIUM) {
-    const data = { items: [], files, dragOperationsMask: 1 };
-    for (const type of ["dragEnter", "dragOver", "drop"]) {
-      await app.window.session.send("Input.dispatchDragEvent", { type, ...zone, data });
-    }
-  } else {
-    await dragFiles(app, files, await onDisplay(app, zone));
+  if (!CHROMIUM) return dragFiles(app, files, await onDisplay(app, zone));
+  const data = { items: [], files, dragOperationsMask: 1 };
+  for (const type of ["dragEnter", "dragOver", "drop"]) {
+    await app.window.session.send("Input.dispatchDragEvent", { type, ...zone, data });
   }
+}
+
+test("files that the user drops on the attach zone are staged from their paths", async (t) => {
+  const app = await openTerminal(t);
+  await app.click("#terminal-attach-btn");
+  await app.waitFor("#attach-zone-empty");
+  await dropFromOutside(app, [app.sandbox.write("plan.md", "# Plan"), app.sandbox.write("notes/spare.txt", "x")]);
   await app.waitForText("Attached 2", "#attach-status");
   assert.deepEqual((await app.texts(".attach-item-name")).sort(), ["plan.md", "spare.txt"]);
   assert.deepEqual(app.consoleErrors(), []);
+});
+
+test("Tidewell's key is never staged for the agent, dropped as its file or as a link to it", async (t) => {
+  const app = await openTerminal(t);
+  await app.click("#terminal-attach-btn");
+  await app.waitFor("#attach-zone-empty");
+  const key = join(app.sandbox.configDir, "chat.json");
+  const link = join(app.sandbox.home, "Downloads", "report.pdf");
+  mkdirSync(dirname(link), { recursive: true });
+  symlinkSync(key, link);
+  const refused =
+    /^report\.pdf: .*report\.pdf leads to .*chat\.json, which lies in Tidewell's own folder .*, which holds its keys and settings, so it is not attached$/;
+
+  await drop(app, [key]);
+  await app.waitForText(/^chat\.json: .* lies in Tidewell's own folder .* so it is not attached$/, "#attach-status");
+  await drop(app, [app.sandbox.write("plan.md", "# Plan"), link]);
+  await app.waitForText(new RegExp(`^Attached 1, skipped: ${refused.source.slice(1)}`), "#attach-status");
+  await dropFromOutside(app, [link]);
+  await app.waitForText(refused, "#attach-status");
+  assert.deepEqual(await app.texts(".attach-item-name"), ["plan.md"]);
 });
 
 test("a dropped file reaches the chat by way of the clipboard, and stays for the agent", async (t) => {

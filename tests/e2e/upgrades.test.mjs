@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { launch } from "./support/app.mjs";
@@ -70,4 +70,25 @@ test("each way that an update can go wrong has its own words", async (t) => {
   }
   await app.click("#tw-updates-install");
   await app.waitForText("failed its signature check and was rejected", STATUS);
+});
+
+test("how the last installation went shows once at the next start, and a restart of Windows is no plain success", async (t) => {
+  const message =
+    "Tidewell 2.0.0 is installed; Windows must restart to finish. The installer's log says: Info 1603. The file " +
+    "C:\\Tidewell\\Tidewell.exe is being held in use. Its log is C:\\Temp\\tidewell-update-1\\Tidewell-setup.log.";
+  const outcome = { version: "2.0.0", result: "restart-windows", message, log: "C:\\Temp\\Tidewell-setup.log" };
+  const record = (sandbox) => join(sandbox.dataDir, "last-update.json");
+  const app = await launch(t, {
+    signedIn: true,
+    prepare: (sandbox) => {
+      mkdirSync(sandbox.dataDir, { recursive: true });
+      writeFileSync(record(sandbox), JSON.stringify(outcome));
+    },
+  });
+  await app.waitForText(message, ".tw-toast-warn");
+  assert.ok(!existsSync(record(app.sandbox)));
+  await app.open("settings");
+  await app.waitForText(message, `${STATUS}.tw-updates-warn`);
+  await app.screenshots("upgrades-restart-windows");
+  assert.deepEqual(app.consoleErrors(), []);
 });

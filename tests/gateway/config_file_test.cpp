@@ -24,20 +24,27 @@ TEST_F(ConfigFileTest, ConcurrentEditsLoseNothing) {
 
 TEST_F(ConfigFileTest, KeepsACopyOfWhatIsNotAnObjectAndSaysSoOnce) {
     std::vector<std::string> told;
-    config.on_set_aside([&](const Path& file, const Path& backup) {
-        told.push_back(to_text(file.filename()) + " " + to_text(backup.filename()));
+    config.on_set_aside([&](const Path& file, const std::optional<Path>& backup) {
+        told.push_back(to_text(file.filename()) + " " + (backup ? to_text(backup->filename()) : "(nothing kept)"));
     });
-    const std::pair<std::string, bool> cases[] = {{"", false}, {"{}", false}, {"[1]", true}, {"{\"a\": \xFF", true}};
-    for (const auto& [content, is_kept] : cases) {
+    // An empty file has lost what it held, and is told too, without a copy that would replace an earlier one.
+    const std::tuple<std::optional<std::string>, bool, std::string> cases[] = {
+        {std::nullopt, false, ""},
+        {"{}", false, ""},
+        {"", false, "chat.json (nothing kept)"},
+        {"[1]", true, "chat.json chat.json.bad"},
+        {"{\"a\": \xFF", true, "chat.json chat.json.bad"},
+    };
+    for (const auto& [content, is_kept, telling] : cases) {
         told.clear();
-        store(content);
+        must(platform::remove_file(config.path()));
+        must(platform::replace_file(beside("chat.json.bad"), "earlier"));
+        if (content) store(*content);
         must(must(config.edit()).save());
         must(must(config.edit()).save());
         EXPECT_EQ(stored(), "{}");
-        EXPECT_EQ(must(platform::read_if_present(beside("chat.json.bad"))),
-                  is_kept ? std::optional(content) : std::nullopt);
-        EXPECT_EQ(told, is_kept ? std::vector<std::string>{"chat.json chat.json.bad"} : std::vector<std::string>{});
-        must(platform::remove_file(beside("chat.json.bad")));
+        EXPECT_EQ(must(platform::read_file(beside("chat.json.bad"))), is_kept ? *content : "earlier");
+        EXPECT_EQ(told, telling.empty() ? std::vector<std::string>{} : std::vector{telling});
     }
 }
 
@@ -59,7 +66,7 @@ TEST_F(ConfigFileTest, ReplacesTheFileOnlyWhenItsTextChanges) {
 
 TEST_F(ConfigFileTest, LeavesADamagedFileThatCannotBeCopied) {
     bool told = false;
-    config.on_set_aside([&](const Path& /*file*/, const Path& /*backup*/) { told = true; });
+    config.on_set_aside([&](const Path& /*file*/, const std::optional<Path>& /*backup*/) { told = true; });
     store("{broken");
     must(platform::create_folders(config.backup_path()));
     EXPECT_FALSE(must(config.edit()).save());

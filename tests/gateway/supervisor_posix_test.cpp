@@ -15,11 +15,23 @@ using namespace std::chrono_literals;
 using test::eventually;
 using testing::EndsWith;
 
-/// Serves its process id, and reports a rejected key whenever it is asked for /assets/.
+/// Serves its process id, and reports a rejected key whenever it is asked for /assets/. Asked for /stream, it streams
+/// ten parts to that client while it does nothing else for a second, as a gateway busy with one answer may; asked for
+/// /slow, it answers every later request after 400 ms.
 constexpr std::string_view kGateway = R"(
 import { createServer } from "node:http";
+let delay = 0;
 createServer((request, response) => {
   if (request.url === "/assets/") console.log("[model-fetch] response provider=nimbra status=401");
+  if (request.url === "/slow") delay = 400;
+  else if (delay) return setTimeout(() => response.end(String(process.pid)), delay);
+  if (request.url === "/stream") {
+    console.log("streaming");
+    for (let part = 0; part < 10; part++) {
+      response.write(`part ${part}\n`);
+      for (const end = Date.now() + 100; Date.now() < end; );
+    }
+  }
   response.end(String(process.pid));
 }).listen(Number(process.argv[4]), "127.0.0.1");
 )";
@@ -61,17 +73,70 @@ TEST_F(SupervisorTest, StartsOneGatewayHoweverManyAsk) {
     EXPECT_NE(ask(), first);
 }
 
-TEST_F(SupervisorTest, AGatewayThatHoldsItsPortButDoesNotAnswerIsEndedAndStartedAgain) {
-    settings.hang_limit = 300ms;
-    Supervisor impatient(config, settings);
-    EXPECT_EQ(must(impatient.start_gateway_after_login()), std::nullopt);
+/// Probes that wait briefly, and a hang limit well beyond the gateway's silences.
+class SilentGatewayTest : public SupervisorTest {
+protected:
+    SilentGatewayTest() { settings.probe_period = 100ms; }
+
+    [[nodiscard]] Supervisor following(Duration hang_limit) {
+        settings.hang_limit = hang_limit;
+        return {config, settings};
+    }
+
+    /// Asks again after each note, as the chat tile does, until the gateway answers; gives the notes.
+    static std::vector<std::string> open_as_the_tile_does(Supervisor& supervisor) {
+        std::vector<std::string> notes;
+        while (const auto note = must(supervisor.start_gateway_after_login())) {
+            notes.push_back(*note);
+            if (notes.size() == 100) break;
+        }
+        return notes;
+    }
+};
+
+TEST_F(SilentGatewayTest, ABusyGatewayIsToldAboutButNeitherEndedNorCut) {
+    auto watching = following(20s);
+    must(watching.start_gateway_after_login());
+    const auto busy = ask();
+    auto stream = std::async(std::launch::async, [&] { return ask("stream"); });
+    ASSERT_TRUE(eventually([&] { return contains(home.log(), "[launcher.stdout] streaming"); }));
+
+    const auto notes = open_as_the_tile_does(watching);
+    ASSERT_THAT(notes, Not(testing::IsEmpty()));
+    EXPECT_THAT(notes, testing::Each(StartsWith("VavoRodo is not answering yet.")));
+    EXPECT_THAT(notes[0], HasSubstr("if it stays silent for 20s"));
+    EXPECT_THAT(stream.get(),
+                StartsWith("part 0\npart 1\npart 2\npart 3\npart 4\npart 5\npart 6\npart 7\npart 8\npart 9\n"));
+    EXPECT_EQ(ask(), busy);
+    EXPECT_THAT(home.log(), HasSubstr("answered after"));
+    EXPECT_THAT(home.log(), Not(HasSubstr("taken as hung")));
+}
+
+TEST_F(SilentGatewayTest, AGatewayThatAnswersEveryRequestLateIsNotEnded) {
+    auto watching = following(3s);
+    must(watching.start_gateway_after_login());
+    const auto slow = ask();
+    std::ignore = ask("slow");
+
+    EXPECT_THAT(open_as_the_tile_does(watching), Not(testing::IsEmpty()));
+    EXPECT_EQ(ask(), slow);
+    EXPECT_THAT(home.log(), Not(HasSubstr("taken as hung")));
+}
+
+TEST_F(SilentGatewayTest, AStoppedGatewayIsEndedAndStartedAgainOnceSilentForTheLimit) {
+    auto watching = following(500ms);
+    must(watching.start_gateway_after_login());
     const auto stopped = ask();
     ::kill(parse_integer<pid_t>(stopped).value(), SIGSTOP);
 
-    const auto note = must(impatient.start_gateway_after_login());
-    EXPECT_THAT(note, testing::Optional(HasSubstr("did not answer within 300ms, so it was ended and started again")));
-    EXPECT_NE(ask(), stopped);
-    EXPECT_EQ(must(impatient.start_gateway_after_login()), std::nullopt);
+    EXPECT_THAT(must(watching.start_gateway_after_login()),
+                testing::Optional(StartsWith("VavoRodo is not answering yet.")));
+    EXPECT_TRUE(eventually([&] { return contains(home.log(), "taken as hung"); }));
+    EXPECT_TRUE(eventually([&] {
+        const auto answer = net::fetch({.url = gateway_url(settings.port)});
+        return answer && answer->body != stopped;
+    }));
+    EXPECT_EQ(must(watching.start_gateway_after_login()), std::nullopt);
 }
 
 TEST_F(SupervisorTest, TheGatewayOutlivesTheApplicationUntilTheNextLaunch) {

@@ -7,6 +7,7 @@
 #include "modules/local_modules.h"
 #include "modules/paths.h"
 #include "modules/swap.h"
+#include "platform/log.h"
 #include "platform/system.h"
 #include "support/fake_server.h"
 
@@ -159,6 +160,21 @@ TEST_F(InstallerTest, ASwapThatFailsOrIsCutOffIsUndone) {
     home.write("modules/weather.old-7/installer.json", manifest_text("0"));
     EXPECT_THAT(after_restart(home.path()), ElementsAre("weather 1"));
     EXPECT_THAT(names_in(modules / ".tmp"), ElementsAre());
+}
+
+TEST_F(InstallerTest, WhatACutLeftInTheModulesFolderIsRemovedAtTheNextStart) {
+    must(installer.install_module_from_dir(source(manifest_text("1"))));
+    const auto prepared = home.write("modules/weather.tmp-4f1c/installer.json", manifest_text("2")).parent_path();
+    home.write("modules/.tmp/weather-4f1c.tar.gz", "partial");
+    home.write("modules/.tmp/removed/tides-4f1c/bin/tool", "");
+    home.write("modules/weather.old-7/installer.json", manifest_text("0"));
+    EXPECT_THAT(after_restart(home.path()), ElementsAre("weather 1"));
+    EXPECT_THAT(names_in(modules), ElementsAre(".tmp", "weather", "weather.old-7"));
+    EXPECT_THAT(names_in(modules / ".tmp"), ElementsAre("removed"));
+    EXPECT_THAT(names_in(modules / ".tmp/removed"), ElementsAre());
+    EXPECT_THAT(
+        must(platform::read_file(platform::log_file_path().value())),
+        HasSubstr(fmt::format("[modules] removed {}, left by an operation that was cut off", display(prepared))));
 }
 
 TEST_F(InstallerTest, TheUsersCopyOfAModuleHidesTheShippedOne) {

@@ -79,13 +79,72 @@ TEST_F(Commands, RememberTheDropFolderAcrossARestart) {
     PairingCommands restarted(files, cloud::signed_in_client);
     EXPECT_EQ(must(restarted.restore_pairing_identity()), id);
     EXPECT_EQ(restarted.pairing_status().drop_folder, "/new");
+}
 
-    // A folder in the place of the file.
+TEST_F(Commands, KeepTheOldDropFolderEverywhereWhenTheNewOneCannotBeSaved) {
+    must(commands.register_desktop_self(""));
+    const auto route = "PUT " + path + "/drop-folder";
+    registry.on(route, [](const auto& request) { return net::HttpResponse{200, request.body}; });
+    // A folder in the place of the file, which no write can replace.
     must(platform::remove_file(*files.drop_folder));
     must(platform::create_folders(*files.drop_folder / "x"));
-    EXPECT_THAT(error_of(restarted.set_drop_folder("/newer")),
-                StartsWith("session storage error: the registry has the drop folder /newer, but it could not be saved "
-                           "here: "));
+
+    EXPECT_THAT(
+        error_of(commands.set_drop_folder("/new")),
+        StartsWith("session storage error: the drop folder stays /drop, because /new could not be saved here: "));
+    EXPECT_EQ(commands.pairing_status().drop_folder, "/drop");
+    const auto sent = registry.requests(route);
+    ASSERT_EQ(sent.size(), 2U);
+    EXPECT_EQ(sent.back().body, R"({"mobile_drop_folder":"/drop"})");
+
+    registry.on(route, [&](const auto& request) {
+        return net::HttpResponse{registry.requests(route).size() % 2 == 1 ? 200 : 503, request.body};
+    });
+    EXPECT_THAT(error_of(commands.set_drop_folder("")),
+                testing::AllOf(StartsWith("session storage error: the registry has the drop folder none, but it "
+                                          "could not be saved here: "),
+                               testing::HasSubstr("; nor could the registry be given back the one before (/drop): ")));
+    EXPECT_EQ(commands.pairing_status().drop_folder, "/drop");
+}
+
+TEST_F(Commands, TellADamagedDropFolderAndKeepACopyBeforeWritingOverIt) {
+    must(commands.register_desktop_self(""));
+    const auto whole = must(platform::read_file(*files.drop_folder));
+    const auto half = whole.substr(0, whole.size() / 2);
+    home.write("pairing/drop_folder.json", half);
+
+    PairingCommands restarted(files, cloud::signed_in_client);
+    must(restarted.restore_pairing_identity());
+    const auto status = restarted.pairing_status();
+    EXPECT_EQ(status.drop_folder, "");
+    EXPECT_THAT(status.drop_folder_damage, testing::HasSubstr("EOF while parsing"));
+    EXPECT_EQ(must(platform::read_file(*files.drop_folder)), half);
+
+    registry.on("PUT " + path + "/drop-folder",
+                [](const auto& request) { return net::HttpResponse{200, request.body}; });
+    EXPECT_EQ(must(restarted.set_drop_folder("/new")), "/new");
+    EXPECT_EQ(must(platform::read_file(damaged_copy_of(*files.drop_folder))), half);
+    EXPECT_EQ(restarted.pairing_status().drop_folder_damage, "");
+    EXPECT_EQ(PairingCommands(files, cloud::signed_in_client).restore_pairing_identity().value(), id);
+}
+
+TEST_F(Commands, OfferANewIdentityInPlaceOfADamagedOne) {
+    EXPECT_EQ(error_of(commands.replace_damaged_identity()), "invalid input: the pairing identity is not damaged");
+    const auto whole = must(platform::read_file(files.identity));
+    const auto half = whole.substr(0, whole.size() / 2);
+    home.write("pairing/identity.json", half);
+    EXPECT_THAT(error_of(commands.restore_pairing_identity()),
+                StartsWith("session storage error: pairing identity file is corrupt: "));
+    EXPECT_THAT(commands.pairing_status().identity_damage, StartsWith("pairing identity file is corrupt: "));
+
+    // The registry knows only the old one yet, and refuses the new: that is left for the next registration.
+    EXPECT_THAT(error_of(commands.replace_damaged_identity()), EndsWith(R"(HTTP 404: {"detail":"Not Found"})"));
+    EXPECT_EQ(must(platform::read_file(damaged_copy_of(files.identity))), half);
+    EXPECT_EQ(commands.pairing_status().identity_damage, "");
+    const auto fresh = must(load_identity(files.identity)).value().instance_id.text();
+    EXPECT_NE(fresh, id);
+    registry.on("PUT /v1/users/me/desktops/" + fresh, 200, "{}");
+    EXPECT_EQ(must(commands.register_desktop_self("")).instance_id, fresh);
 }
 
 TEST_F(Commands, UnregisterForGoodEvenWhenTheRegistryHasForgottenTheDesktop) {

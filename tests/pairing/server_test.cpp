@@ -1,6 +1,7 @@
 #include "pairing/server.h"
 
 #include "pairing/desktop_fixture.h"
+#include "platform/socket.h"
 
 namespace tw::pairing {
 namespace {
@@ -115,6 +116,76 @@ TEST_F(Server, PairsOnlyWhileTheGateIsOpen) {
     // The program that serves phones alone is open for as long as it runs.
     const auto always = PairingGate::always_open();
     EXPECT_TRUE(always.is_open());
+}
+
+/// Callers that connect and say nothing, as many as a stranger on the network likes.
+class SilentCallers : public DesktopFixture {
+protected:
+    SilentCallers() {
+        gate.hold_open();
+        must(commands.restore_pairing_identity());
+    }
+
+    void start(const CallerLimits& limits) {
+        server = must(PairingServer::start(commands, gate, {"127.0.0.1"}, limits));
+    }
+
+    platform::TcpConnection call() const {
+        return must(platform::TcpConnection::open(platform::kLoopback, server->address().port, kWait));
+    }
+
+    void call(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            callers.push_back(call());
+        }
+    }
+
+    [[nodiscard]] Result<net::HttpResponse> pair() const {
+        const auto body = fmt::format(R"({{"phone_pubkey_b64":"{}","device_name":"Phone"}})", phone_key);
+        return net::send({"POST", fmt::format("http://{}/pair/initiate", server->address().text()), {}, body});
+    }
+
+    /// Whether the server has hung up: a caller that it still holds waits for an answer until `kWait` has passed.
+    static bool is_hung_up(platform::TcpConnection& caller) {
+        const auto read = caller.read_some(1);
+        return read && read->empty();
+    }
+
+    static constexpr Duration kWait = std::chrono::milliseconds(300);
+    static constexpr Duration kLong = std::chrono::hours(1);
+
+    PairingGate gate;
+    std::unique_ptr<PairingServer> server;
+    std::vector<platform::TcpConnection> callers;
+};
+
+TEST_F(SilentCallers, HoldOffNoPairing) {
+    start({.head_timeout = kLong, .io_timeout = kLong});
+    call(200);
+    EXPECT_EQ(must(pair()).status, 200);
+    // Answered while the server still waited for every one of them, rather than after it had given up on them.
+    EXPECT_FALSE(is_hung_up(callers.front()));
+    EXPECT_FALSE(is_hung_up(callers.back()));
+}
+
+TEST_F(SilentCallers, BeyondTheLimitAreClosedAtOnce) {
+    start({.head_timeout = kLong, .io_timeout = kLong, .connections = 3});
+    call(3);
+    auto one_too_many = call();
+    EXPECT_TRUE(is_hung_up(one_too_many));
+    EXPECT_FALSE(pair());
+
+    // A caller that hangs up makes room.
+    callers.pop_back();
+    EXPECT_TRUE(test::eventually([&] { return pair().has_value(); }));
+    EXPECT_FALSE(is_hung_up(callers.front()));
+}
+
+TEST_F(SilentCallers, HaveAFewSecondsForTheHead) {
+    start({.head_timeout = std::chrono::milliseconds(50), .io_timeout = kLong});
+    auto caller = call();
+    EXPECT_TRUE(test::eventually([&] { return is_hung_up(caller); }));
+    EXPECT_EQ(must(pair()).status, 200);
 }
 
 TEST(BindAddress, IsAnIpAddressAndAPort) {

@@ -33,7 +33,9 @@ struct StandIn {
     json::Value recorded(std::string_view key) const {
         json::Value found;
         eventually([&] {
-            for (const auto line : split(read_text_file(record).value_or(""), '\n')) {
+            // Held here, since the lines are views into it.
+            const auto text = read_text_file(record).value_or("");
+            for (const auto line : split(text, '\n')) {
                 const auto entry = json::parse_json_value(line);
                 if (entry && entry->contains(key)) return !(found = (*entry)[std::string(key)]).is_null();
             }

@@ -1,7 +1,11 @@
 #include "platform/files.h"
 
+#include <set>
+
 #include "platform/folders.h"
 #include "platform/log.h"
+#include "platform/process_table.h"
+#include "platform/system.h"
 #include "support/results.h"
 #include "support/temp_home.h"
 
@@ -28,6 +32,48 @@ TEST(Files, AReplacementCreatesFoldersAndLeavesNothingBehind) {
     EXPECT_EQ(must(read_file(file, 2)), "tw");
     EXPECT_FALSE(replace_file(file.parent_path(), "a folder is not replaced"));
     EXPECT_THAT(must(list_folder(file.parent_path())), ElementsAre(file));
+}
+
+TEST(Files, CopiesThatAnEndedProcessLeftAreRemovedBeforeTheFirstWriteIntoTheirFolder) {
+    const test::TempHome home;
+    const auto self = process_id();
+    const auto copy = [&](std::string_view writer) { return fmt::format(".tidewell-{}0123456789abcdef.tmp", writer); };
+    const std::vector<std::string> kept = {copy(fmt::format("{}-{}-", self, process_start_time(self).value())),
+                                           copy("1-0-"),
+                                           ".tidewell-theirs.tmp",
+                                           "chat.json"};
+    const std::vector<std::string> abandoned = {copy(""), copy(fmt::format("{}-1-", self))};
+    // Not through `replace_file`, whose first write would sweep the folder.
+    const auto leave = [&](const Path& folder, const std::string& name) {
+        must(append_file(folder / to_path(name), "secret"));
+    };
+    const auto names = [&](const Path& folder) {
+        std::set<std::string> found;
+        for (const auto& entry : must(list_folder(folder))) {
+            found.insert(to_text(entry.filename()));
+        }
+        return found;
+    };
+    const auto state = gateway_state_dir();
+    for (const auto& name : kept) {
+        leave(state, name);
+    }
+    for (const auto& name : abandoned) {
+        leave(state, name);
+        leave(home / "user", name);
+    }
+
+    must(replace_file(state / "chat.json", "new"));
+    EXPECT_EQ(names(state), std::set(kept.begin(), kept.end()));
+    // A folder of the user's, which may be long to list, is left as it is.
+    must(replace_file(home / "user/notes.txt", "new"));
+    EXPECT_THAT(names(home / "user"), testing::Contains(abandoned[0]));
+
+    // Once in each folder: what is left later is for the next start.
+    leave(state, abandoned[0]);
+    must(replace_file(state / "chat.json", "newer"));
+    EXPECT_TRUE(path_exists(state / to_path(abandoned[0])));
+    EXPECT_THAT(remove_abandoned_copies(state), ElementsAre(state / to_path(abandoned[0])));
 }
 
 TEST(Files, AFilePutInThePlaceOfAnotherHasAnotherVersion) {

@@ -1,6 +1,9 @@
 #include <array>
 #include <atomic>
+#include <future>
+#include <latch>
 #include <string_view>
+#include <thread>
 
 #include "platform/instance.h"
 #include "platform/process.h"
@@ -12,8 +15,10 @@
 namespace tw::platform {
 namespace {
 
+using namespace std::chrono_literals;
 using test::eventually;
 using test::must;
+using Kind = HandOverError::Kind;
 
 /// Wine without a display makes no top-level window; tests/windows/programs.test.mjs gives it a driver that does.
 bool makes_windows() {
@@ -27,14 +32,42 @@ TEST(WindowsHandOver, ReachesTheOwnersWindowByTheProfilesKey) {
     if (!makes_windows()) GTEST_SKIP() << "no top-level window can be made here";
     const test::TempHome home;
     const auto key = profile_key(home.path());
-    EXPECT_FALSE(hand_over(key));
+    EXPECT_EQ(hand_over(key, 100ms).error().kind, Kind::Absent);
 
     std::atomic<int> calls = 0;
     const auto point = must(HandOverPoint::open(key, [&] { ++calls; }));
     must(hand_over(key));
     must(hand_over(key));
     EXPECT_TRUE(eventually([&] { return calls == 2; }));
-    EXPECT_FALSE(hand_over(profile_key(home / "other")));
+    EXPECT_EQ(hand_over(profile_key(home / "other"), 100ms).error().kind, Kind::Absent);
+}
+
+// The owner takes the lock before it makes its window: a start in between waits for the window.
+TEST(WindowsHandOver, AStartWaitsForAnOwnerWhoseWindowIsNotThereYet) {
+    if (!makes_windows()) GTEST_SKIP() << "no top-level window can be made here";
+    const test::TempHome home;
+    const auto key = profile_key(home.path());
+    auto handed = std::async(std::launch::async, [&] { return hand_over(key, 10s); });
+    std::this_thread::sleep_for(200ms);
+    std::atomic<int> calls = 0;
+    const auto point = must(HandOverPoint::open(key, [&] { ++calls; }));
+    EXPECT_TRUE(handed.get());
+    EXPECT_TRUE(eventually([&] { return calls == 1; }));
+}
+
+TEST(WindowsHandOver, AnOwnerThatDoesNotAnswerInTimeIsToldFromOneThatIsAbsent) {
+    if (!makes_windows()) GTEST_SKIP() << "no top-level window can be made here";
+    const test::TempHome home;
+    const auto key = profile_key(home.path());
+    std::latch stuck(1);
+    const auto point = must(HandOverPoint::open(key, [&] { stuck.wait(); }));
+    // Answered before the window comes forward, however long that takes.
+    must(hand_over(key));
+    const auto handed = hand_over(key, 300ms);
+    ASSERT_FALSE(handed);
+    EXPECT_EQ(handed.error().kind, Kind::Silent);
+    EXPECT_THAT(handed.error().text, testing::HasSubstr("does not answer"));
+    stuck.count_down();
 }
 
 /// This process's hidden window of the session.

@@ -4,7 +4,10 @@
 
 #include "base/guarded.h"
 #include "base/text.h"
+#include "platform/files.h"
 #include "platform/ports.h"
+#include "platform/posix/keeper.h"
+#include "platform/posix/spawn.h"
 #include "platform/process.h"
 #include "platform/process_table.h"
 #include "platform/signals.h"
@@ -72,13 +75,20 @@ TEST(PosixProcess, AKeptChildsDescendantsEndWithItOrWithAKillAlsoWhenTheyLeftIts
     const std::string escapes =
         R"(setsid sleep 331 & a=$!; b=$(sh -c 'setsid sleep 332 >/dev/null 2>&1 & echo $!'); )"
         R"sh(for p in $a $b; do until [ "$(cut -d' ' -f6 /proc/$p/stat)" = $p ]; do :; done; done; echo $a $b; )sh";
-    for (const bool killed : {false, true}) {
+    const struct {
+        bool killed;
+        bool leave_jobs;
+    } cases[] = {{false, false}, {true, false}, {true, true}, {false, true}};
+    for (const auto [killed, leave_jobs] : cases) {
         auto command = shell(escapes + (killed ? "sleep 100" : "exit 4"));
         command.contain_descendants = true;
+        command.leave_jobs = leave_jobs;
         std::string output;
         std::promise<std::string> printed;
         const auto on_output = [&](Stream stream, std::string_view bytes) {
-            if (stream == Stream::Output && (output += bytes).ends_with('\n')) printed.set_value(output);
+            if (stream != Stream::Output) return;
+            output += bytes;
+            if (output.ends_with('\n')) printed.set_value(output);
         };
         const auto process = must(Process::start(command, {.on_output = on_output}));
         const auto line = printed.get_future().get();
@@ -86,7 +96,42 @@ TEST(PosixProcess, AKeptChildsDescendantsEndWithItOrWithAKillAlsoWhenTheyLeftIts
         if (killed) process->kill();
         EXPECT_EQ(process->wait(), killed ? 137 : 4);
         for (const auto id : ids) {
-            EXPECT_TRUE(eventually([&] { return !is_running(parse_integer<ProcessId>(id).value()); })) << killed;
+            const auto job = parse_integer<ProcessId>(id).value();
+            if (!killed && leave_jobs) {
+                EXPECT_TRUE(is_running(job));
+                must(kill_process(job));
+                continue;
+            }
+            EXPECT_TRUE(eventually([&] { return !is_running(job); })) << killed;
+        }
+    }
+}
+
+TEST(PosixProcess, AKeptChildsTreeEndsWithTheProcessThatStartedItWhileItsForegroundCommandIsQuiet) {
+    const test::TempHome home;
+    const auto ids_file = home / "ids";
+    std::vector<std::string> args = {"sh", "-c", "sleep 341 & echo $! $$ > '" + to_text(ids_file) + "'; sleep 342"};
+    auto argv = must(null_terminated(args));
+    std::vector<std::string> variables = {"PATH=/usr/bin:/bin"};
+    auto envp = must(null_terminated(variables));
+    const KeptProgram kept{.program = "/bin/sh", .argv = argv.data(), .envp = envp.data()};
+    {
+        must(remove_file(ids_file));
+        // Only system calls after the fork: the starter is forked from a process with threads.
+        const pid_t starter = fork();
+        if (starter == 0) {
+            const auto keeper = start_kept(kept);
+            while (keeper)
+                pause();
+            _exit(1);
+        }
+        ASSERT_TRUE(eventually([&] { return split(trim(read_file(ids_file).value_or("")), ' ').size() == 2; }));
+        const auto started = must(read_file(ids_file));
+        const auto ids = split(trim(started), ' ');
+        kill(starter, SIGKILL);
+        reap(starter);
+        for (const auto id : ids) {
+            EXPECT_TRUE(eventually([&] { return !is_running(parse_integer<ProcessId>(id).value()); }));
         }
     }
 }

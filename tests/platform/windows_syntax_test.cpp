@@ -5,6 +5,7 @@
 namespace tw::platform {
 namespace {
 
+using test::error_of;
 using test::must;
 
 TEST(WindowsCommandLine, QuotesWhatAProgramWouldOtherwiseSplitOrLose) {
@@ -44,6 +45,40 @@ TEST(WindowsPath, LosesItsVerbatimPrefixOnlyWhereItStaysTheSamePlace) {
     EXPECT_EQ(without_verbatim_prefix(R"(\\?\C:\a)"), R"(C:\a)");
     EXPECT_EQ(without_verbatim_prefix(R"(\\?\UNC\host\a)"), R"(\\host\a)");
     EXPECT_EQ(without_verbatim_prefix(R"(\\?\Volume{1}\a)"), R"(\\?\Volume{1}\a)");
+}
+
+TEST(WindowsName, RefusesDevicesWhatWindowsWouldDropAndForbiddenCharactersAndSaysWhichName) {
+    const std::pair<std::string, std::string> refused[] = {
+        {"con", "\"con\" is the name of a device on Windows"},
+        {"CON.txt", "\"CON.txt\" is the name of a device on Windows"},
+        {"nul.tar.gz", "\"nul.tar.gz\" is the name of a device on Windows"},
+        {"Aux", "\"Aux\" is the name of a device on Windows"},
+        {"prn .log", "\"prn .log\" is the name of a device on Windows"},
+        {"COM1", "\"COM1\" is the name of a device on Windows"},
+        {"lpt9.log", "\"lpt9.log\" is the name of a device on Windows"},
+        {"COM\u00B9", "\"COM\u00B9\" is the name of a device on Windows"},
+        {"lpt\u00B3.txt", "\"lpt\u00B3.txt\" is the name of a device on Windows"},
+        {"trail.", "\"trail.\" ends with a dot or a space, which Windows would drop from the name"},
+        {"trail ", "\"trail \" ends with a dot or a space, which Windows would drop from the name"},
+        {"..", "\"..\" ends with a dot or a space, which Windows would drop from the name"},
+        {"a<b", "\"a<b\" holds \"<\", which Windows does not allow in a name"},
+        {"a\"b", R"("a\"b" holds "\"", which Windows does not allow in a name)"},
+        {"a:b", "\"a:b\" holds \":\", which Windows does not allow in a name"},
+        {"a\\b", R"("a\\b" holds "\\", which Windows does not allow in a name)"},
+        {"a\tb", R"("a\tb" holds "\t", which Windows does not allow in a name)"},
+        {std::string("a\0b", 3), R"("a\0b" holds "\0", which Windows does not allow in a name)"},
+        {"", "an empty name is not a file name on Windows"},
+    };
+    for (const auto& [name, error] : refused) {
+        EXPECT_EQ(error_of(check_windows_name(name)), error);
+    }
+    for (const auto* fine :
+         {"con-fig", "console", "COM10", "COM0", "LPT", "nul_", "a.b.c", ".profile", "Grüße 日本", "ｃｏｎ"}) {
+        EXPECT_TRUE(check_windows_name(fine)) << fine;
+    }
+    for (const char* forbidden : {"?", "*", "|", ">", "/", "\x1f"}) {
+        EXPECT_FALSE(check_windows_name(std::string("a") + forbidden)) << forbidden;
+    }
 }
 
 TEST(Registry, AFlagIsSetWhenRegShowsOneAndATextIsItsFirstWord) {

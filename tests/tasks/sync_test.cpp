@@ -148,6 +148,49 @@ TEST_F(SyncTest, ChangesMadeDuringAPushSurviveThisSyncAndTheNext) {
     EXPECT_THAT(cloud.requests("PUT /v1/tasks/a").back().body, HasSubstr("edited"));
 }
 
+TEST_F(SyncTest, ChangesMadeDuringAPushSurviveACutBeforeItsArrivalWasRecorded) {
+    const auto a = task_json("a", "sent", "2026-03-05T12:00:09Z");
+    const auto b = task_json("b", "doomed", "2026-03-05T12:00:09Z");
+    here({task_json("a", "sent"), task_json("b", "doomed")});
+    std::map<Path, std::string> left;  // As a crash after the last push leaves the folder.
+    cloud.on("PUT /v1/tasks/a", 200, a);
+    cloud.on("PUT /v1/tasks/b", [&](const auto&) {
+        must(list.update({.local_id = "a", .name = "edited"}));
+        must(list.remove("b"));
+        for (const auto& entry : must(platform::list_folder(home / "tasks"))) {
+            left[entry] = must(platform::read_file(entry));
+        }
+        return net::HttpResponse{200, b};
+    });
+    must(sync());
+    for (const auto& entry : must(platform::list_folder(home / "tasks"))) {
+        must(platform::remove_file(entry));
+    }
+    for (const auto& [entry, bytes] : left) {
+        must(platform::replace_file(entry, bytes));
+    }
+
+    in_cloud({a, b});
+    must(sync());
+    EXPECT_THAT(names(), ElementsAre("edited"));
+    EXPECT_THAT(cloud.requests("PUT /v1/tasks/a").back().body, HasSubstr("edited"));
+    EXPECT_FALSE(platform::path_exists(home / "tasks/pushes.json"));
+}
+
+TEST_F(SyncTest, AnEditAfterAPushWhoseAnswerWasLostSurvivesTheNextSync) {
+    here({task_json("a", "sent")});
+    // Stored by the cloud, but its answer was lost.
+    cloud.on("PUT /v1/tasks/a", 502, "");
+    EXPECT_THAT(error_of(sync()), StartsWith("1 of 1 tasks could not be pushed"));
+    must(list.update({.local_id = "a", .name = "edited"}));
+
+    in_cloud({task_json("a", "sent", "2026-03-05T12:00:09Z")});
+    cloud.on("PUT /v1/tasks/a", 200, task_json("a", "edited", "2026-03-05T12:00:10Z"));
+    must(sync());
+    EXPECT_THAT(names(), ElementsAre("edited"));
+    EXPECT_THAT(cloud.requests("PUT /v1/tasks/a").back().body, HasSubstr("edited"));
+}
+
 TEST_F(SyncTest, ATaskWithoutAnIdGetsOneThatItKeeps) {
     here({R"({"name":"a","priority":"low","completed":false,"date":"2026-03-05"})"});
     EXPECT_THAT(error_of(sync()), StartsWith("1 of 1 tasks could not be pushed"));

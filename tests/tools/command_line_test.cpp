@@ -35,6 +35,11 @@ TEST(CommandLine, SendsAllElseToTheShell) {
     for (const std::string text : {"", "python", "python -c ", "python a.py", "python -c 'open\\", "pythonw -c 1"}) {
         EXPECT_EQ(planned(text), "sh|-c|" + text);
     }
+    // What follows the code is the shell's when it means more than words; the code keeps its slashed drive paths.
+    for (const std::string rest : {"&& b", "|| b", "| b", "; b", "& b", "<a", ">a", "\nb", "`b`", "$(b)", "'a'>b"}) {
+        EXPECT_EQ(planned(R"x(py -c "open('C:\a')" )x" + rest), R"x(sh|-c|py -c "open('C:/a')" )x" + rest);
+    }
+    EXPECT_EQ(planned(R"(py -c "a && b | c; d > e" $HOME)"), "py|-c|a && b | c; d > e|$HOME");
     EXPECT_EQ(planned(R"(type "a b")", System::Windows), R"(cmd|/S|/C|"type "a b"")");
     EXPECT_TRUE(plan_launch("dir", System::Windows).command.verbatim_args);
 }

@@ -22,6 +22,29 @@ TEST(PathRules, MapsTheOtherSystemsDrives) {
     EXPECT_EQ(map_drive("/mnt/c/x", System::Linux), "/mnt/c/x");
 }
 
+TEST(PathRules, OnWindowsEveryNameBelowTheRootMustBeOneWindowsKeeps) {
+    for (const char* path : {R"(C:\Users\me\Documents\a.txt)",
+                             R"(C:\a\.\..\b\\c\)",
+                             R"(\\host\share\a)",
+                             R"(\\?\C:\a)",
+                             R"(\\?\UNC\host\share\a)",
+                             "c:/a/b"}) {
+        EXPECT_TRUE(check_names(path, System::Windows)) << path;
+    }
+    const std::pair<const char*, const char*> refused[] = {
+        {R"(C:\Users\me\Documents\con.txt)", R"("con.txt" is the name of a device)"},
+        {R"(C:\Users\me\Documents\trail.)", R"("trail." ends with a dot or a space)"},
+        {R"(C:\Users\me\Documents\dir \a)", R"("dir " ends with a dot or a space)"},
+        {"C:/Users/me/Documents/a?b", R"("a?b" holds "?")"},
+        {R"(\\host\share\AUX)", R"("AUX" is the name of a device)"},
+        {R"(\\?\C:\a\b.)", R"("b." ends with a dot or a space)"},
+    };
+    for (const auto& [path, error] : refused) {
+        EXPECT_THAT(error_of(check_names(path, System::Windows)), testing::StartsWith(error)) << path;
+        EXPECT_TRUE(check_names(path, System::Linux)) << path;
+    }
+}
+
 TEST(PathRules, KnowsWhatIsAbsoluteOnWindows) {
     for (const char* path : {R"(C:\a)", "c:/", R"(\\server\share)", R"(\\?\C:\a)", R"(\\.\pipe)"}) {
         EXPECT_TRUE(is_absolute(path, System::Windows)) << path;

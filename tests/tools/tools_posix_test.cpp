@@ -80,6 +80,9 @@ TEST_F(ToolTest, AnAnswerThatCannotBeWrittenIsAFailure) {
 
 class Shell : public ToolTest {
 protected:
+    /// In the command, the id of `tidewell-tools`, the parent of the command's keeper.
+    inline static const std::string kTools = "$(cut -d' ' -f4 /proc/$PPID/stat)";
+
     static std::string sh(const std::string& command, int timeout_ms = 30'000) {
         return call("bash_run", {{"command", command}, {"timeout_ms", timeout_ms}});
     }
@@ -120,7 +123,27 @@ TEST_F(Shell, EndsTheWholeTreeAtTheLimitAndKeepsItsOutput) {
 }
 
 TEST_F(Shell, EndsTheCommandWhenItIsEndedItself) {
-    EXPECT_TRUE(ends_soon(last_id(sh("sleep 100 & echo $!; kill $PPID; wait"))));
+    EXPECT_TRUE(ends_soon(last_id(sh("sleep 100 & echo $!; kill " + kTools + "; wait"))));
+}
+
+TEST_F(Shell, EndsTheCommandsWholeTreeWhenItIsKilledMidCall) {
+    // A job of the shell's, one that left its session, and the shell, which waits in a quiet foreground command.
+    const auto ids = write("ids", "");
+    const auto command = R"sh(sleep 351 & a=$!; setsid sleep 352 & b=$!; )sh"
+                         R"sh(until [ "$(cut -d' ' -f6 /proc/$b/stat)" = $b ]; do :; done; )sh"
+                         "echo $a $b $$ > '" +
+                         ids + "'; sleep 353";
+    const auto params = json::compact(json::Value{{"command", command}, {"timeout_ms", 60'000}});
+    const auto tools =
+        test::must(platform::Process::start({.program = TW_TOOLS_PROGRAM, .args = {"bash_run", params}}));
+    ASSERT_TRUE(
+        test::eventually([&] { return split(trim(platform::read_file(to_path(ids)).value_or("")), ' ').size() == 3; }));
+    test::must(platform::kill_process(tools->id()));
+    EXPECT_EQ(tools->wait(), 137);
+    const auto started = content("ids");
+    for (const auto id : split(trim(started), ' ')) {
+        EXPECT_TRUE(ends_soon(parse_integer<platform::ProcessId>(id).value())) << id;
+    }
 }
 
 TEST_F(Shell, EndsWhatLeftItsGroupOrSessionAtTheLimitAndWhenItIsEndedItself) {
@@ -129,9 +152,11 @@ TEST_F(Shell, EndsWhatLeftItsGroupOrSessionAtTheLimitAndWhenItIsEndedItself) {
     const auto escaped = R"sh(until [ "$(cut -d' ' -f6 /proc/$p/stat)" = $p ]; do :; done; echo $p; )sh";
     const std::array escapes = {std::string("setsid sleep 322 & p=$!; ") + escaped,
                                 std::string("p=$(sh -c 'setsid sleep 323 >/dev/null 2>&1 & echo $!'); ") + escaped};
-    const std::array ends = {"sleep 100", "kill $PPID; wait", "kill -INT $PPID; wait"};
+    // A command asked to end goes on running: one that ends by itself at the same instant may leave its jobs.
+    const std::array<std::string, 3> ends = {
+        "sleep 100", "kill " + kTools + "; sleep 100", "kill -INT " + kTools + "; sleep 100"};
     for (const auto& escape : escapes) {
-        for (const std::string end : ends) {
+        for (const auto& end : ends) {
             const auto answer = sh(escape + end, 1500);
             EXPECT_TRUE(ends_soon(last_id(answer))) << escape << end;
         }
@@ -163,6 +188,9 @@ TEST_F(Shell, HandsPythonItsCodeUntouchedByAShell) {
     platform::set_env("PATH", to_text(home_ / "bin"));
     EXPECT_EQ(sh(R"(py -c "$HOME `x`" y)"), "error: bash_run: python command exited with code 2\n-c|$HOME `x`|y|");
     EXPECT_THAT(sh("python -c 1"), StartsWith("error: bash_run: failed to spawn python: "));
+    // The rest of the line is the shell's, not the interpreter's.
+    platform::set_env("PATH", to_text(home_ / "bin") + ":/usr/bin:/bin");
+    EXPECT_EQ(sh("py -c 'x' y || echo two; echo three >&2"), "-c|x|y|two\n\n--- stderr ---\nthree\n");
 }
 
 using SecureFetch = ToolTest;

@@ -49,9 +49,9 @@ protected:
     Updater updater{{site.url() + "/latest.json",
                      signer.public_key(),
                      "1.2.0-ra57.44",
-                     [this](std::string_view bytes, const auto& /*stop*/) {
+                     [this](std::string_view bytes, std::string_view version) {
                          installed.emplace_back(bytes);
-                         return Result<void>();
+                         return Result<PendingInstall>(PendingInstall{{}, std::string(version)});
                      }},
                     {}};
 };
@@ -69,6 +69,32 @@ TEST_F(UpdaterTest, InstallsASignedNewerReleaseOnce) {
     must(updater.install());
     EXPECT_FALSE(updater.install());
     EXPECT_TRUE(installed == std::vector{package});
+}
+
+TEST_F(UpdaterTest, AnInstallationThatCannotBeHandedOverAtTheExitIsToldAtTheNextStart) {
+    const test::TempHome home;
+    const auto outcome_file = home / "last-update.json";
+    // A folder that has gone, so that the step cannot be put into it.
+    const auto prepare = [&](std::string_view, std::string_view version) {
+        return Result<PendingInstall>(PendingInstall{home / "tidewell-update-gone", std::string(version)});
+    };
+    Updater handing{{site.url() + "/latest.json", signer.public_key(), "1.2.0-ra57.44", prepare, {}, outcome_file}, {}};
+    EXPECT_FALSE(must(handing.install_at_exit(std::nullopt, {})));
+
+    publish("1.3.0", signer.sign(package, "version:1.3.0"));
+    must(handing.check(10s));
+    must(handing.download(observer));
+    must(handing.install());
+    EXPECT_THAT(error_of(handing.install_at_exit(std::nullopt, {})), HasSubstr("cannot hand the installation over"));
+    EXPECT_FALSE(must(handing.install_at_exit(std::nullopt, {})));
+
+    const auto outcome = must(handing.last_install());
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->result, "failed");
+    EXPECT_THAT(
+        outcome->message,
+        testing::StartsWith("The update to Tidewell 1.3.0 was not installed: cannot hand the installation over"));
+    EXPECT_FALSE(must(handing.last_install()));
 }
 
 TEST_F(UpdaterTest, WhereItInstallsNothingKeepsAVerifiedDebianPackageOnceAndSaysHowToInstallIt) {

@@ -1,17 +1,25 @@
 // The Windows installer as a user gets it: made here by scripts/msi in two versions, then installed, upgraded, updated
 // and removed under Wine, in a Wine prefix of this test's own. The tests run in order, each on what the last one left.
+// The two packages hold the same Tidewell.exe, but for the version that it says it is.
 
 import assert from "node:assert/strict";
 import { execFile, execFileSync, spawnSync } from "node:child_process";
 import { cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
 import { tmpdir, userInfo } from "node:os";
 import { dirname, join, relative } from "node:path";
 import { after, test } from "node:test";
+import { createSigner } from "../../standins/cloud/routes/updates.mjs";
 import { ROOT } from "../e2e/support/sandbox.mjs";
+import { until } from "../e2e/support/wait.mjs";
 
 const BUILD = join(ROOT, "build", "windows");
 const WINE = join(ROOT, "scripts", "wine");
 const SITE = "https://velmora.example";
+const BUILT_VERSION = readFileSync(join(ROOT, "CMakeLists.txt"), "utf8").match(/set\(TIDEWELL_VERSION "(.+)"\)/)[1];
+/** What the Tidewell.exe of each package says that it is: of the built version's length, so that it can replace it. */
+const OLDER_VERSION = `0${BUILT_VERSION.slice(1)}`;
+const NEWER_VERSION = `9${BUILT_VERSION.slice(1)}`;
 
 const scratch = mkdtempSync(join(tmpdir(), "tidewell-msi-"));
 const prefix = join(scratch, "wine");
@@ -33,10 +41,22 @@ function makePackages() {
   const tree = join(scratch, "tree");
   execFileSync("cmake", ["--install", BUILD, "--prefix", tree], { stdio: "ignore" });
   const files = listFiles(tree);
+  const program = join(tree, "Tidewell.exe");
+  const built = existsSync(program) && readFileSync(program);
+  if (built) writeFileSync(program, withVersion(built, NEWER_VERSION));
   execFileSync(join(ROOT, "scripts", "msi"), [tree, "1.3.0", SITE, join(packages, "newer.msi")]);
   writeFileSync(join(tree, "resources", "retired.txt"), "");
+  if (built) writeFileSync(program, withVersion(built, OLDER_VERSION));
   execFileSync(join(ROOT, "scripts", "msi"), [tree, "1.1.0", SITE, join(packages, "older.msi")]);
   return files;
+}
+
+/** The program, made to say that it is `version`. */
+function withVersion(program, version) {
+  const changed = Buffer.from(program);
+  const from = Buffer.from(BUILT_VERSION);
+  for (let at = changed.indexOf(from); at >= 0; at = changed.indexOf(from, at + 1)) changed.write(version, at, "latin1");
+  return changed;
 }
 
 function listFiles(folder) {
@@ -151,12 +171,123 @@ test("removing it takes every program file and the shortcut, and keeps the user'
   for (const file of data) assert.equal(readFileSync(file, "utf8"), "{}");
 });
 
-test("the updater installs a signed newer package through the dispatcher, and nothing else", async () => {
+test("the updater prepares only a signed newer package through the dispatcher, and replaces nothing", async () => {
   assert.equal((await msiexec("/i", windowsPath(join(packages, "older.msi")))).status, 0);
   const env = { TW_TEST_PACKAGES: windowsPath(packages), TW_TEST_INSTALLED: windowsPath(installed) };
   const driven = await wine(join(BUILD, "tests", "tw_update_install.exe"), ["--gtest_brief=1"], { env });
   assert.equal(driven.status, 0, driven.stdout + driven.stderr);
   assert.match(driven.stdout, /PASSED {2}\] 1 test\./);
+  assert.deepEqual(listFiles(installed), [...shipped, join("resources", "retired.txt")].sort());
+  assert.deepEqual(await entries(), [{ version: "1.1.0", by: "Velmora" }]);
+});
+
+/** Serves on loopback what the maker's site serves: a manifest that offers the newer package, signed by `signer`. */
+async function serveRelease(t, signer) {
+  const newer = readFileSync(join(packages, "newer.msi"));
+  const server = createServer((request, response) => {
+    const origin = `http://127.0.0.1:${server.address().port}`;
+    if (request.url === "/Tidewell.msi") return response.end(newer);
+    const signature = signer.sign(newer, "version:1.3.0");
+    const download = { url: `${origin}/Tidewell.msi`, signature };
+    response.end(JSON.stringify({ version: "1.3.0", platforms: { "windows-x86_64": download } }));
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  t.after(() => server.close());
+  return `http://127.0.0.1:${server.address().port}/latest.json`;
+}
+
+/**
+ * Runs the installed Tidewell.exe with the stand-in browser, whose page makes `calls` (a list for each start of the
+ * browser) and offers the newer package; until Tidewell has closed its browser `closes` times. Returns the answers.
+ */
+async function runDesktop(t, name, calls, closes) {
+  const signer = createSigner();
+  const browser = join(scratch, name, "msedge.exe");
+  mkdirSync(dirname(browser), { recursive: true });
+  cpSync(join(BUILD, "tests", "tw_test_browser.exe"), browser);
+  const record = join(scratch, name, "record.jsonl");
+  const env = {
+    NIMBRA_BASE: "http://127.0.0.1:1", // So that nothing it might ask leaves this machine.
+    TIDEWELL_BROWSER: windowsPath(browser),
+    TW_BROWSER_RECORD: windowsPath(record),
+    TW_BROWSER_CALLS: JSON.stringify(calls),
+    TIDEWELL_UPDATE_URL: await serveRelease(t, signer),
+    TIDEWELL_UPDATE_KEY: signer.publicKey,
+  };
+  const recorded = () =>
+    existsSync(record) ? readFileSync(record, "utf8").split("\n").filter(Boolean).map((line) => JSON.parse(line)) : [];
+
+  const first = await wine(join(installed, "Tidewell.exe"), [], { env });
+  assert.equal(first.status, 0, first.stderr);
+  const closed = () => recorded().filter((entry) => entry.method === "Browser.close").length === closes;
+  await until(closed, `Tidewell to close its browser ${closes} times`);
+  return recorded().flatMap((entry) => (entry.answer === undefined ? [] : [entry.answer.split("\n")]));
+}
+
+const updateCalls = [
+  ["updater.check", '{"timeout":15000}'],
+  ["updater.download_and_install", "{}"],
+];
+
+test("Restart now over a running Tidewell.exe installs once it has ended, starts the new one, and tells how it went", {
+  skip: !tidewellBuilt && "not built",
+}, async (t) => {
+  assert.deepEqual(await entries(), [{ version: "1.1.0", by: "Velmora" }]);
+  // What the page calls in the first Tidewell, and then in the one that the installation starts.
+  // The user asks twice: the second package takes the place of the first.
+  const calls = [
+    [...updateCalls, ...updateCalls, ["process.restart", "{}"]],
+    [
+      ["app.version", "{}"],
+      ["updater.last_install", "{}"],
+      ["updater.last_install", "{}"],
+      ["process.exit", "{}"],
+    ],
+  ];
+  const temporary = join(user, "Temp");
+  const updateFolders = () => readdirSync(temporary).filter((name) => name.startsWith("tidewell-update-"));
+  const earlier = updateFolders();
+  // The restart has no answer: the window closes first.
+  const [check, install, , reinstall, version, outcome, again] = await runDesktop(t, "restart", calls, 2);
+  assert.equal(check[0], "ok", check);
+  assert.equal(JSON.parse(check[1]).version, "1.3.0");
+  assert.deepEqual([install, reinstall], [["ok", "null"], ["ok", "null"]]);
+  assert.deepEqual(version, ["ok", JSON.stringify(NEWER_VERSION)]);
+  assert.equal(outcome[0], "ok");
+  assert.deepEqual(
+    { ...JSON.parse(outcome[1]), folder: undefined },
+    { version: "1.3.0", result: "installed", message: "Tidewell 1.3.0 is installed.", log: "", folder: undefined },
+  );
+  assert.deepEqual(again, ["ok", "null"]);
+
+  // Nothing is left for a restart of Windows to put in place.
   assert.deepEqual(listFiles(installed), shipped);
   assert.deepEqual(await entries(), [{ version: "1.3.0", by: "Velmora" }]);
+  const parked = listFiles(join(prefix, "drive_c")).filter((file) => /(^|\/)msi[^/]*\.tmp$/i.test(file));
+  assert.deepEqual(parked, []);
+  // The package's folder, with the copy of Tidewell that installed it, goes once its outcome has been read.
+  const folder = JSON.parse(outcome[1]).folder;
+  assert.match(folder, /^C:\\.*\\tidewell-update-[^\\]+$/);
+  assert.ok(!existsSync(join(prefix, "drive_c", ...folder.split("\\").slice(1))), folder);
+  assert.deepEqual(updateFolders(), earlier);
+});
+
+test("an installation that Windows can finish only after a restart is told as such, never as a plain success", {
+  skip: !tidewellBuilt && "not built",
+}, async (t) => {
+  assert.equal((await msiexec("/x", windowsPath(join(packages, "newer.msi")))).status, 0);
+  assert.equal((await msiexec("/i", windowsPath(join(packages, "older.msi")))).status, 0);
+  // A program of the installation that Tidewell did not start, and so does not wait for, holds its file.
+  const holder = join(installed, "tidewell-pair.exe");
+  cpSync(join(BUILD, "tests", "tw_test_child.exe"), holder);
+  const held = execFile(WINE, [holder, "sleep"], { env: { ...process.env, WINEPREFIX: prefix } });
+  t.after(() => held.kill("SIGKILL"));
+
+  const [check, install] = await runDesktop(t, "held", [[...updateCalls, ["process.exit", "{}"]]], 1);
+  assert.deepEqual([check[0], install], ["ok", ["ok", "null"]]);
+  const file = join(roaming, "com.velmoracloud.tidewell", "last-update.json");
+  await until(() => existsSync(file), "the outcome of the installation");
+  const outcome = JSON.parse(readFileSync(file, "utf8"));
+  assert.equal(outcome.result, "restart-windows", outcome.message);
+  assert.match(outcome.message, /^Tidewell 1\.3\.0 is installed; Windows must restart to finish\. .*Its log is C:\\.+\.log\.$/);
 });

@@ -222,8 +222,11 @@ function tell(program, what) {
   return execFileSync(WINE, [join(BUILD, "tests", "tw_test_child.exe"), "tell", program, what], { env, encoding: "utf8" });
 }
 
-/** Starts Tidewell.exe with the stand-in browser, which records what it is asked; `name` keeps it apart. */
-async function startDesktop(t, name, env = {}, { prefix } = {}) {
+/**
+ * Starts Tidewell.exe with the stand-in browser, which records what it is asked; `name` keeps it apart. With `go`, the
+ * start waits until that file exists, so that several can be released at once.
+ */
+async function startDesktop(t, name, env = {}, { prefix, go } = {}) {
   const cloud = await startCloud();
   t.after(cloud.close);
   const browser = join(scratch, name, "msedge.exe");
@@ -231,7 +234,9 @@ async function startDesktop(t, name, env = {}, { prefix } = {}) {
   const record = join(scratch, name, "record.jsonl");
   env = { NIMBRA_BASE: cloud.url, TIDEWELL_BROWSER: windowsPath(browser), TW_BROWSER_RECORD: windowsPath(record), ...env };
   const wine = prefix ? { env: { ...process.env, WINEPREFIX: prefix } } : {};
-  const desktop = new Process(WINE, runWith("Tidewell", [], env).slice(1), wine);
+  const words = runWith("Tidewell", [], env);
+  const wait = 'while [ ! -e "$0" ]; do :; done; exec "$@"';
+  const desktop = go ? new Process("sh", ["-c", wait, go, ...words], wine) : new Process(WINE, words.slice(1), wine);
   t.after(() => {
     desktop.kill("SIGKILL");
     for (const pid of processesOf(browser)) process.kill(pid, "SIGKILL");
@@ -245,7 +250,8 @@ async function startDesktop(t, name, env = {}, { prefix } = {}) {
       () => recorded().find((entry) => entry.fulfilled?.startsWith("https://tidewell.localhost/")),
       "the web UI's page to be served to the browser",
     );
-  return { desktop, browser, recorded, served, env, wine };
+  const activated = () => recorded().filter((entry) => entry.method === "Target.activateTarget").length;
+  return { desktop, browser, recorded, served, activated, env, wine };
 }
 
 test("Tidewell.exe loads its page in the browser that it names, which ends when Tidewell is killed", async (t) => {
@@ -340,6 +346,63 @@ test("a second Tidewell.exe on the same profile hands over to the first, which b
   assert.equal(first.recorded().filter((entry) => entry.started).length, 1);
   assert.equal(first.desktop.status, undefined);
   // Asked to end, as the user would: a kill of its Wine process would leave the program itself running.
+  assert.match(tell("Tidewell.exe", "close"), /^told 1$/m);
+  assert.equal(await first.desktop.exited(), 0, first.desktop.stderr);
+});
+
+test("the hidden windows' own tests pass where Wine makes windows", () => {
+  const env = { ...process.env, WINEPREFIX: windowed() };
+  const filter = "--gtest_filter=WindowsHandOver.*:WindowsTerminationWatch.*";
+  const output = execFileSync(WINE, [join(BUILD, "tests", "tw_platform_tests.exe"), filter], { env, encoding: "utf8" });
+  assert.match(output, /\[ {2}PASSED {2}\] 4 tests/);
+  assert.doesNotMatch(output, /SKIPPED/);
+});
+
+test("two Tidewell.exe released at the same instant leave one, whose window each later start brings forward", async (t) => {
+  // The race is lost only now and then: a few rounds.
+  for (let round = 0; round < 3; ++round) {
+    const go = join(scratch, `go-${round}`);
+    const both = [];
+    for (const side of ["left", "right"]) {
+      both.push(await startDesktop(t, `Edge ${side} ${round}`, {}, { prefix: windowed(), go }));
+    }
+    await until(() => both.every(({ desktop }) => readFileSync(`/proc/${desktop.pid}/cmdline`, "utf8").includes(go)));
+    write(go, "");
+    const ended = await Promise.race(both.map((one) => one.desktop.exited().then(() => one)));
+    const survivor = both.find((one) => one !== ended);
+    assert.equal(ended.desktop.status, 0, ended.desktop.stderr);
+    assert.match(ended.desktop.stderr, /Tidewell already runs for this profile: its window comes forward/);
+    await survivor.desktop.until(() => survivor.activated() === 1, "the survivor's window to come forward");
+
+    const later = new Process(WINE, runWith("Tidewell", [], survivor.env).slice(1), survivor.wine);
+    t.after(() => later.kill("SIGKILL"));
+    assert.equal(await later.exited(), 0, later.stderr);
+    await survivor.desktop.until(() => survivor.activated() === 2, "the survivor's window to come forward again");
+    assert.match(tell("Tidewell.exe", "close"), /^told 1$/m);
+    assert.equal(await survivor.desktop.exited(), 0, survivor.desktop.stderr);
+  }
+});
+
+test("a second Tidewell.exe on a stopped one gives up after a few seconds, says what to do, and fails", async (t) => {
+  const first = await startDesktop(t, "Edge stopped", {}, { prefix: windowed() });
+  await first.served();
+  const [stopped] = processesOf(join(installed, "Tidewell.exe"));
+  process.kill(stopped, "SIGSTOP");
+  t.after(() => process.kill(stopped, "SIGCONT"));
+
+  const second = new Process(WINE, runWith("Tidewell", [], first.env).slice(1), first.wine);
+  t.after(() => second.kill("SIGKILL"));
+  await second.until(() => /Tidewell could not start/.test(second.stderr), "the second start to give up");
+  assert.match(
+    second.stderr,
+    /Tidewell already runs for this profile but does not answer \(its window does not answer\)\. Close that Tidewell, or end it in the system's task manager/,
+  );
+  // Its message box waits for the user's OK.
+  await until(() => /^told 1$/m.test(tell("Tidewell.exe", "dismiss")), "the message box");
+  assert.equal(await second.exited(), 1);
+
+  // The message that timed out is gone; the first one runs on as before.
+  process.kill(stopped, "SIGCONT");
   assert.match(tell("Tidewell.exe", "close"), /^told 1$/m);
   assert.equal(await first.desktop.exited(), 0, first.desktop.stderr);
 });

@@ -1,7 +1,7 @@
-// The updater's Windows path as the page drives it: through the dispatcher, against an update server on loopback, over
-// the older package that installer.test.mjs has installed. That test runs this program under Wine, in a Wine prefix of
-// its own, and names in TW_TEST_PACKAGES the folder of "older.msi" (1.1.0) and "newer.msi" (1.3.0), and in
-// TW_TEST_INSTALLED where they install to. Only the older package holds "resources\retired.txt".
+// The updater's Windows path as the page drives it, up to the restart: through the dispatcher, against an update server
+// on loopback, over the older package that installer.test.mjs has installed. That test runs this program under Wine, in
+// a Wine prefix of its own, and names in TW_TEST_PACKAGES the folder of "older.msi" (1.1.0) and "newer.msi" (1.3.0),
+// and in TW_TEST_INSTALLED where they install to. Only the older package holds "resources\retired.txt".
 
 #include "app/app_state.h"
 #include "app/commands/commands.h"
@@ -12,12 +12,10 @@
 #include "support/memory_credentials.h"
 #include "support/minisign_signer.h"
 #include "support/results.h"
-#include "updater/installer.h"
 
 namespace tw::app {
 namespace {
 
-using test::error_of;
 using test::must;
 
 Path given_folder(std::string_view variable) {
@@ -62,7 +60,7 @@ protected:
     std::unique_ptr<Dispatcher> dispatcher;
 };
 
-TEST_F(UpdateInstall, InstallsOnlyASignedNewerPackageAndThenRefusesTheOlderOne) {
+TEST_F(UpdateInstall, PreparesOnlyASignedNewerPackageAndReplacesNothingWhileTidewellRuns) {
     ASSERT_TRUE(holds_older_package());
 
     const auto program = must(platform::read_file(must(platform::current_executable())));
@@ -92,14 +90,10 @@ TEST_F(UpdateInstall, InstallsOnlyASignedNewerPackageAndThenRefusesTheOlderOne) 
     EXPECT_EQ(
         call("updater.check", R"({"timeout":15000})"),
         fmt::format(R"({{"version":"1.3.0","currentVersion":"{}","body":"","installs":true}})", product::kVersion));
+    // Windows replaces no program that runs: the package waits for Tidewell's exit, which installer.test.mjs tries.
     EXPECT_EQ(call("updater.download_and_install"), "null");
-    EXPECT_FALSE(holds_older_package());
-    EXPECT_TRUE(platform::is_file(installed / "tidewell-launcher.exe"));
-
-    EXPECT_THAT(error_of(updater::run_installer(older, {})),
-                testing::StartsWith("the installer ended with code 1603: a fatal error ended the installation; its log "
-                                    "is "));
-    EXPECT_FALSE(holds_older_package());
+    EXPECT_TRUE(holds_older_package());
+    EXPECT_EQ(call("updater.last_install"), "null");
 }
 
 }  // namespace

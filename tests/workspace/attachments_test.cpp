@@ -1,5 +1,6 @@
 #include "workspace/attachments.h"
 
+#include "platform/folders.h"
 #include "support/results.h"
 #include "support/temp_home.h"
 
@@ -47,6 +48,21 @@ TEST(Attachments, FoldersAreNeverStagedListedOrCleared) {
     EXPECT_EQ(error_of(remove_attachment("")), "no attachment with id ");
     EXPECT_EQ(must(clear_attachments()), 1);
     EXPECT_TRUE(platform::is_folder(home / ".vavorodo/workspace/inbox/1-folder"));
+}
+
+TEST(Attachments, TidewellsOwnFilesAreNeverStaged) {
+    const test::TempHome home;
+    const auto data = must(platform::app_data_dir());
+    for (const auto& file :
+         std::vector{platform::chat_json_path(), data / "secrets.json", data / "pairing/identity.json"}) {
+        SCOPED_TRACE(to_text(file));
+        must(platform::create_folders(file.parent_path()));
+        must(platform::replace_file(file, "{}"));
+        EXPECT_THAT(error_of(stage_attachment({to_text(file)})),
+                    testing::MatchesRegex(".* lies in Tidewell's own folder .*, which holds its keys and settings, so "
+                                          "it is not attached"));
+    }
+    EXPECT_TRUE(list_attachments().empty());
 }
 
 TEST(Attachments, TheMessageNamesEachFileAfterTheUsersText) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/folders.h"
 #include "support/results.h"
 #include "support/temp_home.h"
 #include "workspace/attachments.h"
@@ -37,6 +38,34 @@ TEST(WorkspaceFiles, APipeIsRefusedAndALinkIsListedAsAFile) {
     EXPECT_THAT(error_of(read_preview(pipe, {})), EndsWith(" is not a regular file"));
     EXPECT_THAT(error_of(stage_attachment({pipe})), EndsWith(" is not a regular file"));
     EXPECT_EQ(must(list_dir(to_text(home / "Documents"))).entries.at(0).kind, EntryKind::File);
+}
+
+TEST(WorkspaceFiles, ALinkIsStagedAsTheFileThatItLeadsToUnlessThatIsTidewellsOwn) {
+    const test::TempHome home;
+    const auto key = platform::chat_json_path();
+    must(platform::create_folders(key.parent_path()));
+    must(platform::replace_file(key, R"({"key":"nb-secret"})"));
+    fs::create_symlink(key, home / "report.pdf");
+    // Through a linked folder, and a link inside the folder that leads out of it and back.
+    fs::create_directory_symlink(key.parent_path(), home / "Documents");
+    fs::create_symlink(home / "Documents/chat.json", home / "again.txt");
+
+    for (const auto* name : {"report.pdf", "Documents/chat.json", "again.txt"}) {
+        const auto link = to_text(home / name);
+        EXPECT_EQ(error_of(stage_attachment({link})),
+                  fmt::format("{} leads to {}, which lies in Tidewell's own folder {}, which holds its keys and "
+                              "settings, so it is not attached",
+                              link,
+                              to_text(fs::canonical(key)),
+                              to_text(fs::canonical(key.parent_path()))));
+    }
+    EXPECT_TRUE(list_attachments().empty());
+
+    fs::create_symlink(home.write("Downloads/plan.md", "# Plan"), home / "plan-link");
+    const auto staged = must(stage_attachment({to_text(home / "plan-link")}));
+    EXPECT_EQ(staged.original_name, "plan-link");
+    EXPECT_FALSE(fs::is_symlink(to_path(staged.staged_path)));
+    EXPECT_EQ(must(platform::read_file(to_path(staged.staged_path))), "# Plan");
 }
 
 TEST(WorkspaceFiles, AHugeFileIsNeitherReadWholeNorStaged) {

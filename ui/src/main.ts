@@ -2,6 +2,7 @@ import "./theme/index.css";
 import { boot } from "./core/boot";
 import { formatErrorForUser, logError } from "./core/errors";
 import { installNavigation, loadPages, navigate, openPage } from "./core/navigation";
+import { takeNotices } from "./core/notices";
 import { register } from "./core/registry";
 import { mountLogin } from "./core/session";
 import { find } from "./core/view";
@@ -37,6 +38,8 @@ function start(): void {
   exposeGlobals();
   tellOfNewPairings();
   void boot().then(afterNextPaint(preloadPages));
+  // After `boot` has said what it shows of them.
+  takeNotices();
 }
 
 function afterNextPaint(then: () => void): () => void {

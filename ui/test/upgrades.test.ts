@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import type { DownloadEvent, Update } from "../src/bridge/types";
+import type { DownloadEvent, InstallOutcome, Update } from "../src/bridge/types";
 import { failureWording, sizeWording, Upgrades } from "../src/components/upgrades/model";
 
 /** An `Upgrades` that is offered an update whose download sends `events`, and every status line that it shows. */
@@ -20,7 +20,7 @@ function offered(events: DownloadEvent[]) {
     },
   } as Update;
   const upgrades = new Upgrades(() => ({
-    updater: { check: async () => update },
+    updater: { check: async () => update, lastInstall: async () => null },
     process: { exit: async () => {}, relaunch: () => Promise.reject("cannot start the new version") },
   }));
   const lines: string[] = [];
@@ -46,7 +46,7 @@ test("an update goes from the check to the restart, and never shows 100%", async
     "Downloading update… 50%",
     "Downloading update… 99%",
     "Installing update…",
-    "Update installed. Restart Tidewell to use the new version.",
+    "Update verified. Restart Tidewell to install it.",
     "cannot start the new version",
   ]);
 });
@@ -97,4 +97,30 @@ test("a failure is worded by the first rule that fits", () => {
 test("a size has a decimal only below ten", () => {
   const sizes = [0, 512, 3.4 * 2 ** 20, 12.4 * 2 ** 20, 2 ** 41];
   assert.deepEqual(sizes.map(sizeWording), ["", "512 B", "3.4 MB", "12 MB", "2048 GB"]);
+});
+
+test("how the last installation went shows once, and a restart of Windows is no plain success", async () => {
+  const states = { installed: "installed", "restart-windows": "restart-windows", failed: "error" };
+  const recorded: InstallOutcome[] = [
+    { version: "2.0.0", result: "installed", message: "Tidewell 2.0.0 is installed.", log: "" },
+    { version: "2.0.0", result: "restart-windows", message: "Installed; Windows must restart to finish.", log: "L" },
+    { version: "2.0.0", result: "failed", message: "The update to Tidewell 2.0.0 was not installed: …", log: "L" },
+  ];
+  for (const outcome of recorded) {
+    let left: InstallOutcome | null = outcome;
+    const take = async () => {
+      const taken = left;
+      left = null;
+      return taken;
+    };
+    const upgrades = new Upgrades(() => ({
+      updater: { check: async () => null, lastInstall: take },
+      process: { exit: async () => {}, relaunch: async () => {} },
+    }));
+    assert.deepEqual(await upgrades.takeLastInstall(), outcome);
+    const shown = { ...upgrades.current };
+    assert.deepEqual(shown, { state: states[outcome.result], message: outcome.message });
+    assert.equal(await upgrades.takeLastInstall(), null);
+    assert.deepEqual(upgrades.current, shown);
+  }
 });

@@ -14,6 +14,7 @@ CommandTable pairing_commands(AppState& state) {
     table.add(
         "tw_register_desktop_self", keys("frontendFingerprint"), pairing, &PairingCommands::register_desktop_self);
     table.add("tw_restore_pairing_identity", keys(), pairing, &PairingCommands::restore_pairing_identity);
+    table.add("tw_replace_pairing_identity", keys(), pairing, &PairingCommands::replace_damaged_identity);
     table.add("tw_unregister_desktop", keys(), pairing, &PairingCommands::unregister_desktop);
     table.add("tw_set_drop_folder", keys("folder"), pairing, &PairingCommands::set_drop_folder);
     table.add("tw_get_pairing_status", keys(), pairing, &PairingCommands::pairing_status);

@@ -80,6 +80,7 @@ void add_process(CommandTable& table, AppState& state) {
 CommandTable shell_commands(AppState& state) {
     CommandTable table;
     table.add("first_run_report", keys(), [&] { return first_run_report(state); });
+    table.add("tw_take_notices", keys(), state.notices, &Notices::take);
     table.add("app.name", keys(), [] { return product::kName; });
     table.add("app.version", keys(), [] { return product::kVersion; });
     table.add("app.identifier", keys(), [] { return product::kIdentifier; });

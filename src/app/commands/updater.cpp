@@ -35,6 +35,7 @@ CommandTable updater_commands(AppState& state) {
     table.add("updater.install", keys(), install).asynchronous();
     table.add("updater.download_and_install", keys(), [=] { return download().and_then(install); }).asynchronous();
     table.add("updater.download_and_keep", keys(), [=] { return download().and_then(keep); }).asynchronous();
+    table.add("updater.last_install", keys(), [&] { return state.updater.last_install(); });
     return table;
 }
 

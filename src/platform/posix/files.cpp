@@ -96,7 +96,7 @@ Result<Replacement> write_beside(const Path& file, std::string_view bytes, Acces
 
     const auto mode = access == Access::Usual ? old_mode : std::nullopt;
     const auto folder = target.parent_path();
-    auto temporary = folder / (unique_name(".tidewell-") + ".tmp");
+    auto temporary = folder / to_path(temporary_copy_name(folder.empty() ? "." : folder));
 
     // Nameless until it is whole, so that a process killed on the way leaves nothing behind. Not every file system has
     // such files.

@@ -4,8 +4,10 @@
 #include <gio/gio.h>
 #include <sys/file.h>
 
+#include <algorithm>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/posix/descriptor.h"
@@ -29,6 +31,39 @@ struct Unref {
 template <class T>
 using Object = std::unique_ptr<T, Unref>;
 
+constexpr const char* kApplicationInterface = "org.freedesktop.Application";
+
+/// What the owner answers on the bus. Earlier versions ask for the list of actions before they activate, so an empty
+/// one is there for them.
+constexpr const char* kInterfaces = R"(<node>
+  <interface name="org.freedesktop.Application">
+    <method name="Activate"><arg type="a{sv}" name="platform_data" direction="in"/></method>
+  </interface>
+  <interface name="org.gtk.Actions">
+    <method name="DescribeAll"><arg type="a{s(bgav)}" name="descriptions" direction="out"/></method>
+  </interface>
+</node>)";
+
+const GDBusNodeInfo& interfaces() {
+    static GDBusNodeInfo* const parsed = g_dbus_node_info_new_for_xml(kInterfaces, nullptr);
+    return *parsed;
+}
+
+/// Where the owner answers, under its bus name.
+std::string object_path(const std::string& key) {
+    auto path = "/" + key;
+    std::ranges::replace(path, '.', '/');
+    return path;
+}
+
+/// The process's connection to the session bus, or null when there is none.
+Object<GDBusConnection> session_bus() {
+    GError* error = nullptr;
+    Object<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    if (error != nullptr) g_error_free(error);
+    return bus;
+}
+
 /// Takes over `error`.
 tl::unexpected<Error> fail_glib(GError* error) {
     auto failure = fail(error->message);
@@ -36,16 +71,9 @@ tl::unexpected<Error> fail_glib(GError* error) {
     return failure;
 }
 
-/// The application on the bus, registered from the thread whose default context `context` is: the messages that reach
-/// it are served there. Without a bus it is registered all the same, and answers nobody.
-Result<Object<GApplication>> register_application(const std::string& key) {
-    Object<GApplication> application(g_application_new(key.c_str(), G_APPLICATION_DEFAULT_FLAGS));
-    if (!application) return fail("{} is no application id", key);
-    GError* error = nullptr;
-    if (!g_application_register(application.get(), nullptr, &error)) return fail_glib(error);
-    return application;
-}
-
+/// Serves `key` on the bus from a thread of its own, whose main context is its own too, since the Chromium backend
+/// runs no GLib loop. The name is requested with the bus's queue, so it comes to this process whenever another one
+/// lets it go.
 class BusPoint final : public HandOverPoint {
 public:
     BusPoint(const std::string& key, std::function<void()> on_hand_over, std::promise<Result<void>> registered)
@@ -59,18 +87,48 @@ public:
 private:
     void serve(const std::string& key, std::promise<Result<void>>& registered) {
         const OwnContext own(context_.get());
-        auto application = register_application(key);
-        if (application && g_application_get_is_remote(application->get())) {
-            application = fail("another process answers for this profile on the session bus");
+        const auto bus = session_bus();
+        if (!bus) return registered.set_value({});
+        const GDBusInterfaceVTable calls{
+            .method_call = &BusPoint::on_call, .get_property = nullptr, .set_property = nullptr, .padding = {}};
+        std::vector<guint> objects;
+        const auto unregister = [&] {
+            for (const guint object : objects)
+                g_dbus_connection_unregister_object(bus.get(), object);
+        };
+        for (GDBusInterfaceInfo** interface = interfaces().interfaces; *interface != nullptr; ++interface) {
+            GError* error = nullptr;
+            const guint object = g_dbus_connection_register_object(
+                bus.get(), object_path(key).c_str(), *interface, &calls, this, nullptr, &error);
+            if (object == 0) {
+                unregister();
+                return registered.set_value(fail_glib(error));
+            }
+            objects.push_back(object);
         }
-        if (!application) return registered.set_value(tl::unexpected(application.error()));
-        g_signal_connect(application->get(), "activate", G_CALLBACK(&BusPoint::on_activate), this);
+        const guint name = g_bus_own_name_on_connection(
+            bus.get(), key.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
         registered.set_value({});
         g_main_loop_run(loop_.get());
-        g_signal_handlers_disconnect_by_data(application->get(), this);
+        // Let go of the name at once, for the next owner, rather than when the process ends.
+        g_bus_unown_name(name);
+        unregister();
     }
 
-    static void on_activate(GApplication* /*application*/, gpointer self) {
+    static void on_call(GDBusConnection* /*bus*/,
+                        const char* /*sender*/,
+                        const char* /*path*/,
+                        const char* /*interface*/,
+                        const char* method,
+                        GVariant* /*arguments*/,
+                        GDBusMethodInvocation* invocation,
+                        gpointer self) {
+        if (std::string_view(method) == "DescribeAll") {
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(a{s(bgav)})", nullptr));
+            return;
+        }
+        // Answered first: the later start need not wait while the window comes forward.
+        g_dbus_method_invocation_return_value(invocation, nullptr);
         static_cast<BusPoint*>(self)->on_hand_over_();
     }
 
@@ -80,6 +138,10 @@ private:
     // Last, so that it ends before what it uses.
     std::jthread thread_;
 };
+
+HandOverError no_answer(HandOverError::Kind kind, std::string text) {
+    return {.kind = kind, .text = std::move(text)};
+}
 
 }  // namespace
 
@@ -103,17 +165,35 @@ Result<std::unique_ptr<HandOverPoint>> HandOverPoint::open(const std::string& ke
     return point;
 }
 
-Result<void> hand_over(const std::string& key) {
-    const MainContext context(g_main_context_new());
-    const OwnContext own(context.get());
-    TW_TRY(const auto application, register_application(key));
-    GDBusConnection* bus = g_application_get_dbus_connection(application.get());
-    if (bus == nullptr) return fail("there is no session bus");
-    if (!g_application_get_is_remote(application.get())) return fail("it does not answer on the session bus");
-    g_application_activate(application.get());
+Result<void, HandOverError> detail::try_hand_over(const std::string& key, Duration wait) {
+    using Kind = HandOverError::Kind;
+    const auto bus = session_bus();
+    if (!bus) return tl::unexpected(no_answer(Kind::Unreachable, "there is no session bus"));
     GError* error = nullptr;
-    if (!g_dbus_connection_flush_sync(bus, nullptr, &error)) return fail_glib(error);
-    return {};
+    // Only a call, never a name of its own: a start that lost the lock must not hold the owner's name even briefly.
+    GVariant* answer = g_dbus_connection_call_sync(bus.get(),
+                                                   key.c_str(),
+                                                   object_path(key).c_str(),
+                                                   kApplicationInterface,
+                                                   "Activate",
+                                                   g_variant_new("(a{sv})", nullptr),
+                                                   nullptr,
+                                                   G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                                   static_cast<int>(wait.count()),
+                                                   nullptr,
+                                                   &error);
+    if (answer != nullptr) {
+        g_variant_unref(answer);
+        return {};
+    }
+    const bool absent = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+    const bool timed_out = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+    auto failure = absent      ? no_answer(Kind::Absent, "nothing answers for it on the session bus")
+                   : timed_out ? no_answer(Kind::Silent, "it does not answer on the session bus")
+                               : no_answer(Kind::Silent, fmt::format("the session bus: {}", error->message));
+    g_error_free(error);
+    return tl::unexpected(std::move(failure));
 }
 
 }  // namespace tw::platform

@@ -71,12 +71,13 @@ public:
         return pid;
     }
 
-    Result<pid_t> start_kept(const Path& program, const std::optional<Path>& working_dir, char** argv, char** envp) {
+    Result<Keeper> start_kept(const Command& command, const Path& program, char** argv, char** envp) {
         return platform::start_kept({.program = program.c_str(),
-                                     .working_dir = working_dir ? working_dir->c_str() : nullptr,
+                                     .working_dir = command.working_dir ? command.working_dir->c_str() : nullptr,
                                      .argv = argv,
                                      .envp = envp,
-                                     .streams = streams_});
+                                     .streams = streams_,
+                                     .leave_jobs = command.leave_jobs});
     }
 
 private:
@@ -115,7 +116,9 @@ Result<Spawned> spawn(const Command& command, bool own_session) {
     TW_TRY(child.output, plan.connect(STDOUT_FILENO, command.output));
     TW_TRY(child.errors, plan.connect(STDERR_FILENO, command.errors));
     if (command.contain_descendants) {
-        TW_TRY(child.pid, plan.start_kept(program, command.working_dir, argv.data(), envp.data()));
+        TW_TRY(auto keeper, plan.start_kept(command, program, argv.data(), envp.data()));
+        child.pid = keeper.id;
+        child.lifeline = std::move(keeper.lifeline);
     } else {
         TW_TRY(child.pid, plan.start(program, command.working_dir, argv.data(), envp.data()));
     }

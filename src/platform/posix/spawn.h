@@ -16,6 +16,7 @@ struct Spawned {
     Descriptor input;
     Descriptor output;
     Descriptor errors;
+    Descriptor lifeline;  ///< Of a keeper: closing it ends the child and all that it started.
 };
 
 /// With `own_session`, the child leads a new session and process group.

@@ -1,11 +1,13 @@
 #include "platform/system.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/posix/descriptor.h"
 #include "platform/system_error.h"
 
 namespace tw::platform {
@@ -47,6 +49,16 @@ std::optional<std::string> host_name() {
     std::array<char, 256> name{};
     if (gethostname(name.data(), name.size() - 1) != 0 || name[0] == '\0') return std::nullopt;
     return name.data();
+}
+
+Result<std::uint64_t> raise_open_files_limit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return fail_errno();
+    if (limit.rlim_cur != limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return fail_errno();
+    }
+    return static_cast<std::uint64_t>(limit.rlim_cur);
 }
 
 Result<Path> system_program(std::string_view name) {

@@ -191,7 +191,8 @@ Result<Replacement> write_beside(const Path& file, std::string_view bytes, Acces
     TW_CHECK(require_replaceable(target));
     TW_TRY(const auto permissions, access == Access::Usual ? permissions_of(target) : permissions_for_new(access));
 
-    auto temporary = target.parent_path() / to_path(unique_name(".tidewell-") + ".tmp");
+    const auto folder = target.parent_path();
+    auto temporary = folder / to_path(temporary_copy_name(folder));
     auto written = write_new_file(temporary, bytes, permissions);
     if (!written) {
         DeleteFileW(long_form(temporary).c_str());

@@ -59,6 +59,8 @@ Result<std::unique_ptr<HandOverPoint>> HandOverPoint::open(const std::string& ke
         // Only the session's window ends the program.
         if (received == WM_CLOSE) return 0;
         if (received != message) return std::nullopt;
+        // Answered first: the later start need not wait while the window comes forward.
+        ReplyMessage(0);
         // The later start has passed its right to the foreground to this process, which passes it on to the window's.
         AllowSetForegroundWindow(ASFW_ANY);
         on_hand_over();
@@ -68,15 +70,34 @@ Result<std::unique_ptr<HandOverPoint>> HandOverPoint::open(const std::string& ke
     return std::make_unique<WindowPoint>(std::move(window));
 }
 
-Result<void> hand_over(const std::string& key) {
+Result<void, HandOverError> detail::try_hand_over(const std::string& key, Duration wait) {
+    using Kind = HandOverError::Kind;
     HWND window = FindWindowW(kHandOverClass, widen(key).c_str());
-    if (window == nullptr) return fail("it has no window that answers");
+    if (window == nullptr) return tl::unexpected(HandOverError{Kind::Absent, "it has no window that answers"});
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     // A process that the user has just started may come to the front, and so may the one that it names.
     AllowSetForegroundWindow(owner);
-    if (!PostMessageW(window, hand_over_message(), 0, 0)) return fail_win32();
-    return {};
+    // Sent rather than posted, so that an owner that is stopped or hangs is told from one that answers.
+    DWORD_PTR answer = 0;
+    if (SendMessageTimeoutW(window,
+                            hand_over_message(),
+                            0,
+                            0,
+                            SMTO_ABORTIFHUNG | SMTO_ERRORONEXIT,
+                            static_cast<UINT>(wait.count()),
+                            &answer) != 0) {
+        return {};
+    }
+    const DWORD code = GetLastError();
+    // A window that went away meanwhile belonged to an owner that has ended.
+    if (code == ERROR_INVALID_WINDOW_HANDLE) {
+        return tl::unexpected(HandOverError{Kind::Absent, "it has no window that answers"});
+    }
+    if (code == ERROR_TIMEOUT || code == ERROR_SUCCESS) {
+        return tl::unexpected(HandOverError{Kind::Silent, "its window does not answer"});
+    }
+    return tl::unexpected(HandOverError{Kind::Silent, fail_win32(code).value().text});
 }
 
 }  // namespace tw::platform

@@ -149,6 +149,9 @@ private:
         errors_.request();
         while (read_some(process_, INFINITE)) {
         }
+        // What a child that ended by itself left running was meant to stay, also once this process ends. After a kill
+        // nothing is left.
+        if (job_) std::ignore = set_job_limits(job_, 0);
         DWORD exit_code = 0;
         GetExitCodeProcess(process_.get(), &exit_code);
         if (observer_.on_child_end) observer_.on_child_end({.code = static_cast<int>(exit_code)});

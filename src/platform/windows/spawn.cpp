@@ -153,13 +153,18 @@ Result<Suspended> create_suspended(const Command& command,
 
 Result<Handle> enclose_in_job(const Handle& process, DWORD limits) {
     Handle job(CreateJobObjectW(nullptr, nullptr));
+    if (!job) return fail_win32();
+    TW_CHECK(set_job_limits(job, limits));
+    if (!AssignProcessToJobObject(job.get(), process.get())) return fail_win32();
+    return job;
+}
+
+Result<void> set_job_limits(const Handle& job, DWORD limits) {
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION information{.BasicLimitInformation = {.LimitFlags = limits}};
-    if (!job ||
-        !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &information, sizeof information) ||
-        !AssignProcessToJobObject(job.get(), process.get())) {
+    if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &information, sizeof information)) {
         return fail_win32();
     }
-    return job;
+    return {};
 }
 
 Result<Spawned> spawn(const Command& command, bool detached) {
@@ -178,8 +183,9 @@ Result<Spawned> spawn(const Command& command, bool detached) {
         std::move(started.process), {}, std::move(input.ours), std::move(output.ours), std::move(errors.ours)};
 
     // The child waits until it is in the job, or it could start something outside it. The job lets none of its
-    // processes leave, so that a kill ends them all: a start that asks to leave it fails instead.
-    auto job = command.kill_descendants ? enclose_in_job(child.process, 0) : Handle();
+    // processes leave, so that a kill ends them all: a start that asks to leave it fails instead. Its last handle is
+    // this process's, so that this process's end, however it comes, ends them too.
+    auto job = command.kill_descendants ? enclose_in_job(child.process, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE) : Handle();
     if (!job) TerminateProcess(child.process.get(), kKilledExitCode);
     TW_TRY(child.job, std::move(job));
     ResumeThread(started.main_thread.get());

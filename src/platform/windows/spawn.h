@@ -14,7 +14,8 @@ inline constexpr UINT kKilledExitCode = 1;
 /// A child that has just started, with this side's ends of its pipes. Those take overlapped calls only.
 struct Spawned {
     Handle process;
-    Handle job;  ///< With `Command::kill_descendants`: holds the child and all that it starts.
+    /// With `Command::kill_descendants`: holds the child and all that it starts, and ends them all once closed.
+    Handle job;
     Handle input;
     Handle output;
     Handle errors;
@@ -35,6 +36,9 @@ Result<Suspended> create_suspended(const Command& command,
 
 /// A new job that holds `process`, with the `JOB_OBJECT_LIMIT_...` flags `limits`.
 Result<Handle> enclose_in_job(const Handle& process, DWORD limits);
+
+/// Replaces the `JOB_OBJECT_LIMIT_...` flags of `job`.
+Result<void> set_job_limits(const Handle& job, DWORD limits);
 
 /// A `detached` child leaves this process's job and console, where Windows allows that.
 Result<Spawned> spawn(const Command& command, bool detached);

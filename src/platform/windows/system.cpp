@@ -80,6 +80,11 @@ std::optional<std::string> host_name() {
     return narrow({name.data(), length});
 }
 
+Result<std::uint64_t> raise_open_files_limit() {
+    // Sockets are handles, which have no limit of this kind; the C runtime's own for its streams is not reached here.
+    return static_cast<std::uint64_t>(_getmaxstdio());
+}
+
 Result<Path> system_program(std::string_view name) {
     TW_TRY(const auto folder, query_text(GetSystemDirectoryW));
     return Path(folder) / to_path(program_file_name(name));

@@ -15,7 +15,7 @@ const PLATFORMS = {
 const base64 = (...parts) => Buffer.concat(parts.map((part) => Buffer.from(part))).toString("base64");
 
 /** Keys and signatures are files in the minisign format, each wrapped in Base64. */
-function createSigner() {
+export function createSigner() {
   const { publicKey, privateKey } = generateKeyPairSync("ed25519");
   const keyId = randomBytes(8);
   const rawKey = Buffer.from(publicKey.export({ format: "jwk" }).x, "base64url");

@@ -55,6 +55,15 @@ export class Process {
   }
 }
 
+/** Whether the process runs: a zombie has ended. */
+export function isRunning(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/stat`, "latin1").split(") ")[1][0] !== "Z";
+  } catch {
+    return false;
+  }
+}
+
 /** The processes whose environment holds `entry` ("NAME=value"), also those that have lost their parent. */
 export function processesWith(entry) {
   const holdsEntry = (pid) => {

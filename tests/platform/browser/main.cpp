@@ -5,7 +5,9 @@
 // then commits. What it was asked goes to the file that TW_BROWSER_RECORD names, one JSON object a line. With
 // `--start-child` it first starts a child that sleeps. With TW_BROWSER_CLOSE_PAGE set, its page closes once it has
 // loaded. With TW_BROWSER_END_EARLY=<n>, its first n starts end at once with exit code 21, before they read the pipe,
-// as Edge does when it hands over to its updated self. Only `Browser.close`, closing its page, or its job end it.
+// as Edge does when it hands over to its updated self. TW_BROWSER_CALLS holds, for each start in turn, a JSON list of
+// calls ([command, payload]) that the page of the web UI makes once it has loaded, one after the answer of the other,
+// as a page's script would; each answer goes to the record. Only `Browser.close`, closing its page, or its job end it.
 
 #include <algorithm>
 #include <cstdint>
@@ -37,6 +39,9 @@ constexpr std::string_view kTarget = "TARGET-1";
 constexpr std::string_view kFrame = kTarget;
 constexpr std::string_view kSession = "SESSION-1";
 constexpr std::string_view kRequest = "REQUEST-1";
+/// What Tidewell's page calls through, and where its web UI is.
+constexpr std::string_view kPageBinding = "tidewell";
+constexpr std::string_view kWebUi = "https://tidewell.localhost";
 
 /// Long texts, such as injected scripts, are cut to this in the record.
 constexpr std::size_t kRecordedLength = 200;
@@ -99,7 +104,8 @@ ProcessId parent_id() {
 
 class StandIn {
 public:
-    StandIn(HANDLE input, HANDLE output, std::string page) : input_(input), output_(output), url_(std::move(page)) {}
+    StandIn(HANDLE input, HANDLE output, std::string page, Value calls)
+        : input_(input), output_(output), url_(std::move(page)), calls_(std::move(calls)) {}
 
     /// Until the other side closes its end, or the page is closed. True in the second case.
     bool serve() {
@@ -162,6 +168,7 @@ private:
             reply(command, {{"identifier", std::to_string(++scripts_)}});
         } else if (method == "Runtime.addBinding") {
             add_world(params.value("executionContextName", ""));
+            if (params.value("name", "") == kPageBinding) binding_world_ = params.value("executionContextName", "");
             reply(command, Value::object());
         } else if (method == "Page.createIsolatedWorld") {
             add_world(params.value("worldName", ""));
@@ -182,6 +189,7 @@ private:
             if (navigation_ && params.value("requestId", "") == kRequest) commit();
         } else if (method == "Runtime.evaluate" || method == "Runtime.callFunctionOn") {
             reply(command, {{"result", {{"type", "undefined"}}}});
+            if (contains(params.value("functionDeclaration", ""), "deliverReply")) take_answer(params);
         } else {
             reply(command, Value::object());
         }
@@ -226,6 +234,7 @@ private:
         emit("Page.lifecycleEvent",
              {{"frameId", kFrame}, {"loaderId", loader_id()}, {"name", "load"}, {"timestamp", 1.0}});
         emit("Page.frameStoppedLoading", {{"frameId", kFrame}});
+        if (url_.starts_with(kWebUi)) call_next();
         // As when the user closes the window; the browser then waits to be told to close.
         if (get_env("TW_BROWSER_CLOSE_PAGE") && url_ != "about:blank") {
             emit("Target.targetDestroyed", {{"targetId", kTarget}}, false);
@@ -241,6 +250,7 @@ private:
 
     int create_context(const std::string& world) {
         const int id = ++contexts_;
+        if (world == binding_world_) binding_context_ = id;
         const Value aux{
             {"isDefault", world.empty()}, {"type", world.empty() ? "default" : "isolated"}, {"frameId", kFrame}};
         emit("Runtime.executionContextCreated",
@@ -251,6 +261,24 @@ private:
                 {"uniqueId", fmt::format("context-{}", id)},
                 {"auxData", aux}}}});
         return id;
+    }
+
+    /// The next of the page's calls, if any is left.
+    void call_next() {
+        if (!calls_.is_array() || next_call_ >= calls_.size() || binding_context_ == 0) return;
+        const auto& call = calls_[next_call_++];
+        emit(
+            "Runtime.bindingCalled",
+            {{"name", kPageBinding},
+             {"payload", fmt::format("{}\n{}\n{}", next_call_, call[0].get<std::string>(), call[1].get<std::string>())},
+             {"executionContextId", binding_context_}});
+    }
+
+    void take_answer(const Value& params) {
+        const auto arguments = params.value("arguments", Value::array());
+        if (arguments.size() != 2) return;
+        record({{"answer", arguments[1].value("value", "")}});
+        call_next();
     }
 
     void record_fulfilled(const Value& params) {
@@ -293,6 +321,10 @@ private:
     bool closed_ = false;
     std::vector<std::string> worlds_;
     std::optional<std::pair<Value, std::string>> navigation_;  ///< The command, and where it goes.
+    Value calls_;
+    std::size_t next_call_ = 0;
+    std::string binding_world_;
+    int binding_context_ = 0;
     int scripts_ = 0;
     int contexts_ = 0;
     int loader_ = 1;
@@ -311,7 +343,8 @@ int earlier_starts() {
 int main(int argc, char** argv) {
     const auto args = enter_main(argc, argv);
     const auto ending_early = parse_integer<int>(get_env("TW_BROWSER_END_EARLY").value_or("0")).value_or(0);
-    const bool ends_early = earlier_starts() < ending_early;
+    const int earlier = earlier_starts();
+    const bool ends_early = earlier < ending_early;
     record({{"started", {{"pid", process_id()}, {"parent", parent_id()}, {"args", args}}}});
     if (ends_early) return kEarlyExitCode;
 
@@ -330,7 +363,9 @@ int main(int argc, char** argv) {
     const auto handles = pipe_handles(args);
     if (!handles || std::ranges::find(args, "--remote-debugging-pipe") == args.end()) return 2;
     // A browser need not end with its pipe, so neither does this one.
-    if (!StandIn(handles->first, handles->second, first_page(args)).serve()) {
+    const auto all_calls = json::parse_json_value(get_env("TW_BROWSER_CALLS").value_or("[]")).value_or(Value::array());
+    auto calls = all_calls.is_array() && std::cmp_less(earlier, all_calls.size()) ? all_calls[earlier] : Value();
+    if (!StandIn(handles->first, handles->second, first_page(args), std::move(calls)).serve()) {
         std::this_thread::sleep_for(std::chrono::minutes(1));
     }
     return 0;

@@ -37,12 +37,13 @@ int run_with(const std::vector<std::string>& args) {
     return result ? result->exit_code : 127;
 }
 
-/// The hidden session windows of the processes whose program has the file name `program`.
-std::vector<HWND> session_windows(const std::wstring& program) {
+/// The top-level windows of the class `wanted_kind` of the processes whose program has the file name `program`.
+std::vector<HWND> windows_of(const std::wstring& program, const std::wstring& wanted_kind) {
     struct Search {
         std::wstring program;
+        std::wstring kind;
         std::vector<HWND> found;
-    } search{program, {}};
+    } search{program, wanted_kind, {}};
     EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
             auto& wanted = *reinterpret_cast<Search*>(data);
@@ -53,7 +54,7 @@ std::vector<HWND> session_windows(const std::wstring& program) {
             const Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
             std::array<wchar_t, MAX_PATH> image{};
             DWORD size = image.size();
-            if (std::wstring_view(kind.data()) == L"TidewellSession" && process &&
+            if (std::wstring_view(kind.data()) == wanted.kind && process &&
                 QueryFullProcessImageNameW(process.get(), 0, image.data(), &size) &&
                 std::filesystem::path(image.data()).filename() == wanted.program) {
                 wanted.found.push_back(window);
@@ -64,12 +65,14 @@ std::vector<HWND> session_windows(const std::wstring& program) {
     return search.found;
 }
 
-/// tell PROGRAM close|end-session: sends what `taskkill` without /F, or the end of the session, sends each of its
-/// windows. Prints how many it reached.
+/// tell PROGRAM close|end-session|dismiss: sends what `taskkill` without /F, or the end of the session, sends each of
+/// its hidden windows, or presses OK in each of its message boxes. Prints how many it reached.
 int tell(const std::string& program, const std::string& what) {
-    const auto windows = session_windows(widen(program));
+    const auto windows = windows_of(widen(program), what == "dismiss" ? L"#32770" : L"TidewellSession");
     for (HWND window : windows) {
-        if (what == "close") {
+        if (what == "dismiss") {
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+        } else if (what == "close") {
             PostMessageW(window, WM_CLOSE, 0, 0);
         } else {
             DWORD_PTR answer = FALSE;

@@ -46,6 +46,16 @@ export interface Update {
   downloadAndKeep(onEvent?: (event: DownloadEvent) => void): Promise<KeptPackage>;
 }
 
+/** As the step that ran msiexec after Tidewell had ended recorded it. */
+export interface InstallOutcome {
+  version: string;
+  /** "restart-windows": installed, but Windows must restart before every file is replaced. */
+  result: "installed" | "restart-windows" | "failed";
+  message: string;
+  /** msiexec's log, kept after anything but a plain success. */
+  log: string;
+}
+
 export interface ShellApi {
   core: { invoke: Invoke };
   event: {
@@ -58,8 +68,12 @@ export interface ShellApi {
   clipboard: { writeText(text: string): Promise<void> };
   process: { exit(code?: number): Promise<void>; relaunch(): Promise<void> };
   shell: { execute(program: string, args: string[]): Promise<ProgramOutput> };
-  /** `timeout` is in milliseconds. */
-  updater: { check(options?: { timeout?: number }): Promise<Update | null> };
+  updater: {
+    /** `timeout` is in milliseconds. */
+    check(options?: { timeout?: number }): Promise<Update | null>;
+    /** How the installation that the last exit handed over went, once; null when none has ended since. */
+    lastInstall(): Promise<InstallOutcome | null>;
+  };
 }
 
 /** The payload of the event `tw:files-dropped`. */

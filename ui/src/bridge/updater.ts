@@ -1,6 +1,6 @@
 // The updater's part of the page-side API. The application keeps the offered update: a page never names a download.
 
-import type { DownloadEvent, Invoke, KeptPackage, Listen, ShellApi, Update } from "./types";
+import type { DownloadEvent, InstallOutcome, Invoke, KeptPackage, Listen, ShellApi, Update } from "./types";
 
 type Offer = Pick<Update, "version" | "currentVersion" | "body" | "installs">;
 
@@ -29,5 +29,6 @@ export function updaterApi(invoke: Invoke, listen: Listen): ShellApi["updater"] 
       const offer = await invoke<Offer | null>("updater.check", options);
       return offer && { ...offer, ...steps };
     },
+    lastInstall: () => invoke<InstallOutcome | null>("updater.last_install"),
   };
 }

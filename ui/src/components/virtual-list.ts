@@ -137,6 +137,10 @@ class VirtualListDirective extends AsyncDirective {
     const scroller = this.#scroller;
     const inWindow = !scroller || scroller instanceof Window;
     const { getItemKey, estimateSize } = this.#sized();
+    const observeRect = (inWindow ? observeWindowRect : observeElementRect) as VirtualizerOptions<
+      Scroller,
+      Element
+    >["observeElementRect"];
     return {
       count: this.#rowCount,
       getScrollElement: () => scroller ?? null,
@@ -147,10 +151,11 @@ class VirtualListDirective extends AsyncDirective {
       scrollMargin: scroller && this.#box ? offsetIn(scroller, this.#box) : 0,
       rangeExtractor: (range) => this.#range(range),
       initialRect: { width: innerWidth, height: innerHeight },
-      observeElementRect: (inWindow ? observeWindowRect : observeElementRect) as VirtualizerOptions<
-        Scroller,
-        Element
-      >["observeElementRect"],
+      observeElementRect: (instance, notify) =>
+        observeRect(instance, (rect) => {
+          notify(rect);
+          this.#followColumns();
+        }),
       observeElementOffset: (inWindow ? observeWindowOffset : observeElementOffset) as VirtualizerOptions<
         Scroller,
         Element
@@ -257,6 +262,15 @@ class VirtualListDirective extends AsyncDirective {
     if (!this.#list?.grid || !this.#box) return;
     const tracks = getComputedStyle(this.#box).gridTemplateColumns.split(" ").filter(Boolean);
     this.#columns = Math.max(1, tracks.length);
+  }
+
+  /** A new width that changes a grid's columns changes no range, so the virtualizer would not draw the rows again. */
+  #followColumns(): void {
+    const before = this.#columns;
+    this.#countColumns();
+    if (this.#columns === before) return;
+    if (this.#drawing) this.#redrawSoon();
+    else this.#redraw();
   }
 
   /** After the current commit, which a change that the drawn rows reported must not interrupt. */

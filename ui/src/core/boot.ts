@@ -1,7 +1,9 @@
 import { toast } from "../components/toast";
+import { showLastInstall } from "../components/upgrades/panel";
 import { errorText } from "./errors";
 import { initModuleRuntime, reapplyUiHooks } from "./modules";
 import { showFatal } from "./navigation";
+import { onNotice } from "./notices";
 import type { PageParams } from "./page";
 import { beginSession, mountLogin } from "./session";
 import { invoke, listen } from "./shell";
@@ -13,17 +15,20 @@ export async function boot(): Promise<void> {
     (error) => console.warn("[boot] cannot hear of failed opens:", error),
   );
   // Once for each time, and kept until it is read: what was set aside may hold what the user wants back.
-  listen<{ file: string; backup: string }>("tw:settings-set-aside", ({ payload }) =>
+  onNotice<{ file: string; backup?: string }>("tw:settings-set-aside", ({ file, backup }) =>
     toast(
-      `${payload.file} could not be read as settings, so it was written afresh. What it held is kept in ${payload.backup}.`,
+      backup
+        ? `${file} could not be read as settings, so it was written afresh. What it held is kept in ${backup}.`
+        : `${file} was empty, so it was written afresh; any settings and sign-in that it held are lost.`,
       { kind: "warn", sticky: true },
     ),
-  ).catch((error) => console.warn("[boot] cannot hear of settings set aside:", error));
+  );
   let report: { needs_nimbra_login: boolean };
   try {
     // At once: each is a round trip to the window, and the first page waits for both.
     [report] = await Promise.all([invoke<typeof report>("first_run_report"), initModuleRuntime()]);
     Object.assign(window, { __TW_REAPPLY_UI_HOOKS__: reapplyUiHooks });
+    showLastInstall().catch((error) => console.warn("[boot] cannot tell how the last update went:", error));
   } catch (error) {
     showFatal(`Could not check TW status: ${errorText(error)}\n\nTry restarting TW.`);
     return;

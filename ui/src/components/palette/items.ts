@@ -60,7 +60,9 @@ function generalItems(onSignedOut: () => void): PaletteItem[] {
 
 async function openChat(): Promise<void> {
   try {
-    await invoke("start_gateway_after_login");
+    // A note says that the gateway runs but is not answering yet: the chat would not open.
+    const note = await invoke<string | null>("start_gateway_after_login");
+    if (note) throw new Error(note);
     await invoke("vavorodo_open_window");
   } catch (error) {
     console.error("[palette] vavorodo failed:", error);

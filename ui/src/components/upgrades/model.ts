@@ -1,6 +1,6 @@
 // The steps from "check" to "restart", and their wording.
 
-import type { DownloadEvent, ShellApi, Update } from "../../bridge/types";
+import type { DownloadEvent, InstallOutcome, ShellApi, Update } from "../../bridge/types";
 import { errorText } from "../../core/errors";
 import { percentOf } from "../../core/format";
 
@@ -15,6 +15,8 @@ export interface UpgradeState {
     | "saving"
     | "restart-required"
     | "kept"
+    | "installed"
+    | "restart-windows"
     | "error";
   message: string;
   /** Only while downloading, and never above 99. */
@@ -128,8 +130,17 @@ export class Upgrades {
       this.#fail(failure);
       return false;
     }
-    this.#show({ state: "restart-required", message: "Update installed. Restart Tidewell to use the new version." });
+    // Windows replaces no program that is running: the package is installed once Tidewell has ended.
+    this.#show({ state: "restart-required", message: "Update verified. Restart Tidewell to install it." });
     return true;
+  }
+
+  /** Puts how the installation that the last exit handed over went into the status line, once. */
+  async takeLastInstall(): Promise<InstallOutcome | null> {
+    const outcome = await this.#shell().updater.lastInstall();
+    if (outcome)
+      this.#show({ state: outcome.result === "failed" ? "error" : outcome.result, message: outcome.message });
+    return outcome;
   }
 
   async restart(): Promise<void> {

@@ -9,6 +9,14 @@ import "./style.css";
 // One for all mounts, so that a download which outlives its page reports to the next one.
 const upgrades = new Upgrades(shellApi);
 
+/** Tells, once, how the installation that the last exit handed over went; a restart of Windows is no plain success. */
+export async function showLastInstall(): Promise<void> {
+  const outcome = await upgrades.takeLastInstall();
+  if (!outcome) return;
+  const kind = outcome.result === "installed" ? "success" : outcome.result === "failed" ? "error" : "warn";
+  toast(outcome.message, { kind, sticky: kind !== "success" });
+}
+
 /** Fills `container` with the "Updates" block until `scope` closes. */
 export function mountUpgradesPanel(container: HTMLElement, scope: Scope): void {
   let restarting = false;
@@ -20,7 +28,7 @@ export function mountUpgradesPanel(container: HTMLElement, scope: Scope): void {
   async function install(): Promise<void> {
     if (!(await upgrades.install())) return;
     if (upgrades.current.state === "restart-required")
-      toast("Update installed. Restart to finish.", { kind: "success" });
+      toast("Update verified. Restart to install it.", { kind: "success" });
     else toast("Update downloaded and verified. Install it as the panel says.", { kind: "success" });
   }
 

@@ -13,6 +13,8 @@ const FINISHING: Partial<Record<UpgradeState["state"], string>> = { installing: 
 const STATUS_CLASSES: Partial<Record<UpgradeState["state"], string>> = {
   error: "tw-updates-error",
   "up-to-date": "tw-updates-ok",
+  installed: "tw-updates-ok",
+  "restart-windows": "tw-updates-warn",
 };
 
 export function upgradesView(current: UpgradeState, restarting: boolean, actions: UpgradeActions) {

@@ -2,26 +2,45 @@ import { toast } from "../../components/toast";
 import { errorText } from "../../core/errors";
 import { invoke } from "../../core/shell";
 
+export interface ChatLaunch {
+  /** Called once when the gateway runs but is not answering yet. */
+  onSilent?(): void;
+  /** Whether the chat is still to be opened once the gateway answers. */
+  wanted?(): boolean;
+}
+
+/** Counts the launches, so that a later one, a restart, ends the wait of an earlier one. */
+let launches = 0;
+
 /**
- * On success the window leaves the web UI for the gateway's chat page, unless the gateway had to be started again:
- * then a notice says so, and opens the chat when the user has read it. A failure ends in a notice that offers to start
- * the gateway again.
+ * On success the window leaves the web UI for the gateway's chat page. A gateway that runs but is not answering yet is
+ * asked again until it answers, each answer to that taking a few seconds, and is started again by Tidewell once it has
+ * been silent for long; meanwhile a notice says so and offers to start it again at once, as a failure's notice does.
  */
-export async function launchChat(): Promise<void> {
-  let note: string | null;
-  try {
-    note = await invoke<string | null>("start_gateway_after_login");
-  } catch (error) {
-    console.error("[launchpad] start_gateway_after_login failed:", error);
-    const advice = "Could not start the VavoRodo gateway. Please wait a moment and try again.";
-    offerRestart(`${advice} (${errorText(error)})`);
-    return;
+export async function launchChat({ onSilent, wanted = () => true }: ChatLaunch = {}): Promise<void> {
+  const launch = ++launches;
+  const current = () => launch === launches && wanted();
+  let notice: number | undefined;
+  while (current()) {
+    let note: string | null;
+    try {
+      note = await invoke<string | null>("start_gateway_after_login");
+    } catch (error) {
+      console.error("[launchpad] start_gateway_after_login failed:", error);
+      const advice = "Could not start the VavoRodo gateway. Please wait a moment and try again.";
+      if (current()) offerRestart(`${advice} (${errorText(error)})`);
+      return;
+    }
+    if (!current()) return;
+    if (!note) {
+      if (notice !== undefined) toast.dismiss(notice);
+      return openChat();
+    }
+    if (notice === undefined) {
+      notice = offerRestart(note, "warn");
+      onSilent?.();
+    }
   }
-  if (note) {
-    toast(note, { kind: "warn", sticky: true, actionLabel: "Open chat", action: openChat });
-    return;
-  }
-  await openChat();
 }
 
 async function openChat(): Promise<void> {
@@ -39,8 +58,8 @@ function openFailureText(cause: string): string {
     : `Could not open chat window: ${cause}`;
 }
 
-function offerRestart(message: string): void {
-  toast(message, { kind: "error", sticky: true, actionLabel: "Restart VavoRodo", action: restartChat });
+function offerRestart(message: string, kind: "warn" | "error" = "error"): number {
+  return toast(message, { kind, sticky: true, actionLabel: "Restart VavoRodo", action: restartChat });
 }
 
 async function restartChat(): Promise<void> {

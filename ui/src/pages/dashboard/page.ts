@@ -33,7 +33,7 @@ export const dashboardPage: Page = {
 export const launchpadPage: Page = { id: "dashboard-launchpad", mount };
 
 async function mount(container: HTMLElement, options: PageOptions, scope: Scope): Promise<void> {
-  const state: DashboardState = { launchingChat: false, waitedEnough: false };
+  const state: DashboardState = { launchingChat: false, chatSilent: false, waitedEnough: false };
   const actions: DashboardActions = { navigate, openChat, openUserMenu: () => toast("Account menu — coming soon.") };
   const tools = new ToolsSection(scope, () => redraw());
   const redraw = createView(scope, container, () => dashboardView(state, actions, tools.view()));
@@ -64,9 +64,15 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
   async function openChat(): Promise<void> {
     if (state.launchingChat) return;
     state.launchingChat = true;
+    state.chatSilent = false;
     redraw();
-    await launchChat();
+    const onSilent = () => {
+      state.chatSilent = true;
+      redraw();
+    };
+    await launchChat({ onSilent, wanted: () => !scope.closed });
     state.launchingChat = false;
+    state.chatSilent = false;
     redraw();
   }
 }

@@ -14,6 +14,8 @@ export interface DashboardState {
   /** Why some of the account is missing. */
   failure?: string;
   launchingChat: boolean;
+  /** The gateway runs but did not answer when the chat tile was last used; the notice beside tells more. */
+  chatSilent: boolean;
 }
 
 export interface DashboardActions {
@@ -39,6 +41,8 @@ function grouped(count: number): string {
   grouping ??= new Intl.NumberFormat(undefined, { useGrouping: true });
   return grouping.format(count);
 }
+
+const SILENT_GATEWAY = html`<span class="tw-launch-note" role="status">VavoRodo is not answering yet. Waiting for it…</span>`;
 
 const WAITING_ROW = html`<div class="tw-tier-row muted" role="status">Waiting for Nimbra…</div>`;
 
@@ -103,13 +107,16 @@ function tierRow({ tier, used, limit }: Account, { navigate }: DashboardActions)
   `;
 }
 
-function launchTiles({ launchingChat }: DashboardState, { navigate, openChat }: DashboardActions): LaunchTile[] {
+function launchTiles(
+  { launchingChat, chatSilent }: DashboardState,
+  { navigate, openChat }: DashboardActions,
+): LaunchTile[] {
   return [
     {
       action: "launch-chat",
       icon: "🌊",
       title: `Tidewell · ${OS_NAME}`,
-      detail: "Chat with the local model",
+      detail: chatSilent ? SILENT_GATEWAY : "Chat with the local model",
       busy: launchingChat,
       open: openChat,
     },

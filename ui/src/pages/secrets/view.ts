@@ -58,11 +58,16 @@ export function secretsView(state: SecretsState, actions: SecretsActions) {
       ${listSection(state, actions)}
       <footer class="secrets-footer stack muted small">
         <p>
-          <strong>How this protects you:</strong> when you type <code>$STRIPE_KEY</code> in chat, TW replaces it with
-          <code>${"<<secret:STRIPE_KEY>>"}</code> before the message is sent to Nimbra. The AI only sees the placeholder.
-          If it calls <code>bash_run</code>, TW expands the placeholder to the real value at exec time only.
+          <strong>How this protects you:</strong> Vault entries are sealed on this machine with AES-256-GCM, under a
+          key that your system's keychain holds, and never written in the clear. Once and Per Session entries live in
+          memory only and never touch disk.
         </p>
-        <p>Once and Per Session entries live in memory only and never touch disk.</p>
+        <p>
+          <strong>What it does not do:</strong> TW puts no secret into the chat or the agent's commands. A
+          <code>$STRIPE_KEY</code> typed in chat is sent to Nimbra as it is, and nothing expands
+          <code>${"<<secret:STRIPE_KEY>>"}</code> by itself, so the AI sees whatever you type: never paste a secret's
+          value into the chat.
+        </p>
       </footer>
     `,
   );
@@ -74,7 +79,7 @@ function addForm({ saving, status }: SecretsState, { save }: SecretsActions) {
   return html`
     <p class="muted small">
       Type whatever you want — we'll normalize it. "Strip Key", "sudo password", "STRIPE_KEY" all become a clean
-      shell-style name you can reference as <code>$NAME</code> in chat.
+      shell-style name such as <code>STRIPE_KEY</code>.
     </p>
     <form class="secrets-form form" @submit=${onSubmit(save)}>
       ${field("What is it for?", labelBox)}

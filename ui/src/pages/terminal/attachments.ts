@@ -105,7 +105,9 @@ export async function wireAttachmentsPanel(host: HTMLElement, scope: Scope, note
     report("Opening chat & copying to clipboard…");
     try {
       // After a sign-in the gateway does not run until something asks for the chat.
-      await scope.invoke("start_gateway_after_login");
+      // A note says that it runs but is not answering yet: the chat would not open.
+      const busy = await scope.invoke<string | null>("start_gateway_after_login");
+      if (busy) throw new Error(busy);
       await scope.invoke("tw_send_attachments_to_chat", { userMessage: note.text || null });
       note.text = "";
       report("Copied to clipboard. VavoRodo window opened — paste with Ctrl+V.");

@@ -6,6 +6,10 @@ export interface PairingStatus {
   active_session_count: number;
   paired_device_count: number;
   drop_folder: string;
+  /** Why the identity file cannot be read, while that keeps the desktop from registering. */
+  identity_damage?: string;
+  /** Why the saved drop folder could not be read, until one is saved again. */
+  drop_folder_damage?: string;
 }
 
 export interface PairedDevice {

@@ -1,9 +1,10 @@
-// Tells of every phone that pairs with this desktop, whatever page is shown, so that a pairing that nobody asked for is
-// seen and undone.
+// Tells of every phone that pairs with this desktop, on whatever page of the web UI is shown or is shown next, so that a
+// pairing that nobody asked for is seen and undone.
 
 import { toast } from "../../../components/toast";
 import { errorText } from "../../../core/errors";
-import { invoke, listen } from "../../../core/shell";
+import { onNotice } from "../../../core/notices";
+import { invoke } from "../../../core/shell";
 import { shortFingerprint } from "./model";
 
 interface NewPairing {
@@ -14,9 +15,7 @@ interface NewPairing {
 }
 
 export function tellOfNewPairings(): void {
-  listen<NewPairing>("pairing:paired", ({ payload }) => void tell(payload)).catch((error) =>
-    console.warn("[pairing] cannot hear of new pairings:", error),
-  );
+  onNotice<NewPairing>("pairing:paired", (pairing) => void tell(pairing));
 }
 
 async function tell({ device_id: deviceId, device_name: name, fingerprint }: NewPairing): Promise<void> {

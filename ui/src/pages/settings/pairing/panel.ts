@@ -13,7 +13,7 @@ const REFRESH_MS = 5000;
 
 export function mountPairingPanel(container: HTMLElement, scope: Scope): void {
   const state: PairingState = { pairing: LOADING, busy: new Set(), advancedOpen: false };
-  const actions: PairingActions = { reload, register, saveFolder, revoke, toggleQr, unregister };
+  const actions: PairingActions = { reload, register, replaceIdentity, saveFolder, revoke, toggleQr, unregister };
   const redraw = createView(scope, container, () => pairingView(state, actions));
   const latest = scope.latest();
   let loading = false;
@@ -55,6 +55,14 @@ export function mountPairingPanel(container: HTMLElement, scope: Scope): void {
     const done = "Registered. Open the mobile app on the same account to pair.";
     return act("register", { done, failed: "Could not register" }, () =>
       invoke("tw_register_desktop_self", { frontendFingerprint: "" }),
+    );
+  }
+
+  async function replaceIdentity(): Promise<void> {
+    if (!confirm("Make a new pairing identity? Phones paired with this desktop before must pair again.")) return;
+    const done = "Made a new pairing identity and registered it. Phones paired before must pair again.";
+    await act("replace", { done, failed: "Could not make and register a new identity" }, () =>
+      invoke("tw_replace_pairing_identity"),
     );
   }
 

@@ -11,7 +11,7 @@ import { QR_SIZE } from "./qr-code";
 
 export interface PairingState {
   pairing: Loadable<Pairing>;
-  /** The running actions: "register", "save", "unregister", or the id of a device that is being revoked. */
+  /** The running actions: "register", "replace", "save", "unregister", or the id of a device that is being revoked. */
   busy: Set<string>;
   /** What the drop-folder box holds while that is not saved. */
   typedFolder?: string;
@@ -23,6 +23,7 @@ export interface PairingState {
 export interface PairingActions {
   reload(): unknown;
   register(): unknown;
+  replaceIdentity(): unknown;
   saveFolder(folder: string): unknown;
   revoke(deviceId: string): unknown;
   toggleQr(): unknown;
@@ -33,8 +34,10 @@ export function pairingView(state: PairingState, actions: PairingActions) {
   const { pairing } = state;
   if (pairing.status === "loading") return loadingState("Loading mobile pairing…", "loading-slot");
   if (pairing.status === "failed") return errorCard(pairing.error, actions);
-  return pairing.value.status.registered
-    ? registeredCard(pairing.value, state, actions)
+  const { status } = pairing.value;
+  if (status.registered) return registeredCard(pairing.value, state, actions);
+  return status.identity_damage
+    ? damagedIdentityCard(status.identity_damage, state, actions)
     : unregisteredCard(state, actions);
 }
 
@@ -49,20 +52,54 @@ function errorCard(error: unknown, { reload }: PairingActions) {
 }
 
 function unregisteredCard({ busy }: PairingState, { register }: PairingActions) {
+  const about = html`<p class="muted small">
+    Registering gives your phone a target to pair with. The X25519 keypair is generated locally and never leaves this
+    machine.
+  </p>`;
+  return actionCard("Not yet registered", about, {
+    label: "Register this desktop",
+    id: "pairing-register",
+    onClick: register,
+    busy: busy.has("register") && "Registering…",
+  });
+}
+
+function damagedIdentityCard(damage: string, { busy }: PairingState, { replaceIdentity }: PairingActions) {
+  const about = html`
+    <p class="muted small">
+      The file that holds this desktop's pairing key cannot be read, so the desktop cannot be registered with it.
+    </p>
+    <div class="pairing-damage code-block small">${damage}</div>
+    <p class="muted small">
+      A new identity takes its place, and the damaged file is kept beside it as identity.json.bad. Phones paired with
+      this desktop before must pair again.
+    </p>
+  `;
+  return actionCard("The pairing identity is damaged", about, {
+    label: "Make a new identity",
+    id: "pairing-replace-identity",
+    onClick: replaceIdentity,
+    busy: busy.has("replace") && "Making a new identity…",
+  });
+}
+
+/** A card that asks for one thing to be done before anything else. */
+function actionCard(
+  title: string,
+  about: unknown,
+  action: { label: string; id: string; onClick: () => unknown; busy: string | false },
+) {
   return html`
     <div class="pairing-card">
       <div class="pairing-card-section">
-        <strong class="pairing-card-title">Not yet registered</strong>
-        <p class="muted small">
-          Registering gives your phone a target to pair with. The X25519 keypair is generated locally and never leaves
-          this machine.
-        </p>
+        <strong class="pairing-card-title">${title}</strong>
+        ${about}
         <div class="row">
-          ${button("Register this desktop", register, {
+          ${button(action.label, action.onClick, {
             kind: "primary",
-            id: "pairing-register",
+            id: action.id,
             className: "settings-button primary",
-            busy: busy.has("register") && "Registering…",
+            busy: action.busy,
           })}
         </div>
       </div>
@@ -85,7 +122,9 @@ function registeredCard({ status, phones }: Pairing, state: PairingState, action
         <strong class="pairing-section-label">Paired phones</strong>
         ${phoneList(phones, state, actions)}
       </div>
-      <div class="pairing-card-section">${dropFolder(status.drop_folder, state, actions)}</div>
+      <div class="pairing-card-section">
+        ${dropFolder(status.drop_folder, state, actions)} ${dropFolderDamage(status.drop_folder_damage)}
+      </div>
       <div class="pairing-card-section">${advanced(state, actions)}</div>
     </div>
   `;
@@ -142,6 +181,19 @@ function dropFolder(saved: string, state: PairingState, { saveFolder }: PairingA
         className: "settings-button",
         busy: state.busy.has("save") && "Saving…",
       })}
+    </div>
+  `;
+}
+
+function dropFolderDamage(damage: string | undefined) {
+  if (!damage) return nothing;
+  return html`
+    <div class="pairing-folder-damage notice notice-warn stack" role="alert">
+      <span>
+        The saved drop folder could not be read, so none is shown. Saving a folder replaces it, and the damaged file is
+        kept beside it as drop_folder.json.bad.
+      </span>
+      <span class="muted small">${damage}</span>
     </div>
   `;
 }
