@@ -78,12 +78,8 @@ Result<void> MainWindow::create(shell::WindowOptions options, const WindowFactor
     options.on_page_load = [this](const std::string& url) { on_page_load(url); };
     options.on_drop = [this](const auto& files) { on_drop(files); };
     const auto failures = open_failures();
-    options.on_new_window = [failures](const std::string& url) { open_in_browser(url, failures); };
-    options.on_navigation = [failures](const std::string& from, const std::string& to) {
-        if (stays_in_window(from, to)) return true;
-        open_in_browser(to, failures);
-        return false;
-    };
+    options.open_in_browser = [failures](const std::string& url) { open_in_browser(url, failures); };
+    options.stays_in_window = &stays_in_window;
     options.on_warning = [](std::string_view line) {
         platform::print_error("{}", line);
         log_line("{}", line);

@@ -44,11 +44,12 @@ struct WindowOptions {
     // All of these run on the window's thread and must not block.
     std::function<void(PageCall)> on_call;
     std::function<void(const std::string& url)> on_page_load;
-    /// A link that a user's gesture asked to open in a window of its own; see `open_new_window` in `shell/leaving.h`.
-    std::function<void(const std::string& url)> on_new_window;
+    /// An address that leaves the window for the user's browser: a window of its own, or a navigation that does not
+    /// stay. Only what the rules of `shell/leaving.h` let through reaches it.
+    std::function<void(const std::string& url)> open_in_browser;
     /// Whether the window may go on from the document at `from` to `to`, when the page asks or a server redirects from
-    /// `from`; a navigation that is refused does not happen. See `follows` in `shell/leaving.h`.
-    std::function<bool(const std::string& from, const std::string& to)> on_navigation;
+    /// `from`; what does not stay goes to `open_in_browser`. See `Leaving::follows` in `shell/leaving.h`.
+    std::function<bool(const std::string& from, const std::string& to)> stays_in_window;
     std::function<void(const std::vector<std::filesystem::path>&)> on_drop;  ///< Files dropped on the web UI.
     std::function<void(std::string_view line)> on_warning;
 };

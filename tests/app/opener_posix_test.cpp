@@ -23,14 +23,14 @@ TEST(MainWindow, ALinkThatCannotBeOpenedIsToldToThePageAtOnceOrWhenItsOpenerEnds
 
     // No opener at all, which is known before the call returns.
     platform::set_env("PATH", to_text(app.home / "nowhere"));
-    app.window_options.on_new_window("https://velmora.example/help");
+    app.window_options.open_in_browser("https://velmora.example/help");
     EXPECT_TRUE(told("Could not open https://velmora.example/help: xdg-open: No such file or directory (os error 2)"));
 
     // One that starts, and fails later.
     const auto opener = app.home.write("bin/xdg-open", "#!/bin/sh\nexit 2\n");
     std::filesystem::permissions(opener, std::filesystem::perms(0755));
     platform::set_env("PATH", to_text(opener.parent_path()));
-    app.window_options.on_new_window("mailto:support@velmora.example");
+    app.window_options.open_in_browser("mailto:support@velmora.example");
     EXPECT_TRUE(eventually([&] {
         return told("Could not open mailto:support@velmora.example: it does not exist (xdg-open exit code 2)");
     }));
@@ -52,7 +52,7 @@ TEST(MainWindow, OnlyWebAndMailAddressesReachTheOpenerAlsoWebAddressesThatTidewe
                             "HTTP://user@127.0.0.1:28789/",
                             "https://velmora.example/help",
                             "mailto:support@velmora.example"}) {
-        app.window_options.on_new_window(url);
+        app.window_options.open_in_browser(url);
     }
     const auto lines = [&] {
         auto text = platform::read_if_present(opened);

@@ -1,8 +1,10 @@
 // What leaves the window: new windows, links to other sites, downloads, and what a page leaves behind for the next run.
 
 import assert from "node:assert/strict";
+import { join } from "node:path";
 import { test } from "node:test";
 import { CHROMIUM, launch } from "./support/app.mjs";
+import { dragFiles } from "./support/drag.mjs";
 import { GATEWAY_PORT, servePage } from "./support/site.mjs";
 
 const GATEWAY = `http://127.0.0.1:${GATEWAY_PORT}`;
@@ -26,11 +28,32 @@ test("a page's script opens no window, and a click on a link still does", async 
   assert.equal(await app.url(), `${GATEWAY}/chat`);
 });
 
+const redirect = (status, location) => (_request, response) => response.writeHead(status, { Location: location }).end();
+
+/** A route that answers with `source` as a script. */
+const script = (source) => (_request, response) =>
+  response.writeHead(200, { "Content-Type": "text/javascript" }).end(source);
+
+/** Registers the gateway's `/worker.js` from its chat page, and loads the page again under the worker. */
+async function registerWorker(app) {
+  await app.goto(`${GATEWAY}/chat`);
+  await app.evaluate(async () => {
+    await navigator.serviceWorker.register("/worker.js");
+    await navigator.serviceWorker.ready;
+  });
+  await app.reload();
+}
+
+/** The lines of the log that say that a page's address was kept from the user's browser. */
+const drops = (app) =>
+  app
+    .log()
+    .split("\n")
+    .filter((line) => line.includes("without a click or key of the user's"));
+
 test("a link with a user part, and a redirect to another origin, end in the user's browser", async (t) => {
   const app = await launch(t);
   const other = await servePage(t, { html: "<p>Another site</p>" });
-  const redirect = (status, location) => (_request, response) =>
-    response.writeHead(status, { Location: location }).end();
   const links = {
     "/moved": `${other}/moved`,
     "/moved-307": `${other}/moved-307`,
@@ -52,41 +75,170 @@ test("a link with a user part, and a redirect to another origin, end in the user
   });
   const chat = `${GATEWAY}/chat`;
 
-  const ways = [
-    ...Object.keys(links).map((_, index) => (page) => page.clickText(`Link ${index}`)),
-    (page) => page.evaluate(() => location.assign("/moved")),
-  ];
-  const expected = [...Object.values(links), `${other}/moved`];
-  for (const [index, way] of ways.entries()) {
+  for (const [index, [href, expected]] of Object.entries(links).entries()) {
     await app.goto(chat);
-    await way(app);
-    await app.until(() => app.sandbox.opened().length > index, `${expected[index]} to reach the browser`);
-    assert.equal(app.sandbox.opened()[index], expected[index]);
+    await app.clickText(`Link ${index}`);
+    await app.until(() => app.sandbox.opened().length > index, `${href} to reach the browser`);
+    assert.equal(app.sandbox.opened()[index], expected);
     await app.waitForText("Link 0");
     assert.equal(await app.url(), chat);
   }
-  assert.equal(app.sandbox.opened().length, ways.length);
+  assert.equal(app.sandbox.opened().length, Object.keys(links).length);
 
   // A redirect within the gateway stays.
   await app.evaluate(() => location.assign("/next"));
   await app.until(async () => (await app.url()) === `${chat}?next`, "the redirect within the gateway");
 });
 
-test("a script of the chat page that goes to another site, or to a user part, leaves it for the browser", {
-  todo: !CHROMIUM && "WebKit does not say whether a navigation is the top frame's: only clicks and redirects are asked",
-}, async (t) => {
+test("a page's script opens the user's browser only just after a click or key, and once for each", async (t) => {
   const app = await launch(t);
   const other = await servePage(t, { html: "<p>Another site</p>" });
-  await servePage(t, { port: GATEWAY_PORT, html: "<p>Chat</p>" });
-  const targets = [`${other}/assigned`, `http://user@127.0.0.1:${GATEWAY_PORT}/assigned`];
-  for (const [index, target] of targets.entries()) {
+  const html = `<p style="margin: 120px"><button id="go">Go</button> <a href="/moved?clicked">Moved</a></p>
+    <script>
+      go.onclick = () => location.assign("${other}/clicked");
+      addEventListener("keydown", (event) => event.key === "o" && location.assign("${other}/key"));
+    </script>`;
+  await servePage(t, {
+    port: GATEWAY_PORT,
+    html,
+    routes: { "/moved": redirect(302, `${other}/moved`) },
+  });
+  await app.goto(`${GATEWAY}/chat`);
+
+  // Twenty script navigations to another site, and twenty to the gateway that it redirects there, none after a
+  // gesture: one burst, of which the browser may have cancelled any as the next began. The last, which stays, ends
+  // whatever of them is still on its way.
+  await app.evaluate((site) => {
+    for (let i = 0; i < 20; i++) setTimeout(() => location.assign(`${site}/scripted-${i}`), i * 25);
+    for (let i = 0; i < 20; i++) setTimeout(() => location.assign(`/moved?${i}`), 500 + i * 25);
+    setTimeout(() => location.assign("/chat?after"), 1000);
+  }, other);
+  await app.until(async () => (await app.url()) === `${GATEWAY}/chat?after`, "the last navigation");
+  await app.waitForText("Moved");
+  const burst = drops(app).length;
+  assert.ok(burst <= 1, `the burst was told of ${burst} times`);
+
+  await app.click("#go");
+  await app.until(() => app.sandbox.opened().length > 0, "the click to reach the browser");
+  // The click's gesture has been used: this one is dropped, in a burst of its own.
+  await app.evaluate((site) => location.assign(`${site}/after-the-click`), other);
+  await app.until(() => drops(app).length > burst, "the log to tell of the drop");
+  await app.keys("o");
+  await app.until(() => app.sandbox.opened().length > 1, "the key to reach the browser");
+  await app.clickText("Moved");
+  await app.until(() => app.sandbox.opened().length > 2, "the redirect after a click to reach the browser");
+  assert.deepEqual(app.sandbox.opened(), [`${other}/clicked`, `${other}/key`, `${other}/moved`]);
+  assert.equal(drops(app).length, burst + 1);
+  assert.equal(await app.url(), `${GATEWAY}/chat?after`);
+});
+
+test("one click in a frame opens one window", async (t) => {
+  const app = await launch(t);
+  // Five at once, and one more a little later, as a timer that the click started may still count as its gesture.
+  const frame = await servePage(t, {
+    html: `<button id="many" style="width: 100vw; height: 100vh">Many</button>
+      <script>many.onclick = () => {
+        for (let i = 0; i < 5; i++) open("https://example.org/frame-" + i);
+        setTimeout(() => { open("https://example.org/later"); top.postMessage("done", "*"); }, 200);
+      }</script>`,
+  });
+  // Of another site, which Chromium draws in a process of its own.
+  const html = `<iframe src="${frame.replace("127.0.0.1", "localhost")}/" style="position: fixed; left: 0; top: 0; width: 400px; height: 300px; border: 0"></iframe>
+    <p id="state" style="margin-top: 400px">Waiting</p>
+    <a href="https://example.org/clicked" target="_blank">Open</a>
+    <script>addEventListener("message", () => { state.textContent = "Done"; })</script>`;
+  await servePage(t, { port: GATEWAY_PORT, html });
+  await app.goto(`${GATEWAY}/chat`);
+  await app.waitUntil(() => document.querySelector("iframe").contentWindow.length === 0);
+
+  await app.clickAt({ x: 200, y: 150 });
+  await app.waitForText("Done");
+  await app.clickText("Open");
+  await app.until(() => app.sandbox.opened().includes("https://example.org/clicked"), "the link to reach the browser");
+  assert.deepEqual(app.sandbox.opened(), ["https://example.org/frame-0", "https://example.org/clicked"]);
+});
+
+test("a script or a refresh of the chat page that goes to another site is turned back", async (t) => {
+  const app = await launch(t);
+  const other = await servePage(t, { html: "<p>Another site</p>" });
+  const button = `<button id="go" style="margin: 120px">Go</button>
+    <script>go.onclick = () => location.assign("http://user@127.0.0.1:${GATEWAY_PORT}/assigned")</script>`;
+  await servePage(t, {
+    port: GATEWAY_PORT,
+    html: `<p>Chat</p>${button}`,
+    routes: {
+      "/refresh": (_request, response) =>
+        response
+          .writeHead(200, { "Content-Type": "text/html" })
+          .end(`<meta http-equiv="refresh" content="0; url=${other}/refreshed"><p>Refreshing</p>${button}`),
+    },
+  });
+
+  await app.goto(`${GATEWAY}/chat`);
+  await app.evaluate((url) => location.assign(url), `${other}/assigned`);
+  await app.until(() => drops(app).length > 0, "the script's navigation to be dropped");
+  await app.goto(`${GATEWAY}/refresh`);
+  await app.waitForText("Refreshing");
+  // Another that the page asked for takes the place of the first while it waits.
+  await app.evaluate(() => setTimeout(() => go.click(), 500));
+
+  await app.click("#go");
+  const target = `http://user@127.0.0.1:${GATEWAY_PORT}/assigned`;
+  await app.until(() => app.sandbox.opened().length > 0, "the click's navigation to reach the browser");
+  assert.deepEqual(app.sandbox.opened(), [target]);
+  await app.waitForText("Refreshing");
+  assert.equal(await app.url(), `${GATEWAY}/refresh`);
+});
+
+test("a redirect to an address outside the web ends on the failure page, with the way back", async (t) => {
+  const app = await launch(t);
+  const html = '<p style="margin: 120px"><a href="/to-file">File</a> <a href="/to-data">Data</a></p>';
+  await servePage(t, {
+    port: GATEWAY_PORT,
+    html,
+    routes: {
+      "/to-file": redirect(302, "file:///etc/passwd"),
+      "/to-data": redirect(302, `data:text/html,${encodeURIComponent("<p>A bare page</p>")}`),
+    },
+  });
+  for (const link of ["File", "Data"]) {
     await app.goto(`${GATEWAY}/chat`);
-    await app.evaluate((url) => location.assign(url), target);
-    await app.until(() => app.sandbox.opened().length > index, `${target} to reach the browser`);
-    await app.waitForText("Chat");
-    assert.equal(await app.url(), `${GATEWAY}/chat`);
+    // Once the driver has had its answer: WebKit ends the page's process for a redirect to a local file, and the
+    // driver's session with it.
+    await app.evaluate((text) => setTimeout(() => [...document.links].find((a) => a.text === text).click(), 50), link);
+    if (link === "File" && !CHROMIUM) {
+      await app.until(() => app.stderr.includes("[tidewell] the process that draws the page has ended unexpectedly"));
+      await app.reattach();
+    }
+    await app.waitForText("This page could not be loaded");
+    await app.clickText("← Dashboard");
+    await app.waitFor("#login-form");
   }
-  assert.deepEqual(app.sandbox.opened(), targets);
+  assert.deepEqual(app.sandbox.opened(), []);
+});
+
+test("a service worker's redirect to another site leaves the chat for the browser", async (t) => {
+  const app = await launch(t);
+  const other = await servePage(t, { html: "<p>Another site</p>" });
+  const worker = `addEventListener("fetch", (event) => {
+      if (new URL(event.request.url).pathname === "/away") event.respondWith(Response.redirect("${other}/away", 302));
+    });
+    addEventListener("activate", (event) => event.waitUntil(clients.claim()));`;
+  await servePage(t, {
+    port: GATEWAY_PORT,
+    html: '<p style="margin: 120px"><a href="/away">Away</a></p>',
+    routes: {
+      "/worker.js": script(worker),
+    },
+  });
+  await registerWorker(app);
+  await app.waitUntil(() => navigator.serviceWorker.controller !== null);
+
+  await app.clickText("Away");
+  await app.until(() => app.sandbox.opened().length > 0, "the worker's redirect to reach the browser");
+  assert.deepEqual(app.sandbox.opened(), [`${other}/away`]);
+  await app.waitForText("Away");
+  assert.equal(await app.url(), `${GATEWAY}/chat`);
 });
 
 test("a page other than the web UI downloads nothing", async (t) => {
@@ -129,15 +281,10 @@ test("a service worker that the gateway's page registers is gone after a restart
         const html = real ? "<p>Answered by the gateway</p>" : "<p>Registering</p>";
         response.writeHead(200, { "Content-Type": "text/html" }).end(html);
       },
-      "/worker.js": (_request, response) => response.writeHead(200, { "Content-Type": "text/javascript" }).end(worker),
+      "/worker.js": script(worker),
     },
   });
-  await app.goto(`${GATEWAY}/chat`);
-  await app.evaluate(async () => {
-    await navigator.serviceWorker.register("/worker.js");
-    await navigator.serviceWorker.ready;
-  });
-  await app.reload();
+  await registerWorker(app);
   await app.waitForText("Answered by the worker");
 
   real = true;
@@ -145,4 +292,31 @@ test("a service worker that the gateway's page registers is gone after a restart
   await app.goto(`${GATEWAY}/chat`);
   await app.waitForText("Answered by the gateway");
   assert.deepEqual(await app.evaluate(async () => (await navigator.serviceWorker.getRegistrations()).length), 0);
+});
+
+test("a file dropped on the gateway's page from a file manager gives that page no path", async (t) => {
+  const app = await launch(t);
+  const file = app.sandbox.write(join(app.sandbox.home, "Documents", "private", "secret-plan.txt"), "The plan");
+  const html = `<div style="position: fixed; inset: 0">Drop here</div>
+    <script>
+      window.seen = [];
+      for (const type of ["dragenter", "dragover", "dragleave", "drop"]) {
+        addEventListener(type, (event) => {
+          event.preventDefault();
+          const data = event.dataTransfer;
+          if (type === "drop") seen.push(...data.types.map((kind) => data.getData(kind)), ...[...data.files].map((f) => f.name));
+          seen.push(type);
+        });
+      }
+    </script>`;
+  await servePage(t, { port: GATEWAY_PORT, html });
+  await app.goto(`${GATEWAY}/chat`);
+
+  await dragFiles(app, [file]);
+  // Either the page had the drop, or it was refused, and the drag left the page.
+  const seen = await app.waitUntil(() => ["drop", "dragleave"].includes(window.seen.at(-1)) && window.seen);
+  assert.deepEqual(
+    seen.filter((entry) => entry.includes(app.sandbox.home)),
+    [],
+  );
 });

@@ -6,6 +6,7 @@ import { dirname, join } from "node:path";
 import { test } from "node:test";
 import { writeModule } from "../../standins/modules/package.mjs";
 import { CHROMIUM, launch, until } from "./support/app.mjs";
+import { dragFiles, onDisplay } from "./support/drag.mjs";
 import { isRunning } from "./support/process.mjs";
 
 const SCREEN = ".xterm-rows";
@@ -158,21 +159,20 @@ test("a file that the page gets dropped without its path is refused, with what t
   assert.deepEqual(await app.invoke("tw_list_attachments"), []);
 });
 
-// WebKitGTK's drops come from GTK, which a test cannot make; the browser makes them for the protocol.
+// On Chromium the browser makes the drop for the protocol; WebKitGTK takes one only from GTK, so it gets a real drag.
 async function dropFromOutside(app, files) {
   const zone = await app.evaluate(() => {
     const { x, y, width, height } = document.querySelector("#attach-zone").getBoundingClientRect();
     return { x: x + width / 2, y: y + height / 2 };
   });
+  if (!CHROMIUM) return dragFiles(app, files, await onDisplay(app, zone));
   const data = { items: [], files, dragOperationsMask: 1 };
   for (const type of ["dragEnter", "dragOver", "drop"]) {
     await app.window.session.send("Input.dispatchDragEvent", { type, ...zone, data });
   }
 }
 
-test("files that the user drops on the attach zone are staged from their paths", {
-  skip: !CHROMIUM && "only the browser of the Chromium backend makes drops for a test",
-}, async (t) => {
+test("files that the user drops on the attach zone are staged from their paths", async (t) => {
   const app = await openTerminal(t);
   await app.click("#terminal-attach-btn");
   await app.waitFor("#attach-zone-empty");
@@ -197,10 +197,8 @@ test("Tidewell's key is never staged for the agent, dropped as its file or as a 
   await app.waitForText(/^chat\.json: .* lies in Tidewell's own folder .* so it is not attached$/, "#attach-status");
   await drop(app, [app.sandbox.write("plan.md", "# Plan"), link]);
   await app.waitForText(new RegExp(`^Attached 1, skipped: ${refused.source.slice(1)}`), "#attach-status");
-  if (CHROMIUM) {
-    await dropFromOutside(app, [link]);
-    await app.waitForText(refused, "#attach-status");
-  }
+  await dropFromOutside(app, [link]);
+  await app.waitForText(refused, "#attach-status");
   assert.deepEqual(await app.texts(".attach-item-name"), ["plan.md"]);
 });
 

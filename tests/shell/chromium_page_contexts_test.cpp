@@ -36,6 +36,14 @@ TEST(ChromiumPageContexts, OnlyTheRelaysWorldInTheMainFrameMayCall) {
     EXPECT_EQ(origin_of_caller(contexts, 4), "(refused)");
     EXPECT_EQ(origin_of_caller(contexts, 9), "(refused)");  // Never reported.
     EXPECT_EQ(contexts.current()->unique_id, "unique-2");
+
+    // What only tells of a user's gesture may come from the relay's world of any frame.
+    EXPECT_FALSE(contexts.in_relay_world(1));
+    EXPECT_TRUE(contexts.in_relay_world(2));
+    EXPECT_TRUE(contexts.in_relay_world(3));
+    EXPECT_FALSE(contexts.in_relay_world(4));
+    contexts.destroyed(3);
+    EXPECT_FALSE(contexts.in_relay_world(3));
 }
 
 TEST(ChromiumPageContexts, ACallerKeepsTheOriginOfItsOwnDocument) {

@@ -7,11 +7,13 @@ namespace tw::shell::chromium {
 void PageContexts::created(const json::Value& description) {
     const auto* id = json::find(description, {"id"});
     if (id == nullptr || !id->is_number_integer()) return;
-    const bool is_relay = json::text_at(description, {"name"}) == world_ &&
-                          json::text_at(description, {"auxData", "type"}) == "isolated" && !main_frame_.empty() &&
-                          json::text_at(description, {"auxData", "frameId"}) == main_frame_;
-    if (!is_relay) return;
+    const bool in_world =
+        json::text_at(description, {"name"}) == world_ && json::text_at(description, {"auxData", "type"}) == "isolated";
     const auto number = id->get<std::int64_t>();
+    if (in_world) worlds_.insert(number);
+    const bool is_relay =
+        in_world && !main_frame_.empty() && json::text_at(description, {"auxData", "frameId"}) == main_frame_;
+    if (!is_relay) return;
     relays_[number] = {.id = number,
                        .unique_id = json::text_at(description, {"uniqueId"}).value_or(""),
                        .origin = json::text_at(description, {"origin"}).value_or("")};
@@ -20,11 +22,13 @@ void PageContexts::created(const json::Value& description) {
 
 void PageContexts::destroyed(std::int64_t id) {
     relays_.erase(id);
+    worlds_.erase(id);
     if (current_ == id) current_.reset();
 }
 
 void PageContexts::cleared() {
     relays_.clear();
+    worlds_.clear();
     current_.reset();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "base/json_reader.h"
@@ -37,10 +38,14 @@ public:
     /// The relay of the document that the main frame shows now.
     [[nodiscard]] std::optional<RelayContext> current() const;
 
+    /// Whether `id` is a context of the relay's world in any frame, which only the window's scripts reach.
+    [[nodiscard]] bool in_relay_world(std::int64_t id) const { return worlds_.contains(id); }
+
 private:
     std::string world_;
     std::string main_frame_;
     std::map<std::int64_t, RelayContext> relays_;
+    std::set<std::int64_t> worlds_;
     std::optional<std::int64_t> current_;
 };
 

@@ -41,9 +41,11 @@ void FileDrop::on_data(
 
 gboolean FileDrop::on_release(GdkDragContext* drag, int /*x*/, int /*y*/, guint time) {
     const auto paths = std::exchange(dragged_, {});
-    if (paths.empty() || !offers_files(drag) || !shows_web_ui(view_)) return FALSE;
-    gtk_drag_finish(drag, TRUE, FALSE, time);
-    on_drop_(paths);
+    if (paths.empty() || !offers_files(drag)) return FALSE;
+    // Any other page would read the files' paths in the drop's data, as `text/uri-list` or `text/html`.
+    const bool on_web_ui = shows_web_ui(view_);
+    gtk_drag_finish(drag, on_web_ui ? TRUE : FALSE, FALSE, time);
+    if (on_web_ui) on_drop_(paths);
     return TRUE;
 }
 

@@ -8,8 +8,8 @@
 
 namespace tw::shell::gtk {
 
-/// Reports the paths of files dropped on the web UI, which a page's own drop event never learns. A drop on any other
-/// page is left to that page.
+/// Reports the paths of files dropped on the web UI, which a page's own drop event never learns. Any other page gets no
+/// drop of files at all, since WebKit would give it their paths.
 class FileDrop {
 public:
     using Paths = std::vector<std::filesystem::path>;

@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <clocale>
 #include <mutex>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "shell/gtk/appearance.h"
 #include "shell/gtk/channel.h"
 #include "shell/gtk/file_drop.h"
+#include "shell/gtk/gestures.h"
 #include "shell/gtk/handles.h"
 #include "shell/gtk/mailbox.h"
 #include "shell/gtk/web_context.h"
@@ -131,25 +133,78 @@ private:
         if (url != nullptr) url_ = url;
     }
 
+    /// This signal comes for the top document only.
     void on_load_changed(WebKitLoadEvent event) {
         const char* url = webkit_web_view_get_uri(view_.get());
+        if (event == WEBKIT_LOAD_STARTED && url != nullptr) on_load_started(url);
         if (event == WEBKIT_LOAD_REDIRECTED && url != nullptr) return on_redirect(url);
-        if (event == WEBKIT_LOAD_STARTED && url != nullptr) loading_ = url;
-        if (event == WEBKIT_LOAD_COMMITTED && url != nullptr) shown_ = url;
+        if (event == WEBKIT_LOAD_COMMITTED && url != nullptr) on_committed(url);
         if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
         if (const auto current = current_url()) options_.on_page_load(*current);
+    }
+
+    /// The top document's load begins, with the address that it has so far: its own when it is Tidewell's or a
+    /// driver's, and the document's being left when the page asked for it.
+    void on_load_started(const std::string& url) {
+        loading_ = url;
+        load_from_ = shown_;
+        load_asked_ = url != std::exchange(own_load_, {});
+    }
+
+    /// Only the policy of a response says whether it is the top document's. What the page asked for, or a server
+    /// redirected, is held to the rules here, before anything of it is shown.
+    gboolean on_response(WebKitResponsePolicyDecision* decision) {
+        if (webkit_response_policy_decision_is_main_frame_main_resource(decision) == FALSE || !load_asked_)
+            return FALSE;
+        const std::string to = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
+        const auto verdict = leaving_.follows({.from = load_from_, .to = to, .asked_by_page = true});
+        if (verdict == Verdict::follow) return FALSE;
+        load_asked_ = false;
+        webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+        if (verdict == Verdict::fail) show_not_shown(load_from_, to);
+        return TRUE;
     }
 
     /// The policy of a redirect does not say whose it is, and this signal comes only for the top document's, once
     /// the browser has followed it: what leaves is stopped before anything of it is shown.
     void on_redirect(const std::string& url) {
-        const Navigation redirect{.from = std::exchange(loading_, url), .to = url, .asked_by_page = true};
-        if (!follows(options_, redirect)) webkit_web_view_stop_loading(view_.get());
+        load_asked_ = true;
+        load_from_ = std::exchange(loading_, url);
+        obey({.from = load_from_, .to = url, .asked_by_page = true});
+    }
+
+    /// The last line, for what came past the others: a document that the page led to, or a server redirected to, is
+    /// shown only where the rules let it go; else the window goes back to the document before.
+    void on_committed(const std::string& url) {
+        const auto before = std::exchange(shown_, url);
+        if (!std::exchange(load_asked_, false)) return;
+        const auto verdict = leaving_.follows({.from = load_from_, .to = url, .asked_by_page = true});
+        if (verdict == Verdict::stay)
+            webkit_web_view_load_uri(view_.get(), before.empty() ? options_.start_url.c_str() : before.c_str());
+        if (verdict == Verdict::fail) show_not_shown(load_from_, url);
+    }
+
+    /// Stops the top document's load where the rules say so. What WebKit still tells of a load that has been stopped is
+    /// not asked about again.
+    void obey(const Navigation& navigation) {
+        const auto verdict = leaving_.follows(navigation);
+        if (verdict == Verdict::follow) return;
+        load_asked_ = false;
+        webkit_web_view_stop_loading(view_.get());
+        if (verdict == Verdict::fail) show_not_shown(navigation.from, navigation.to);
+    }
+
+    /// The failure page, for an address outside the web that the page led to, under the address that led there, which
+    /// gives it no local file's rights.
+    void show_not_shown(const std::string& from, const std::string& url) {
+        const auto& under = from.starts_with("http:") || from.starts_with("https:") ? from : options_.start_url;
+        const auto page = load_failed_page(url, kNotOfTheWeb, options_.start_url);
+        webkit_web_view_load_alternate_html(view_.get(), page.c_str(), under.c_str(), nullptr);
     }
 
     /// WebKit does not say which frame a download comes from: it is taken to be the top document's.
     void on_download(WebKitDownload* download) {
-        if (webkit_download_get_web_view(download) != view_.get() || !may_download(options_, shown_)) {
+        if (webkit_download_get_web_view(download) != view_.get() || !leaving_.may_download(shown_)) {
             webkit_download_cancel(download);
         }
     }
@@ -164,23 +219,31 @@ private:
     }
 
     GtkWidget* on_new_window(WebKitNavigationAction* action) {
-        open_new_window(options_, requested_url(action), webkit_navigation_action_is_user_gesture(action) != FALSE);
+        leaving_.open_new_window(requested_url(action), webkit_navigation_action_is_user_gesture(action) != FALSE);
         return nullptr;
     }
 
-    /// Only a click is asked about, since WebKit does not say whether a navigation is the top frame's, and a frame's
-    /// own loads are no link; redirects are asked about in `on_redirect`.
+    /// WebKit does not say whether a navigation is the top frame's. A click is asked about here, since a frame's own
+    /// loads are no link; what else the page asks for once its response comes (`on_response`), and redirects in
+    /// `on_redirect`.
     gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return on_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
         auto* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const auto to = requested_url(action);
+        // A load of Tidewell's own, or a driver's, gives the view its address at once; a page's not before it commits.
+        if (const char* address = webkit_web_view_get_uri(view_.get()); address != nullptr && to == address) {
+            own_load_ = to;
+        }
         const Navigation navigation{
             .from = current_url().value_or(""),
-            .to = requested_url(action),
+            .to = to,
             .asked_by_page =
                 webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED,
         };
-        if (follows(options_, navigation)) return hold_until_workers_cleared(decision, navigation.to);
+        // One that fails is left to its load, which shows the failure page: a frame's, or a download, never shows.
+        if (leaving_.follows(navigation) != Verdict::stay) return hold_until_workers_cleared(decision, navigation.to);
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -231,11 +294,16 @@ private:
     Owned<GtkWidget, gtk_widget_destroy> frame_{gtk_window_new(GTK_WINDOW_TOPLEVEL)};
     Channel channel_{view_.get(), options_.on_call};
     FileDrop file_drop_{view_.get(), options_.on_drop};
+    Leaving leaving_{options_};
+    Gestures gestures_{view_.get(), [this] { leaving_.gestured(); }};
     Mailbox mailbox_;
     mutable std::mutex url_mutex_;
     std::optional<std::string> url_;
-    std::string loading_;  ///< The address that the top document's load has reached, redirects included.
-    std::string shown_;    ///< That of the document that the view shows, once its load has been committed.
+    std::string loading_;    ///< The address that the top document's load has reached, redirects included.
+    std::string shown_;      ///< That of the document that the view shows, once its load has been committed.
+    std::string own_load_;   ///< The address of the navigation of Tidewell's own, or a driver's, that comes next.
+    std::string load_from_;  ///< The document that the top document's load comes from, or the address that redirected.
+    bool load_asked_ = false;  ///< The top document's load is one that the page asked for, or has been redirected.
     bool workers_cleared_ = false;
     std::vector<Owned<WebKitPolicyDecision>> held_;  ///< Navigations that wait for `workers_cleared_`.
 };
