@@ -5,6 +5,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, readlinkSync, statSyn
 import { join } from "node:path";
 import { test } from "node:test";
 import { CHROMIUM, launch, program, Sandbox, until } from "./support/app.mjs";
+import { isRunning as running } from "./support/process.mjs";
 
 /** Every file in the home with its content, but for those that the running program changes by itself. */
 function snapshot(folder) {
@@ -15,15 +16,6 @@ function snapshot(folder) {
     .map((path) => `${path} ${statSync(path).mtimeMs} ${readFileSync(path).toString("base64")}`)
     .sort();
 }
-
-/** Whether the process runs: it has neither gone nor only been left for its parent to collect. */
-const running = (pid) => {
-  try {
-    return readFileSync(`/proc/${pid}/stat`, "latin1").split(") ")[1][0] !== "Z";
-  } catch {
-    return false;
-  }
-};
 
 /** Signed in, with the gateway ready. */
 async function launchWithGateway(t) {
