@@ -36,7 +36,7 @@ const SEARCH = {
 
 /** Milliseconds since 1970. A time that names no zone is a wall-clock time in `timeZone`. */
 function instant(text = "", timeZone = "UTC") {
-  const hasZone = /(Z|[+-]\d\d:\d\d)$/.test(text);
+  const hasZone = /(Z|[+-]\d\d:?\d\d)$/i.test(text);
   const time = Date.parse(hasZone ? text : `${text}Z`);
   if (Number.isNaN(time)) throw new HttpError(422, `not a time: ${text}`);
   if (hasZone) return time;
