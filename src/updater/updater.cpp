@@ -107,7 +107,8 @@ std::vector<std::string> other_tidewell_programs() {
     using Programs = std::vector<platform::RunningProgram>;
     std::vector<std::string> names;
     const auto self = platform::current_executable();
-    for (const auto& program : platform::programs_running_from(self ? self->parent_path() : Path()).value_or(Programs()))
+    for (const auto& program :
+         platform::programs_running_from(self ? self->parent_path() : Path()).value_or(Programs()))
         names.push_back(program.file_name);
     for (const auto& program : platform::running_programs().value_or(Programs())) {
         if (program.id != platform::process_id() && equals_ignoring_case(program.file_name, kStepProgram))
@@ -190,7 +191,8 @@ Result<void> Updater::install() {
         return recorded;
     }
     // A package prepared before this one would otherwise be left behind for good.
-    if (auto earlier = pending_.exchange(std::move(update))) std::ignore = platform::remove_tree(to_path(earlier->folder));
+    if (auto earlier = pending_.exchange(std::move(update)))
+        std::ignore = platform::remove_tree(to_path(earlier->folder));
     return {};
 }
 

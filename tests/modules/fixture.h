@@ -85,7 +85,9 @@ inline std::string tar_header(std::string_view name, std::size_t size, char type
     put(136, "07346545000");
     put(148, "        ");
     header[156] = type;
-    put(257, gnu ? std::string_view("ustar  ", 8) : std::string_view("ustar\0" "00", 8));
+    // The magic and the version: "ustar", a NUL and "00"; GNU tar's "ustar  " and a NUL.
+    put(257, gnu ? "ustar  " : "ustar");
+    if (!gnu) put(263, "00");
     unsigned sum = 0;
     for (const char c : header)
         sum += static_cast<unsigned char>(c);

@@ -47,8 +47,7 @@ TEST_F(InstallerTest, AnArchiveWithANameThatCannotBeReadAsUnicodeIsRefusedWholeA
         EXPECT_THAT(error_of(unpack_tar_gz(archive, folder)),
                     testing::AnyOf(error, "entry 3: its name cannot be read as Unicode text"));
         EXPECT_THAT(names_in(folder), testing::IsEmpty()) << name;
-        EXPECT_THAT(error_of(installer.install_from_bytes("weather", archive)),
-                    HasSubstr(": entry 3")) << name;
+        EXPECT_THAT(error_of(installer.install_from_bytes("weather", archive)), HasSubstr(": entry 3")) << name;
     }
     EXPECT_THAT(names_in(modules), testing::IsEmpty());
 }

@@ -199,8 +199,10 @@ TEST_F(TakeUpTest, AnUpdateHandedOverIsLeftToItsStepUntilTheStepHasToldHowItWent
     EXPECT_FALSE(Updater(settings(), {}).take_up_prepared());
     EXPECT_TRUE(platform::is_file(prepared_file));
 
-    const InstallOutcome outcome{
-        .version = "1.3.0", .result = "installed", .message = "Tidewell 1.3.0 is installed.", .folder = prepared.folder};
+    const InstallOutcome outcome{.version = "1.3.0",
+                                 .result = "installed",
+                                 .message = "Tidewell 1.3.0 is installed.",
+                                 .folder = prepared.folder};
     must(platform::replace_file(outcome_file, json::pretty(outcome)));
     Updater next(settings(), {});
     EXPECT_FALSE(next.take_up_prepared());

@@ -1,7 +1,5 @@
 #include "platform/text_locale.h"
 
-#include <clocale>
-
 #include <locale.h>
 
 namespace tw::platform {
