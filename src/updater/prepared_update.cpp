@@ -13,7 +13,11 @@ Result<std::optional<PreparedUpdate>> read_prepared_update(const Path& file) {
     constexpr auto kUnreadable = "cannot read the update that waits to be installed";
     TW_TRY(const auto text, context(platform::read_if_present(file), kUnreadable));
     if (!text) return std::nullopt;
-    return context(json::parse<PreparedUpdate>(*text), kUnreadable);
+    TW_TRY(auto update, context(json::parse<PreparedUpdate>(*text), kUnreadable));
+    // Only such a folder is ever installed from, or removed, for a record.
+    if (!to_text(to_path(update.folder).filename()).starts_with(kFolderPrefix))
+        return fail("{}: it names no folder of an update", kUnreadable);
+    return update;
 }
 
 Result<void> record_prepared_update(const Path& file, const PreparedUpdate& update) {

@@ -38,7 +38,7 @@ struct PreparedUpdate {
                                                json::field("step", &PreparedUpdate::step).omit_if_absent());
 };
 
-/// Empty when none is recorded.
+/// Empty when none is recorded. A record that names a folder that `prepare_install` did not make is refused.
 Result<std::optional<PreparedUpdate>> read_prepared_update(const Path& file);
 
 Result<void> record_prepared_update(const Path& file, const PreparedUpdate& update);

@@ -224,6 +224,12 @@ bool Updater::take_up_prepared() {
         return false;
     }
     if (is_step_running(update)) return false;
+    // As when the user installed it, or a later one, by hand meanwhile: nothing older than this is ever installed.
+    if (Version::parse(update.version) <= Version::parse(settings_.current_version)) {
+        std::ignore = platform::remove_tree(to_path(update.folder));
+        forget();
+        return false;
+    }
     if (!holds_verified_package(update)) {
         std::ignore = platform::remove_tree(to_path(update.folder));
         forget();

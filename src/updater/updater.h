@@ -97,7 +97,8 @@ public:
     /// At a start, before anything else: takes up the update that an earlier run prepared and never handed over, as
     /// when it was killed. True when it is to be installed now, by `install_at_exit`, as at an exit. Otherwise, when
     /// there was one, `last_install` says why it was not installed; one that other programs of Tidewell hold up waits
-    /// for this run's exit. Also removes the folders of updates that no record names.
+    /// for this run's exit, and one no newer than this version goes without a word. Also removes the folders of
+    /// updates that no record names.
     bool take_up_prepared();
 
     /// At Tidewell's very end: hands what `install` prepared to the install step, which starts `restart_program` with

@@ -119,7 +119,7 @@ protected:
         };
         return {site.url() + "/latest.json",
                 signer.public_key(),
-                "1.2.0-ra57.44",
+                current,
                 prepare,
                 {},
                 outcome_file,
@@ -141,6 +141,7 @@ protected:
     const Path outcome_file = home / "last-update.json";
     const Path prepared_file = home / "prepared-update.json";
     std::vector<std::string> others;
+    std::string current = "1.2.0-ra57.44";
 };
 
 TEST_F(TakeUpTest, AnUpdatePreparedByARunThatWasKilledIsInstalledAtTheNextStartOrOfferedAgain) {
@@ -174,6 +175,7 @@ TEST_F(TakeUpTest, APackageThatChangedOrWentSinceItWasVerifiedIsNotInstalledAndT
     const std::pair<std::string, std::function<void(const Path&)>> cases[] = {
         {"changed", [](const Path& file) { must(platform::replace_file(file, "another package")); }},
         {"gone", [](const Path& file) { must(platform::remove_file(file)); }},
+        {"its folder gone", [](const Path& file) { must(platform::remove_tree(file.parent_path())); }},
     };
     for (const auto& [what, change] : cases) {
         const auto prepared = prepare_and_kill();
@@ -245,6 +247,36 @@ TEST_F(TakeUpTest, TheFoldersOfUpdatesThatNoRecordNamesGoUnlessAnInstallationBeg
     EXPECT_THAT(must(next.last_install()).value_or(InstallOutcome()).message,
                 testing::StartsWith("An update that waited to be installed was lost: cannot read the update that "
                                     "waits to be installed: "));
+}
+
+TEST_F(TakeUpTest, ARecordThatNamesNoFolderOfAnUpdateInstallsNothingAndRemovesNothing) {
+    auto prepared = prepare_and_kill();
+    // It holds the very package, so that only the folder's name tells it from an update's.
+    const auto another = home.write("another/Tidewell-setup.msi", package).parent_path();
+    for (const auto& folder : {to_text(another), std::string()}) {
+        prepared.folder = folder;
+        must(record_prepared_update(prepared_file, prepared));
+        Updater next(settings(), {});
+        EXPECT_FALSE(next.take_up_prepared()) << folder;
+        EXPECT_THAT(must(next.last_install()).value_or(InstallOutcome()).message,
+                    HasSubstr("waits to be installed: it names no folder of an update"));
+        EXPECT_TRUE(platform::is_file(another / "Tidewell-setup.msi"));
+        EXPECT_FALSE(platform::path_exists(prepared_file));
+    }
+}
+
+TEST_F(TakeUpTest, AnUpdateNoNewerThanTheVersionThatStartsGoesWithoutAWord) {
+    // As when the user installed it, or a later one, by hand after the run that prepared it was killed.
+    for (const auto* version : {"1.3.0", "1.4.0"}) {
+        current = "1.2.0-ra57.44";
+        const auto prepared = prepare_and_kill();
+        current = version;
+        Updater next(settings(), {});
+        EXPECT_FALSE(next.take_up_prepared()) << version;
+        EXPECT_FALSE(must(next.last_install())) << version;
+        EXPECT_FALSE(platform::path_exists(to_path(prepared.folder))) << version;
+        EXPECT_FALSE(platform::path_exists(prepared_file)) << version;
+    }
 }
 
 TEST_F(UpdaterTest, WhereItInstallsNothingKeepsAVerifiedDebianPackageOnceAndSaysHowToInstallIt) {
