@@ -261,6 +261,13 @@ const updateCalls = [
   ["updater.download_and_install", "{}"],
 ];
 
+/** What the page calls in a start after a run was killed: which version runs, and what it is told. Then it ends. */
+const toldAtStart = [
+  ["app.version", "{}"],
+  ["updater.last_install", "{}"],
+  ["process.exit", "{}"],
+];
+
 test("Restart now over a running Tidewell.exe installs once it has ended, starts the new one, and tells how it went", {
   skip: !tidewellBuilt && "not built",
 }, async (t) => {
@@ -302,16 +309,26 @@ test("Restart now over a running Tidewell.exe installs once it has ended, starts
   assert.deepEqual(updateFolders(), earlier);
 });
 
-test("an installation that Windows can finish only after a restart is told as such, never as a plain success", {
-  skip: !tidewellBuilt && "not built",
-}, async (t) => {
+/** Puts the older package back in place of the newer, with no outcome of an earlier update left to tell. */
+async function reinstallOlder() {
   assert.equal((await msiexec("/x", windowsPath(join(packages, "newer.msi")))).status, 0);
   assert.equal((await msiexec("/i", windowsPath(join(packages, "older.msi")))).status, 0);
-  // A program of the installation that Tidewell did not start, and so does not wait for, holds its file.
+  rmSync(join(appData, "last-update.json"), { force: true });
+}
+
+/** Runs a program of the installation that Tidewell did not start, and so does not wait for, which holds its file. */
+function holdAProgram(t) {
   const holder = join(installed, "tidewell-pair.exe");
   cpSync(join(BUILD, "tests", "tw_test_child.exe"), holder);
   const held = execFile(WINE, [holder, "sleep"], { env: { ...process.env, WINEPREFIX: prefix } });
   t.after(() => held.kill("SIGKILL"));
+}
+
+test("an installation that Windows can finish only after a restart is told as such, never as a plain success", {
+  skip: !tidewellBuilt && "not built",
+}, async (t) => {
+  await reinstallOlder();
+  holdAProgram(t);
 
   const [check, install] = await runDesktop(t, "held", [[...updateCalls, ["process.exit", "{}"]]], 1);
   assert.deepEqual([check[0], install], ["ok", ["ok", "null"]]);
@@ -325,21 +342,14 @@ test("an installation that Windows can finish only after a restart is told as su
 test("a Tidewell.exe killed after Download & install answered installs the update at its next start, as at an exit", {
   skip: !tidewellBuilt && "not built",
 }, async (t) => {
-  assert.equal((await msiexec("/x", windowsPath(join(packages, "newer.msi")))).status, 0);
-  assert.equal((await msiexec("/i", windowsPath(join(packages, "older.msi")))).status, 0);
-  rmSync(join(appData, "last-update.json"), { force: true });
+  await reinstallOlder();
   // Left by a run of a version that recorded nothing: no record names it.
   const stray = join(user, "Temp", "tidewell-update-stray");
   write(join(stray, "Tidewell-setup.msi"), "a package");
   const earlier = updateFolders().filter((name) => name !== "tidewell-update-stray");
 
   // The next start hands the update over and ends; the one that the installation starts opens the window.
-  const afterInstall = [
-    ["app.version", "{}"],
-    ["updater.last_install", "{}"],
-    ["process.exit", "{}"],
-  ];
-  const recorded = await killAndStartAgain(t, "killed", [updateCalls, afterInstall], 2);
+  const recorded = await killAndStartAgain(t, "killed", [updateCalls, toldAtStart], 2);
   await until(() => closesIn(recorded()) === 1, "the new version to open its window and close it");
   const [check, install, version, outcome] = answersIn(recorded());
   assert.deepEqual([check[0], install], ["ok", ["ok", "null"]]);
@@ -357,20 +367,10 @@ test("a Tidewell.exe killed after Download & install answered installs the updat
 test("one killed while another program of Tidewell runs says so at the next start, and installs at that one's exit", {
   skip: !tidewellBuilt && "not built",
 }, async (t) => {
-  assert.equal((await msiexec("/x", windowsPath(join(packages, "newer.msi")))).status, 0);
-  assert.equal((await msiexec("/i", windowsPath(join(packages, "older.msi")))).status, 0);
-  rmSync(join(appData, "last-update.json"), { force: true });
-  const holder = join(installed, "tidewell-pair.exe");
-  cpSync(join(BUILD, "tests", "tw_test_child.exe"), holder);
-  const held = execFile(WINE, [holder, "sleep"], { env: { ...process.env, WINEPREFIX: prefix } });
-  t.after(() => held.kill("SIGKILL"));
+  await reinstallOlder();
+  holdAProgram(t);
 
-  const told = [
-    ["app.version", "{}"],
-    ["updater.last_install", "{}"],
-    ["process.exit", "{}"],
-  ];
-  const recorded = await killAndStartAgain(t, "killed-held", [updateCalls, told], 2);
+  const recorded = await killAndStartAgain(t, "killed-held", [updateCalls, toldAtStart], 2);
   await until(() => closesIn(recorded()) === 1, "the next start to open its window and close it");
   const [, , version, outcome] = answersIn(recorded());
   assert.deepEqual(version, ["ok", JSON.stringify(OLDER_VERSION)]);
