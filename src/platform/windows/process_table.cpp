@@ -36,16 +36,6 @@ Result<std::vector<RunningProgram>> running_programs() {
     return programs;
 }
 
-std::optional<Path> executable_of(ProcessId id) {
-    const Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
-    if (!process) return std::nullopt;
-    auto image = query_text([&](wchar_t* buffer, DWORD size) {
-        return QueryFullProcessImageNameW(process.get(), 0, buffer, &size) ? size : 0;
-    });
-    if (!image) return std::nullopt;
-    return Path(std::move(*image));
-}
-
 std::optional<std::uint64_t> process_start_time(ProcessId id) {
     // A process that has ended stays known for as long as a handle to it is open.
     const Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
@@ -54,6 +44,16 @@ std::optional<std::uint64_t> process_start_time(ProcessId id) {
     const auto started = start_time(id);
     if (!started) return std::nullopt;
     return (std::uint64_t{started->dwHighDateTime} << 32) | started->dwLowDateTime;
+}
+
+std::optional<Path> executable_of(ProcessId id) {
+    const Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    if (!process) return std::nullopt;
+    auto image = query_text([&](wchar_t* buffer, DWORD size) {
+        return QueryFullProcessImageNameW(process.get(), 0, buffer, &size) ? size : 0;
+    });
+    if (!image) return std::nullopt;
+    return Path(std::move(*image));
 }
 
 Result<void> kill_process(ProcessId id) {
