@@ -77,6 +77,17 @@ void install_or_start_again(AppState& state, const Result<Path>& program, const 
     if (state.restart_requested && (!handed.value_or(false) || !program)) start_again(program, args);
 }
 
+/// Before anything of this run has started. The step starts Tidewell again once it has installed the update.
+bool hand_over_now(AppState& state, const Result<Path>& program, const std::vector<std::string>& args) {
+    // Without it, the update waits for this run's exit rather than leave the user with no Tidewell.
+    if (!program) return false;
+    const auto handed = state.updater.install_at_exit(*program, args);
+    if (handed) return *handed;
+    // This start goes on, and tells the user why.
+    platform::print_error("[tidewell] the update cannot be installed: {}", handed.error());
+    return false;
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args, const Desktop& desktop) {
@@ -90,6 +101,11 @@ int run(const std::vector<std::string>& args, const Desktop& desktop) {
         // Not logged: the log is the owner's file.
         tell_failed_start(*owner->unanswered(), desktop);
         return EXIT_FAILURE;
+    }
+    // An update that a run prepared and never handed over, as when it was killed, is installed as at an exit.
+    if (owner && state.updater.take_up_prepared() && hand_over_now(state, program, args)) {
+        owner->release();
+        return EXIT_SUCCESS;
     }
     Dispatcher dispatcher(all_commands(state));
     const auto watch = platform::TerminationWatch::start([&] {

@@ -11,8 +11,8 @@ namespace tw::modules {
 #define TW_ARCHIVE_FUNCTIONS(X)                                                                                      \
     X(read_new) X(read_free) X(read_support_filter_gzip) X(read_support_format_tar) X(read_set_options)              \
     X(read_open_memory) X(filter_code) X(read_next_header) X(read_data) X(error_string)                              \
-    X(entry_pathname) X(entry_pathname_utf8) X(entry_symlink) X(entry_symlink_utf8) X(entry_hardlink)                \
-    X(entry_hardlink_utf8) X(entry_filetype) X(entry_perm) X(entry_mtime)
+    X(entry_pathname) X(entry_pathname_w) X(entry_symlink) X(entry_symlink_w) X(entry_hardlink) X(entry_hardlink_w)  \
+    X(entry_filetype) X(entry_perm) X(entry_mtime)
 // clang-format on
 
 /// The libarchive functions that unpacking calls. They are reached through this table because loading the library,

@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
+#include "base/utf8.h"
 #include "modules/archive_api.h"
 #include "modules/paths.h"
 #include "platform/entry_info.h"
 #include "platform/file_copy.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "platform/text_locale.h"
 #include "platform/windows_syntax.h"
 
 namespace tw::modules {
@@ -22,10 +25,42 @@ namespace {
 
 constexpr bool kOnWindows = platform::kSystem == platform::System::Windows;
 
-/// libarchive has the UTF-8 form of a name only where the locale allows; otherwise the stored bytes are that form.
-Path name_of(const char* as_utf8, const char* as_stored) {
-    if (as_utf8 != nullptr) return to_path(as_utf8);
-    return as_stored != nullptr ? to_path(as_stored) : Path();
+/// A name as libarchive gives it: on Windows read from the archive's UTF-8 into UTF-16 (`wide`), elsewhere as the
+/// archive stores it (`bytes`), which must then be UTF-8 itself.
+struct Spelling {
+    const char* bytes = nullptr;
+    const wchar_t* wide = nullptr;
+};
+
+/// Empty for a name that cannot be read as Unicode: one that Windows could not hold, or that Linux would write as bytes
+/// that no other program reads as the archive meant them.
+std::optional<Path> unicode_name(const Spelling& name) {
+    if (kOnWindows) return name.wide != nullptr ? std::optional(Path(name.wide)) : std::nullopt;
+    if (name.bytes == nullptr || !utf8::is_valid(name.bytes)) return std::nullopt;
+    return to_path(name.bytes);
+}
+
+/// Stored bytes as a message shows them, with each one that is not part of UTF-8 as "\xNN".
+std::string escaped(std::string_view bytes) {
+    std::string shown = "\"";
+    while (!bytes.empty()) {
+        const auto character = utf8::decode(bytes);
+        if (character.valid) {
+            const auto quoted = utf8::quoted(bytes.substr(0, character.size));
+            shown += std::string_view(quoted).substr(1, quoted.size() - 2);
+        } else {
+            shown += fmt::format("\\x{:02X}", static_cast<unsigned char>(bytes.front()));
+        }
+        bytes.remove_prefix(character.size);
+    }
+    return shown + '"';
+}
+
+/// libarchive's warning for a name of an entry, or of the entry that it links to, that it could not convert: it says
+/// "Pathname can't be converted from UTF-8 to current locale." and the like.
+bool warns_of_a_name(const char* warning) {
+    const std::string_view text = warning != nullptr ? warning : "";
+    return (text.starts_with("Pathname") || text.starts_with("Linkname")) && contains(text, "can't be converted");
 }
 
 /// `name` without its root and its "." steps. Empty for an entry that is skipped.
@@ -51,8 +86,14 @@ public:
     Unpacker(const ArchiveApi& api, Path root) : api_(api), root_(std::move(root)) {}
 
     Result<void> unpack(std::string_view bytes) {
-        // Every name first, so that an archive with one that this system refuses leaves nothing behind.
-        TW_CHECK(each_entry(bytes, [](const Path& name) { return relative_name(name).map([](const Path&) {}); }));
+        // Every name first, so that an archive with one that this system refuses, or that cannot be read, leaves
+        // nothing behind.
+        const auto check = [this](const Path& name) -> Result<void> {
+            TW_CHECK(relative_name(name));
+            TW_CHECK(symbolic_link_target());
+            return hard_link_target().map([](const Path&) {});
+        };
+        TW_CHECK(each_entry(bytes, check));
         TW_CHECK(each_entry(bytes, [this](const Path& name) { return place_entry(name); }));
         return place_refused_links();
     }
@@ -62,14 +103,40 @@ private:
     template <typename Visit>
     Result<void> each_entry(std::string_view bytes, const Visit& visit) {
         TW_CHECK(open(bytes));
-        for (;;) {
+        for (entry_number_ = 1;; ++entry_number_) {
             const int status = api_.read_next_header(reader_.get(), &entry_);
             if (status == ARCHIVE_EOF) return {};
-            // A warning is about a name that the locale cannot express.
             if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return reader_error();
-            const auto name = name_of(api_.entry_pathname_utf8(entry_), api_.entry_pathname(entry_));
+            // Windows' libarchive reads a name that is not UTF-8 in the code page instead, and only warns. Elsewhere
+            // the bytes are the archive's, which `unicode_name` checks.
+            unreadable_ = kOnWindows && status == ARCHIVE_WARN && warns_of_a_name(api_.error_string(reader_.get()));
+            TW_TRY(const auto name, read_name({api_.entry_pathname(entry_), api_.entry_pathname_w(entry_)}));
             TW_CHECK(context(visit(name), display(name)));
         }
+    }
+
+    /// Refuses the whole archive for a name that cannot be read as Unicode, and names the entry as well as it can.
+    [[nodiscard]] Result<Path> read_name(const Spelling& spelling) const {
+        auto name = unreadable_ ? std::nullopt : unicode_name(spelling);
+        if (name) return std::move(*name);
+        // Only elsewhere are they the archive's own.
+        const bool has_bytes = spelling.bytes != nullptr && !kOnWindows;
+        const auto stored = has_bytes ? fmt::format(" ({})", escaped(spelling.bytes)) : "";
+        return fail("entry {}{}: its name cannot be read as Unicode text", entry_number_, stored);
+    }
+
+    /// Empty for an entry that names no other.
+    [[nodiscard]] Result<Path> link_target(const Spelling& spelling) const {
+        if (spelling.bytes == nullptr && spelling.wide == nullptr) return Path();
+        return context(read_name(spelling), "its link");
+    }
+
+    [[nodiscard]] Result<Path> symbolic_link_target() const {
+        return link_target({api_.entry_symlink(entry_), api_.entry_symlink_w(entry_)});
+    }
+
+    [[nodiscard]] Result<Path> hard_link_target() const {
+        return link_target({api_.entry_hardlink(entry_), api_.entry_hardlink_w(entry_)});
     }
 
     Result<void> open(std::string_view bytes) {
@@ -98,8 +165,9 @@ private:
         TW_CHECK(platform::remove_file(path));
         std::erase_if(refused_, [&](const RefusedLink& link) { return link.path == path; });
         if (api_.entry_filetype(entry_) == AE_IFLNK) return place_symbolic_link(path);
-        if (api_.entry_filetype(entry_) == AE_IFREG && hard_link_target().empty()) return place_file(path);
-        return place_hard_link(path);
+        TW_TRY(const auto hard_link, hard_link_target());
+        if (api_.entry_filetype(entry_) == AE_IFREG && hard_link.empty()) return place_file(path);
+        return place_hard_link(path, hard_link);
     }
 
     /// Step by step, so that not even a folder is made where a link leads out. Returns the canonical path.
@@ -132,7 +200,7 @@ private:
     }
 
     Result<void> place_symbolic_link(const Path& link) {
-        const auto target = name_of(api_.entry_symlink_utf8(entry_), api_.entry_symlink(entry_));
+        TW_TRY(const auto target, symbolic_link_target());
         if (target.empty()) return fail("a link without a target");
         TW_TRY(const bool made, platform::make_symbolic_link_if_allowed(target, link));
         if (!made) refused_.push_back({link, target});
@@ -188,14 +256,11 @@ private:
 
     [[nodiscard]] Path relative_to_root(const Path& path) const { return path.lexically_relative(root_); }
 
-    Result<void> place_hard_link(const Path& link) {
-        const auto target = hard_link_target();
+    Result<void> place_hard_link(const Path& link, const Path& target) {
         if (target.empty()) return fail("neither a file, a folder nor a link with a target");
         TW_TRY(const auto existing, resolve_inside(root_ / target));
         return platform::make_hard_link(existing, link);
     }
-
-    Path hard_link_target() { return name_of(api_.entry_hardlink_utf8(entry_), api_.entry_hardlink(entry_)); }
 
     tl::unexpected<Error> reader_error() {
         const char* text = api_.error_string(reader_.get());
@@ -207,6 +272,8 @@ private:
     std::vector<RefusedLink> refused_;
     std::unique_ptr<archive, decltype(&archive_read_free)> reader_{nullptr, api_.read_free};
     archive_entry* entry_ = nullptr;
+    std::size_t entry_number_ = 0;  ///< Counting from 1, as a message names it.
+    bool unreadable_ = false;       ///< Whether libarchive could not convert a name of the entry.
     std::string buffer_ = std::string(std::size_t{1} << 20, '\0');
 };
 
@@ -216,6 +283,8 @@ Result<void> unpack_tar_gz(std::string_view bytes, const Path& folder) {
     static const auto library = load_archive();
     TW_TRY(const auto api, library);
     TW_TRY(auto root, platform::canonical_path(folder));
+    // Else libarchive converts the names of some archives into the user's encoding, and of others not.
+    const platform::Utf8TextLocale as_utf8;
     return Unpacker(api, std::move(root)).unpack(bytes);
 }
 

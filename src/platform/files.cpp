@@ -152,9 +152,7 @@ std::vector<Path> remove_abandoned_copies(const Path& folder) {
 }
 
 Result<TemporaryFolder> TemporaryFolder::create(std::string_view prefix) {
-    std::error_code error;
-    const auto parent = fs::temp_directory_path(error);
-    TW_CHECK(to_result(error));
+    TW_TRY(const auto parent, temporary_dir());
     return create_in(parent, prefix);
 }
 

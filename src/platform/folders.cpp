@@ -17,6 +17,13 @@ Path gateway_state_dir() {
     return absolute_path(root ? *root / to_path(product::kName) : Path(".tidewell"));
 }
 
+Result<Path> temporary_dir() {
+    std::error_code error;
+    auto folder = std::filesystem::temp_directory_path(error);
+    if (error) return fail(error.message());
+    return folder;
+}
+
 Path gateway_extensions_dir() {
     return gateway_state_dir() / "extensions";
 }

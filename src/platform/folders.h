@@ -51,6 +51,9 @@ Path tasks_dir();
 /// program, else "resources" in the working folder. The folder need not exist.
 Path resolve_resources_dir();
 
+/// The system's folder for temporary files, in which `TemporaryFolder::create` makes its folders.
+Result<Path> temporary_dir();
+
 /// The first `resources` folder that holds the gateway's script, in the folder of `executable` or above it; else a
 /// `resources` folder beside `executable` or one level up, as a package installs it.
 std::optional<Path> resources_beside(const Path& executable);

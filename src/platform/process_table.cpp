@@ -2,8 +2,18 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+
 namespace tw::platform {
 namespace {
+
+/// Windows' names ignore case, and two calls may well give one file's path in two cases.
+bool lies_in(const Path& file, const Path& folder) {
+    const auto same = [](const Path& a, const Path& b) {
+        return kSystem == System::Windows ? equals_ignoring_case(to_text(a), to_text(b)) : a == b;
+    };
+    return std::mismatch(folder.begin(), folder.end(), file.begin(), file.end(), same).first == folder.end();
+}
 
 /// `root` and its descendants, but for this process when it is not the root.
 Result<std::vector<ProcessId>> tree_of(ProcessId root) {
@@ -27,6 +37,15 @@ Result<std::vector<ProcessStart>> own_process_tree() {
         if (const auto time = process_start_time(id)) started.push_back({id, *time});
     }
     return started;
+}
+
+Result<std::vector<RunningProgram>> programs_running_from(const Path& folder) {
+    TW_TRY(auto programs, running_programs());
+    std::erase_if(programs, [&](const RunningProgram& program) {
+        const auto file = program.id == process_id() ? std::nullopt : executable_of(program.id);
+        return !file || !lies_in(*file, folder);
+    });
+    return programs;
 }
 
 Result<void> kill_process_tree(ProcessId root) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "platform/path.h"
 #include "platform/system.h"
 
 /// Processes that are not this one's children.
@@ -19,6 +20,12 @@ struct RunningProgram {
 
 /// The processes that are alive; on Linux, only the user's own.
 Result<std::vector<RunningProgram>> running_programs();
+
+/// The file that a living process runs, when the system tells.
+std::optional<Path> executable_of(ProcessId id);
+
+/// The processes other than this one that run a program that lies in `folder` or in a folder within it.
+Result<std::vector<RunningProgram>> programs_running_from(const Path& folder);
 
 /// When the process is alive, the time of its start in a unit of the system's: together with the id, it tells the
 /// process apart from one that is given the same id after it.

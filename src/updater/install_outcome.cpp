@@ -37,9 +37,6 @@ constexpr std::array<std::string_view, 7> kTellingWords{
 constexpr std::size_t kMostTellingLines = 5;
 constexpr std::size_t kLongestTellingLine = 300;
 
-/// The package's folder, as `prepare_install` names it; nothing else is ever removed for a record.
-constexpr std::string_view kFolderPrefix = "tidewell-update-";
-
 std::string failure_text(int exit_code) {
     const auto failure = std::ranges::find(kFailures, exit_code, &std::pair<int, std::string_view>::first);
     if (failure == kFailures.end()) return fmt::format("the installer ended with code {}", exit_code);
@@ -130,6 +127,13 @@ InstallOutcome unstarted_installation(std::string_view version, const Error& err
     return {.version = std::string(version),
             .result = "failed",
             .message = fmt::format("The update to Tidewell {} was not installed: {}.", version, error)};
+}
+
+std::optional<Path> folder_of_install_outcome(const Path& file) {
+    const auto text = platform::read_if_present(file).value_or(std::nullopt);
+    const auto outcome = text ? json::parse<InstallOutcome>(*text) : fail("none");
+    if (!outcome || outcome->folder.empty()) return std::nullopt;
+    return to_path(outcome->folder);
 }
 
 Result<std::optional<InstallOutcome>> take_install_outcome(const Path& file) {

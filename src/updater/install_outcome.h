@@ -7,11 +7,9 @@
 #include "base/record.h"
 #include "base/result.h"
 #include "platform/path.h"
+#include "updater/update_folder.h"
 
 namespace tw::updater {
-
-/// The copy of Tidewell in the package's folder that runs the installation.
-inline constexpr std::string_view kStepProgram = "Tidewell-install.exe";
 
 /// How an installation that Tidewell handed over went, as the install step recorded it for the next start.
 struct InstallOutcome {
@@ -36,6 +34,9 @@ InstallOutcome judge_installation(std::string_view version, int exit_code, std::
 
 /// An installation that could not even start.
 InstallOutcome unstarted_installation(std::string_view version, const Error& error);
+
+/// The folder of the package whose outcome `file` holds, leaving the outcome in place; empty when there is none.
+std::optional<Path> folder_of_install_outcome(const Path& file);
 
 /// Takes the outcome that the install step left in `file`, once: the record goes, and the package's folder with it
 /// unless the outcome names a log in it. Empty when no installation has ended since the last call.

@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/process_table.h"
 #include "platform/system.h"
+#include "updater/prepared_update.h"
 
 namespace tw::updater {
 namespace {
@@ -19,22 +20,12 @@ using platform::Stdio;
 /// The start of every compound file, which an MSI package is. Only packages are built and tested as updates.
 constexpr std::string_view kMsiMark = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 
-constexpr std::string_view kPackage = "Tidewell-setup.msi";
-constexpr std::string_view kLog = "Tidewell-setup.log";
 constexpr std::string_view kPlan = "plan.json";
-
-struct Waited {
-    platform::ProcessId id = 0;
-    std::uint64_t start_time = 0;
-
-    static constexpr auto kJson =
-        json::record("Waited", json::field("id", &Waited::id), json::field("startTime", &Waited::start_time));
-};
 
 /// What the step is to do, written beside the package where only the user can change it.
 struct Plan {
     std::string version;
-    std::vector<Waited> waits_for;  ///< Tidewell and its descendants, as they were when it handed over.
+    std::vector<RecordedProcess> waits_for;  ///< Tidewell and its descendants, as they were when it handed over.
     std::string outcome_file;
     std::optional<std::string> restart_program;
     std::vector<std::string> restart_args;
@@ -49,13 +40,13 @@ struct Plan {
 
 /// msiexec in passive mode shows its progress and asks nothing; the step has no window to show the outcome in.
 InstallOutcome install(const Path& folder, std::string_view version) {
-    const auto log = folder / to_path(kLog);
+    const auto log = folder / to_path(kLogFile);
     auto msiexec = context(platform::system_program("msiexec"), "cannot find the installer");
     if (!msiexec) return unstarted_installation(version, msiexec.error());
     const auto ran = context(
         platform::run(
             {.program = std::move(*msiexec),
-             .args = {"/i", to_text(folder / to_path(kPackage)), "/passive", "/norestart", "/l*v", to_text(log)},
+             .args = {"/i", to_text(folder / to_path(kPackageFile)), "/passive", "/norestart", "/l*v", to_text(log)},
              .output = Stdio::Null,
              .errors = Stdio::Null}),
         "cannot start the installer");
@@ -64,7 +55,7 @@ InstallOutcome install(const Path& folder, std::string_view version) {
     auto outcome = judge_installation(version, ran->exit_code, log_text, log);
     // Once installed, the package is of no further use; its log only explains a restart or a failure.
     if (outcome.log.empty()) {
-        std::ignore = platform::remove_file(folder / to_path(kPackage));
+        std::ignore = platform::remove_file(folder / to_path(kPackageFile));
         std::ignore = platform::remove_file(log);
     }
     return outcome;
@@ -104,8 +95,8 @@ Result<PendingInstall> prepare_install(std::string_view package, std::string_vie
     if (!package.starts_with(kMsiMark)) return fail("the update is not a Windows Installer package");
     constexpr auto kCannotSave = "cannot save the installer";
     // Owner-only, so that nobody else can change the package between its check and its installation.
-    TW_TRY(auto folder, context(platform::TemporaryFolder::create("tidewell-update-"), kCannotSave));
-    TW_CHECK(context(platform::replace_file(folder.path() / to_path(kPackage), package), kCannotSave));
+    TW_TRY(auto folder, context(platform::TemporaryFolder::create(kFolderPrefix), kCannotSave));
+    TW_CHECK(context(platform::replace_file(folder.path() / to_path(kPackageFile), package), kCannotSave));
     return PendingInstall{folder.release(), std::string(version)};
 }
 
@@ -127,14 +118,17 @@ Result<Path> prepare_step(const PendingInstall& pending, const HandOver& after) 
     return step;
 }
 
-Result<void> hand_over(const PendingInstall& pending, const HandOver& after) {
+Result<platform::ProcessStart> hand_over(const PendingInstall& pending, const HandOver& after) {
     constexpr auto kCannotHandOver = "cannot hand the installation over";
     TW_TRY(const auto step, prepare_step(pending, after));
     const auto started = platform::start_detached({.program = step,
                                                    .args = {std::string(kInstallStepFlag), to_text(pending.folder)},
                                                    .output = Stdio::Null,
                                                    .errors = Stdio::Null});
-    return context(started, kCannotHandOver).map([](platform::ProcessId) {});
+    // The step waits for this process, so it is still there to be told from a later one of the same id.
+    return context(started, kCannotHandOver).map([](platform::ProcessId id) {
+        return platform::ProcessStart{id, platform::process_start_time(id).value_or(0)};
+    });
 }
 
 int run_install_step(const Path& folder, const StepLimits& limits) {

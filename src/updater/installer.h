@@ -42,8 +42,8 @@ struct HandOver {
 Result<Path> prepare_step(const PendingInstall& pending, const HandOver& after);
 
 /// Prepares and starts the install step, which outlives this process and leaves its job where Windows allows that. Call
-/// it at the very end, once everything that this process started has been told to end.
-Result<void> hand_over(const PendingInstall& pending, const HandOver& after);
+/// it at the very end, once everything that this process started has been told to end. Returns the step's process.
+Result<platform::ProcessStart> hand_over(const PendingInstall& pending, const HandOver& after);
 
 struct StepLimits {
     /// For Tidewell and its descendants to end; msiexec runs after it in any case, and tells what it could not replace.

@@ -1,16 +1,19 @@
 #include "updater/updater.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
 #include "base/product.h"
 #include "base/text.h"
 #include "base/version.h"
+#include "crypto/hash.h"
 #include "net/http_client.h"
 #include "net/url.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/process_table.h"
 #include "platform/system.h"
 #include "updater/installer.h"
 #include "updater/kept_package.h"
@@ -99,6 +102,27 @@ Result<void> require_signed_version(std::string_view trusted_comment, std::strin
     return fail("the signature names no version");
 }
 
+/// Programs of the installation beside this process, which the package would have to replace, and install steps.
+std::vector<std::string> other_tidewell_programs() {
+    using Programs = std::vector<platform::RunningProgram>;
+    std::vector<std::string> names;
+    const auto self = platform::current_executable();
+    for (const auto& program :
+         platform::programs_running_from(self ? self->parent_path() : Path()).value_or(Programs()))
+        names.push_back(program.file_name);
+    for (const auto& program : platform::running_programs().value_or(Programs())) {
+        if (program.id != platform::process_id() && equals_ignoring_case(program.file_name, kStepProgram))
+            names.push_back(program.file_name);
+    }
+    std::ranges::sort(names);
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+std::string not_installed(std::string_view version, std::string_view why) {
+    return fmt::format("The update to Tidewell {} was not installed when Tidewell last ended: {}", version, why);
+}
+
 }  // namespace
 
 Settings default_settings() {
@@ -110,7 +134,10 @@ Settings default_settings() {
         .current_version = std::string(product::kVersion),
         .install = installs ? prepare_install : nullptr,
         .package_folder = data.map([](const Path& folder) { return folder / "updates"; }).value_or(Path()),
-        .outcome_file = data.map([](const Path& folder) { return folder / "last-update.json"; }).value_or(Path())};
+        .outcome_file = data.map([](const Path& folder) { return folder / "last-update.json"; }).value_or(Path()),
+        .prepared_file = data.map([](const Path& folder) { return folder / "prepared-update.json"; }).value_or(Path()),
+        .update_folders = platform::temporary_dir().value_or(Path()),
+        .others_running = other_tidewell_programs};
     const auto trial = platform::get_env("TIDEWELL_UPDATE_URL").value_or("");
     if (const auto url = net::parse_url(trial); url && url->is_loopback()) {
         settings.endpoint = trial;
@@ -156,31 +183,107 @@ Result<void> Updater::install() {
     const auto package = std::exchange(verified_package_, std::nullopt);
     if (!package) return fail("no update has been downloaded");
     if (!settings_.install) return fail("Tidewell does not install updates on this system: keep the package instead");
-    TW_TRY(auto pending, settings_.install(*package, verified_version_));
+    if (settings_.prepared_file.empty()) return fail("there is no folder to record the update in");
+    TW_TRY(const auto prepared, settings_.install(*package, verified_version_));
+    PreparedUpdate update{to_text(prepared.folder), prepared.version, crypto::sha256_hex(*package)};
+    if (auto recorded = record_prepared_update(settings_.prepared_file, update); !recorded) {
+        std::ignore = platform::remove_tree(prepared.folder);
+        return recorded;
+    }
     // A package prepared before this one would otherwise be left behind for good.
-    if (auto earlier = pending_.exchange(std::move(pending))) std::ignore = platform::remove_tree(earlier->folder);
+    if (auto earlier = pending_.exchange(std::move(update)))
+        std::ignore = platform::remove_tree(to_path(earlier->folder));
     return {};
+}
+
+bool Updater::take_up_prepared() {
+    if (!settings_.install || settings_.prepared_file.empty()) return false;
+    auto recorded = read_prepared_update(settings_.prepared_file);
+    const auto outcome_folder = folder_of_install_outcome(settings_.outcome_file);
+    std::vector<Path> named;
+    if (recorded && *recorded) named.push_back(to_path((*recorded)->folder));
+    if (outcome_folder) named.push_back(*outcome_folder);
+    if (!settings_.update_folders.empty()) remove_unnamed_folders(settings_.update_folders, named);
+
+    const auto forget = [&] { std::ignore = platform::remove_file(settings_.prepared_file); };
+    if (!recorded) {
+        // Its folder has gone with the others that no record names.
+        forget();
+        notice_.exchange(InstallOutcome{
+            .result = "failed",
+            .message = fmt::format("An update that waited to be installed was lost: {}. Check for upgrades to get it "
+                                   "again.",
+                                   recorded.error())});
+        return false;
+    }
+    if (!*recorded) return false;
+    auto update = std::move(**recorded);
+    // The step has installed it, and its outcome says how that went.
+    if (outcome_folder && outcome_folder->filename() == to_path(update.folder).filename()) {
+        forget();
+        return false;
+    }
+    if (is_step_running(update)) return false;
+    // As when the user installed it, or a later one, by hand meanwhile: nothing older than this is ever installed.
+    if (Version::parse(update.version) <= Version::parse(settings_.current_version)) {
+        std::ignore = platform::remove_tree(to_path(update.folder));
+        forget();
+        return false;
+    }
+    if (!holds_verified_package(update)) {
+        std::ignore = platform::remove_tree(to_path(update.folder));
+        forget();
+        notice_.exchange(InstallOutcome{
+            .version = update.version,
+            .result = "failed",
+            .message = not_installed(update.version,
+                                     "its package has changed or gone since it was verified. Check for upgrades to get "
+                                     "it again.")});
+        return false;
+    }
+
+    update.step.reset();
+    const auto others = settings_.others_running ? settings_.others_running() : std::vector<std::string>();
+    const auto version = update.version;
+    pending_.exchange(std::move(update));
+    if (others.empty()) return true;
+    notice_.exchange(InstallOutcome{
+        .version = version,
+        .result = "pending",
+        .message = not_installed(version,
+                                 fmt::format("it cannot be while {} runs. It is installed when Tidewell ends: restart "
+                                             "Tidewell to install it now.",
+                                             join(others, ", ")))});
+    return false;
 }
 
 Result<bool> Updater::install_at_exit(const std::optional<Path>& restart_program,
                                       const std::vector<std::string>& restart_args) {
-    const auto pending = pending_.exchange(std::nullopt);
+    auto pending = pending_.exchange(std::nullopt);
     if (!pending) return false;
     if (settings_.outcome_file.empty()) return fail("there is no folder to record the installation in");
-    auto handed = hand_over(*pending, {settings_.outcome_file, restart_program, restart_args});
+    const PendingInstall install{to_path(pending->folder), pending->version};
+    auto handed = hand_over(install, {settings_.outcome_file, restart_program, restart_args});
     if (!handed) {
-        // Told at the next start, as an installation that failed would be.
+        // Told at the next start, as an installation that failed would be; the outcome names the folder now.
         auto outcome = unstarted_installation(pending->version, handed.error());
-        outcome.folder = to_text(pending->folder);
+        outcome.folder = pending->folder;
         std::ignore = platform::replace_file(settings_.outcome_file, json::pretty(outcome));
+        std::ignore = platform::remove_file(settings_.prepared_file);
         return tl::unexpected(std::move(handed).error());
     }
+    // So that a start while the step is at work leaves the update to it.
+    pending->step = RecordedProcess{handed->id, handed->start_time};
+    std::ignore = record_prepared_update(settings_.prepared_file, *pending);
     return true;
 }
 
 Result<std::optional<InstallOutcome>> Updater::last_install() {
-    if (settings_.outcome_file.empty()) return std::nullopt;
-    return take_install_outcome(settings_.outcome_file);
+    if (!settings_.outcome_file.empty()) {
+        TW_TRY(auto outcome, take_install_outcome(settings_.outcome_file));
+        if (outcome) return outcome;
+    }
+    return notice_.exchange(std::nullopt);
 }
 
 Result<KeptPackage> Updater::keep() {

@@ -13,6 +13,7 @@
 #include "base/time.h"
 #include "platform/path.h"
 #include "updater/installer.h"
+#include "updater/prepared_update.h"
 
 /// Finds, downloads, verifies and installs a newer Tidewell. "docs/releasing.md" describes what the site must serve.
 ///
@@ -34,6 +35,15 @@ struct Settings {
 
     /// Where the install step records how the installation went, for the next start.
     Path outcome_file;
+
+    /// Where an update that waits for Tidewell's exit is recorded, until a later start finds it installed.
+    Path prepared_file;
+
+    /// Where `install` puts the folders of updates, among which a start removes those that no record names.
+    Path update_folders;
+
+    /// The other programs of Tidewell that run, by file name: the installation could not replace them.
+    std::function<std::vector<std::string>()> others_running;
 };
 
 /// The settings of this build. For trying a release before it is published, `TIDEWELL_UPDATE_URL` may name a manifest
@@ -80,15 +90,24 @@ public:
     /// Fetches what the last check offered, and keeps it only when it is signed, and signed as that very version.
     Result<void> download(const DownloadObserver& observer);
 
-    /// Prepares what `download` kept, once, to be installed as soon as Tidewell has ended.
+    /// Prepares what `download` kept, once, to be installed as soon as Tidewell has ended, and records it before it
+    /// answers: a run that never gets to its exit leaves the update to the next start.
     Result<void> install();
+
+    /// At a start, before anything else: takes up the update that an earlier run prepared and never handed over, as
+    /// when it was killed. True when it is to be installed now, by `install_at_exit`, as at an exit. Otherwise, when
+    /// there was one, `last_install` says why it was not installed; one that other programs of Tidewell hold up waits
+    /// for this run's exit, and one no newer than this version goes without a word. Also removes the folders of
+    /// updates that no record names.
+    bool take_up_prepared();
 
     /// At Tidewell's very end: hands what `install` prepared to the install step, which starts `restart_program` with
     /// `restart_args` once it has run, when a program is given. False when nothing waits to be installed.
     Result<bool> install_at_exit(const std::optional<Path>& restart_program,
                                  const std::vector<std::string>& restart_args);
 
-    /// How the installation that the last exit handed over went, once; empty when none has ended since.
+    /// How the installation that the last exit handed over went, or why the update that `take_up_prepared` found was
+    /// not installed, once; empty when neither has anything to tell.
     Result<std::optional<InstallOutcome>> last_install();
 
     /// Where Tidewell installs nothing: saves what `download` kept, once, and says how to install it.
@@ -108,7 +127,8 @@ private:
     std::mutex working_;
     std::optional<std::string> verified_package_;  ///< In memory, where nothing can change it before it is installed.
     std::string verified_version_;
-    Guarded<std::optional<PendingInstall>> pending_;
+    Guarded<std::optional<PreparedUpdate>> pending_;
+    Guarded<std::optional<InstallOutcome>> notice_;
 };
 
 }  // namespace tw::updater

@@ -67,6 +67,81 @@ inline std::string tar_gz(const std::vector<TarEntry>& entries) {
     return bytes;
 }
 
+/// How an archive that `tar_gz_of_bytes` writes spells a name that is not plain ASCII.
+enum class TarFormat {
+    Gnu,  ///< In the header itself, as bytes, in no stated encoding.
+    Pax,  ///< In an extended header before the entry, as UTF-8.
+};
+
+/// One header block of a ustar archive, or of GNU tar's with `gnu`.
+inline std::string tar_header(std::string_view name, std::size_t size, char type, bool gnu) {
+    std::string header(512, '\0');
+    const auto put = [&](std::size_t at, std::string_view text) { header.replace(at, text.size(), text); };
+    put(0, name.substr(0, 99));
+    put(100, "0000644");
+    put(108, "0000000");
+    put(116, "0000000");
+    put(124, fmt::format("{:011o}", size));
+    put(136, "07346545000");
+    put(148, "        ");
+    header[156] = type;
+    // The magic and the version: "ustar", a NUL and "00"; GNU tar's "ustar  " and a NUL.
+    put(257, gnu ? "ustar  " : "ustar");
+    if (!gnu) put(263, "00");
+    unsigned sum = 0;
+    for (const char c : header)
+        sum += static_cast<unsigned char>(c);
+    put(148, fmt::format("{:06o}", sum));
+    header[154] = '\0';
+    return header;
+}
+
+inline std::string tar_padded(std::string_view data) {
+    std::string padded(data);
+    padded.resize((data.size() + 511) / 512 * 512, '\0');
+    return padded;
+}
+
+inline std::string gzipped(std::string_view bytes) {
+    std::string packed(bytes.size() + (std::size_t{1} << 16), '\0');
+    std::size_t used = 0;
+    auto* writer = archive_write_new();
+    archive_write_add_filter_gzip(writer);
+    archive_write_set_format_raw(writer);
+    archive_write_open_memory(writer, packed.data(), packed.size(), &used);
+    auto* entry = archive_entry_new();
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_write_header(writer, entry);
+    archive_write_data(writer, bytes.data(), bytes.size());
+    archive_entry_free(entry);
+    archive_write_free(writer);
+    packed.resize(used);
+    return packed;
+}
+
+/// Files whose names are written byte for byte, whatever the locale or the system: libarchive's own writer would
+/// convert them. A name need not be valid UTF-8.
+inline std::string tar_gz_of_bytes(TarFormat format, const std::vector<std::pair<std::string, std::string>>& files) {
+    std::string tar;
+    const bool gnu = format == TarFormat::Gnu;
+    for (const auto& [name, content] : files) {
+        const bool plain = name.size() < 100 && std::ranges::all_of(name, [](char c) { return c > 0 && c < 0x7F; });
+        if (!plain && gnu && name.size() >= 100) {
+            tar += tar_header("././@LongLink", name.size() + 1, 'L', gnu) + tar_padded(name + '\0');
+        } else if (!plain && !gnu) {
+            const auto rest = " path=" + name + "\n";
+            // Its length counts its own digits.
+            auto length = rest.size() + 1;
+            while (std::to_string(length).size() + rest.size() != length)
+                ++length;
+            tar += tar_header("PaxHeaders/entry", length, 'x', gnu) + tar_padded(std::to_string(length) + rest);
+        }
+        tar += tar_header(gnu || plain ? std::string_view(name) : "unnamed", content.size(), '0', gnu);
+        tar += tar_padded(content);
+    }
+    return gzipped(tar + std::string(1024, '\0'));
+}
+
 inline std::vector<std::string> names_in(const Path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : must(platform::list_folder(folder))) {

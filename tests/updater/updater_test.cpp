@@ -4,6 +4,8 @@
 #include "base/product.h"
 #include "base/text.h"
 #include "base/version.h"
+#include "crypto/hash.h"
+#include "platform/process_table.h"
 #include "platform/system.h"
 #include "support/fake_server.h"
 #include "support/minisign_signer.h"
@@ -36,6 +38,7 @@ protected:
                     signature));
     }
 
+    const test::TempHome home;
     const std::string package = std::string(300'000, 'x');
     const Signer signer;
     test::FakeServer site;
@@ -52,7 +55,10 @@ protected:
                      [this](std::string_view bytes, std::string_view version) {
                          installed.emplace_back(bytes);
                          return Result<PendingInstall>(PendingInstall{{}, std::string(version)});
-                     }},
+                     },
+                     {},
+                     {},
+                     home / "prepared-update.json"},
                     {}};
 };
 
@@ -72,21 +78,26 @@ TEST_F(UpdaterTest, InstallsASignedNewerReleaseOnce) {
 }
 
 TEST_F(UpdaterTest, AnInstallationThatCannotBeHandedOverAtTheExitIsToldAtTheNextStart) {
-    const test::TempHome home;
     const auto outcome_file = home / "last-update.json";
+    const auto prepared_file = home / "prepared-update.json";
     // A folder that has gone, so that the step cannot be put into it.
     const auto prepare = [&](std::string_view, std::string_view version) {
         return Result<PendingInstall>(PendingInstall{home / "tidewell-update-gone", std::string(version)});
     };
-    Updater handing{{site.url() + "/latest.json", signer.public_key(), "1.2.0-ra57.44", prepare, {}, outcome_file}, {}};
+    Updater handing{
+        {site.url() + "/latest.json", signer.public_key(), "1.2.0-ra57.44", prepare, {}, outcome_file, prepared_file},
+        {}};
     EXPECT_FALSE(must(handing.install_at_exit(std::nullopt, {})));
 
     publish("1.3.0", signer.sign(package, "version:1.3.0"));
     must(handing.check(10s));
     must(handing.download(observer));
     must(handing.install());
+    EXPECT_TRUE(platform::is_file(prepared_file));
     EXPECT_THAT(error_of(handing.install_at_exit(std::nullopt, {})), HasSubstr("cannot hand the installation over"));
     EXPECT_FALSE(must(handing.install_at_exit(std::nullopt, {})));
+    // The outcome tells of it now.
+    EXPECT_FALSE(platform::path_exists(prepared_file));
 
     const auto outcome = must(handing.last_install());
     ASSERT_TRUE(outcome);
@@ -97,8 +108,178 @@ TEST_F(UpdaterTest, AnInstallationThatCannotBeHandedOverAtTheExitIsToldAtTheNext
     EXPECT_FALSE(must(handing.last_install()));
 }
 
+/// Runs that prepare an update as Windows does, in `home`, and that find `others` running beside them.
+class TakeUpTest : public UpdaterTest {
+protected:
+    Settings settings() {
+        const auto prepare = [this](std::string_view bytes, std::string_view version) -> Result<PendingInstall> {
+            const auto folder = home / platform::unique_name("tidewell-update-");
+            TW_CHECK(platform::replace_file(folder / "Tidewell-setup.msi", bytes));
+            return PendingInstall{folder, std::string(version)};
+        };
+        return {site.url() + "/latest.json",
+                signer.public_key(),
+                current,
+                prepare,
+                {},
+                outcome_file,
+                prepared_file,
+                home.path(),
+                [this] { return others; }};
+    }
+
+    /// A run that prepares 1.3.0 and then ends without its exit steps, as a killed one does.
+    PreparedUpdate prepare_and_kill() {
+        Updater run(settings(), {});
+        publish("1.3.0", signer.sign(package, "version:1.3.0"));
+        must(run.check(10s));
+        must(run.download(observer));
+        must(run.install());
+        return must(read_prepared_update(prepared_file)).value();
+    }
+
+    const Path outcome_file = home / "last-update.json";
+    const Path prepared_file = home / "prepared-update.json";
+    std::vector<std::string> others;
+    std::string current = "1.2.0-ra57.44";
+};
+
+TEST_F(TakeUpTest, AnUpdatePreparedByARunThatWasKilledIsInstalledAtTheNextStartOrOfferedAgain) {
+    const auto prepared = prepare_and_kill();
+    EXPECT_EQ(prepared.version, "1.3.0");
+    EXPECT_EQ(prepared.package_sha256, crypto::sha256_hex(package));
+    EXPECT_EQ(must(platform::read_file(to_path(prepared.folder) / "Tidewell-setup.msi")), package);
+
+    others = {"tidewell-pair.exe", "tidewell-launcher.exe"};
+    Updater held(settings(), {});
+    EXPECT_FALSE(held.take_up_prepared());
+    const auto told = must(held.last_install());
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->result, "pending");
+    EXPECT_EQ(told->message,
+              "The update to Tidewell 1.3.0 was not installed when Tidewell last ended: it cannot be while "
+              "tidewell-pair.exe, tidewell-launcher.exe runs. It is installed when Tidewell ends: restart Tidewell to "
+              "install it now.");
+    EXPECT_FALSE(must(held.last_install()));
+
+    // Killed once more before its exit: nothing is lost either.
+    others.clear();
+    Updater free(settings(), {});
+    EXPECT_TRUE(free.take_up_prepared());
+    EXPECT_FALSE(must(free.last_install()));
+    EXPECT_EQ(must(read_prepared_update(prepared_file)).value().folder, prepared.folder);
+    EXPECT_TRUE(platform::is_folder(to_path(prepared.folder)));
+}
+
+TEST_F(TakeUpTest, APackageThatChangedOrWentSinceItWasVerifiedIsNotInstalledAndTheUserIsTold) {
+    const std::pair<std::string, std::function<void(const Path&)>> cases[] = {
+        {"changed", [](const Path& file) { must(platform::replace_file(file, "another package")); }},
+        {"gone", [](const Path& file) { must(platform::remove_file(file)); }},
+        {"its folder gone", [](const Path& file) { must(platform::remove_tree(file.parent_path())); }},
+    };
+    for (const auto& [what, change] : cases) {
+        const auto prepared = prepare_and_kill();
+        change(to_path(prepared.folder) / "Tidewell-setup.msi");
+        Updater next(settings(), {});
+        EXPECT_FALSE(next.take_up_prepared()) << what;
+        const auto told = must(next.last_install()).value_or(InstallOutcome());
+        EXPECT_EQ(told.result, "failed") << what;
+        EXPECT_EQ(told.message,
+                  "The update to Tidewell 1.3.0 was not installed when Tidewell last ended: its package has changed "
+                  "or gone since it was verified. Check for upgrades to get it again.");
+        EXPECT_FALSE(platform::path_exists(to_path(prepared.folder))) << what;
+        EXPECT_FALSE(platform::path_exists(prepared_file)) << what;
+    }
+}
+
+TEST_F(TakeUpTest, AnUpdateHandedOverIsLeftToItsStepUntilTheStepHasToldHowItWent) {
+    auto prepared = prepare_and_kill();
+    // This process plays the step, which is at work.
+    const auto self = platform::process_id();
+    prepared.step = RecordedProcess{self, platform::process_start_time(self).value()};
+    must(record_prepared_update(prepared_file, prepared));
+    EXPECT_FALSE(Updater(settings(), {}).take_up_prepared());
+    EXPECT_TRUE(platform::is_file(prepared_file));
+
+    const InstallOutcome outcome{.version = "1.3.0",
+                                 .result = "installed",
+                                 .message = "Tidewell 1.3.0 is installed.",
+                                 .folder = prepared.folder};
+    must(platform::replace_file(outcome_file, json::pretty(outcome)));
+    Updater next(settings(), {});
+    EXPECT_FALSE(next.take_up_prepared());
+    EXPECT_FALSE(platform::path_exists(prepared_file));
+    EXPECT_EQ(must(next.last_install()).value_or(InstallOutcome()).message, outcome.message);
+    EXPECT_FALSE(platform::path_exists(to_path(prepared.folder)));
+
+    // A step that ended without telling, as when it was killed, leaves the update to the next start.
+    prepared = prepare_and_kill();
+    prepared.step = RecordedProcess{self, 1};
+    must(record_prepared_update(prepared_file, prepared));
+    EXPECT_TRUE(Updater(settings(), {}).take_up_prepared());
+}
+
+TEST_F(TakeUpTest, TheFoldersOfUpdatesThatNoRecordNamesGoUnlessAnInstallationBeganInThem) {
+    const auto prepared = to_path(prepare_and_kill().folder);
+    const auto told = home.write("tidewell-update-told/Tidewell-setup.msi", package).parent_path();
+    must(platform::replace_file(outcome_file, json::pretty(InstallOutcome{.folder = to_text(told)})));
+    const auto kept = {
+        prepared,
+        told,
+        home.write("tidewell-update-failed/Tidewell-setup.log", "Return value 3.").parent_path(),
+        home.write("tidewell-update-handed/Tidewell-install.exe", "step").parent_path(),
+        home.write("another/Tidewell-setup.msi", package).parent_path(),
+    };
+    const auto stray = home.write("tidewell-update-killed/Tidewell-setup.msi", package).parent_path();
+
+    EXPECT_TRUE(Updater(settings(), {}).take_up_prepared());
+    EXPECT_FALSE(platform::path_exists(stray));
+    for (const auto& folder : kept)
+        EXPECT_TRUE(platform::is_folder(folder)) << folder;
+
+    // A record that cannot be read names nothing, and its loss is told.
+    must(platform::remove_file(outcome_file));
+    must(platform::replace_file(prepared_file, "{"));
+    Updater next(settings(), {});
+    EXPECT_FALSE(next.take_up_prepared());
+    EXPECT_FALSE(platform::path_exists(prepared));
+    EXPECT_FALSE(platform::path_exists(prepared_file));
+    EXPECT_THAT(must(next.last_install()).value_or(InstallOutcome()).message,
+                testing::StartsWith("An update that waited to be installed was lost: cannot read the update that "
+                                    "waits to be installed: "));
+}
+
+TEST_F(TakeUpTest, ARecordThatNamesNoFolderOfAnUpdateInstallsNothingAndRemovesNothing) {
+    auto prepared = prepare_and_kill();
+    // It holds the very package, so that only the folder's name tells it from an update's.
+    const auto another = home.write("another/Tidewell-setup.msi", package).parent_path();
+    for (const auto& folder : {to_text(another), std::string()}) {
+        prepared.folder = folder;
+        must(record_prepared_update(prepared_file, prepared));
+        Updater next(settings(), {});
+        EXPECT_FALSE(next.take_up_prepared()) << folder;
+        EXPECT_THAT(must(next.last_install()).value_or(InstallOutcome()).message,
+                    HasSubstr("waits to be installed: it names no folder of an update"));
+        EXPECT_TRUE(platform::is_file(another / "Tidewell-setup.msi"));
+        EXPECT_FALSE(platform::path_exists(prepared_file));
+    }
+}
+
+TEST_F(TakeUpTest, AnUpdateNoNewerThanTheVersionThatStartsGoesWithoutAWord) {
+    // As when the user installed it, or a later one, by hand after the run that prepared it was killed.
+    for (const auto* version : {"1.3.0", "1.4.0"}) {
+        current = "1.2.0-ra57.44";
+        const auto prepared = prepare_and_kill();
+        current = version;
+        Updater next(settings(), {});
+        EXPECT_FALSE(next.take_up_prepared()) << version;
+        EXPECT_FALSE(must(next.last_install())) << version;
+        EXPECT_FALSE(platform::path_exists(to_path(prepared.folder))) << version;
+        EXPECT_FALSE(platform::path_exists(prepared_file)) << version;
+    }
+}
+
 TEST_F(UpdaterTest, WhereItInstallsNothingKeepsAVerifiedDebianPackageOnceAndSaysHowToInstallIt) {
-    const test::TempHome home;
     const auto folder = home / "it's here";
     const std::string debian_package = "!<arch>\ndebian-binary   1700000000  0     0     100644  4         `\n2.0\n";
     site.on("GET /tidewell.deb", 200, debian_package);

@@ -30,6 +30,7 @@ after(() => {
 
 const user = join(prefix, "drive_c", "users", userInfo().username);
 const roaming = join(user, "AppData", "Roaming");
+const appData = join(roaming, "com.velmoracloud.tidewell");
 const installed = join(user, "AppData", "Local", "Programs", "Tidewell");
 const shortcut = join(roaming, "Microsoft", "Windows", "Start Menu", "Programs", "Tidewell.lnk");
 const packages = join(scratch, "packages");
@@ -197,10 +198,10 @@ async function serveRelease(t, signer) {
 }
 
 /**
- * Runs the installed Tidewell.exe with the stand-in browser, whose page makes `calls` (a list for each start of the
- * browser) and offers the newer package; until Tidewell has closed its browser `closes` times. Returns the answers.
+ * The environment of the installed Tidewell.exe with the stand-in browser, whose page makes `calls` (a list for each
+ * start of the browser) and offers the newer package; and what the browser recorded, read afresh by each call.
  */
-async function runDesktop(t, name, calls, closes) {
+async function desktop(t, name, calls) {
   const signer = createSigner();
   const browser = join(scratch, name, "msedge.exe");
   mkdirSync(dirname(browser), { recursive: true });
@@ -216,17 +217,55 @@ async function runDesktop(t, name, calls, closes) {
   };
   const recorded = () =>
     existsSync(record) ? readFileSync(record, "utf8").split("\n").filter(Boolean).map((line) => JSON.parse(line)) : [];
+  return { env, recorded };
+}
 
+const answersIn = (recorded) => recorded.flatMap((entry) => (entry.answer === undefined ? [] : [entry.answer.split("\n")]));
+const closesIn = (recorded) => recorded.filter((entry) => entry.method === "Browser.close").length;
+
+/** Runs Tidewell.exe as `desktop` sets it up, until it has closed its browser `closes` times. Returns the answers. */
+async function runDesktop(t, name, calls, closes) {
+  const { env, recorded } = await desktop(t, name, calls);
   const first = await wine(join(installed, "Tidewell.exe"), [], { env });
   assert.equal(first.status, 0, first.stderr);
-  const closed = () => recorded().filter((entry) => entry.method === "Browser.close").length === closes;
-  await until(closed, `Tidewell to close its browser ${closes} times`);
-  return recorded().flatMap((entry) => (entry.answer === undefined ? [] : [entry.answer.split("\n")]));
+  await until(() => closesIn(recorded()) === closes, `Tidewell to close its browser ${closes} times`);
+  return answersIn(recorded());
 }
+
+/**
+ * Runs Tidewell.exe as `desktop` sets it up, and ends it as `taskkill /F` does once its page has had `answers`
+ * answers, before it can begin its exit. Then starts it again.
+ */
+async function killAndStartAgain(t, name, calls, answers) {
+  const { env, recorded } = await desktop(t, name, calls);
+  const first = wine(join(installed, "Tidewell.exe"), [], { env });
+  await until(() => answersIn(recorded()).length === answers, `${answers} answers`);
+  const tidewell = recorded().find((entry) => entry.started).started.parent;
+  const killed = await wine("taskkill", ["/F", "/PID", String(tidewell)]);
+  assert.equal(killed.status, 0, killed.stdout + killed.stderr);
+  await first;
+  assert.equal(closesIn(recorded()), 0, "Tidewell began its exit");
+  const prepared = JSON.parse(readFileSync(join(appData, "prepared-update.json"), "utf8"));
+  assert.equal(prepared.version, "1.3.0");
+
+  const again = await wine(join(installed, "Tidewell.exe"), [], { env });
+  assert.equal(again.status, 0, again.stderr);
+  return recorded;
+}
+
+/** The folders of updates, as `prepare_install` makes them. */
+const updateFolders = () => readdirSync(join(user, "Temp")).filter((name) => name.startsWith("tidewell-update-"));
 
 const updateCalls = [
   ["updater.check", '{"timeout":15000}'],
   ["updater.download_and_install", "{}"],
+];
+
+/** What the page calls in a start after a run was killed: which version runs, and what it is told. Then it ends. */
+const toldAtStart = [
+  ["app.version", "{}"],
+  ["updater.last_install", "{}"],
+  ["process.exit", "{}"],
 ];
 
 test("Restart now over a running Tidewell.exe installs once it has ended, starts the new one, and tells how it went", {
@@ -244,8 +283,6 @@ test("Restart now over a running Tidewell.exe installs once it has ended, starts
       ["process.exit", "{}"],
     ],
   ];
-  const temporary = join(user, "Temp");
-  const updateFolders = () => readdirSync(temporary).filter((name) => name.startsWith("tidewell-update-"));
   const earlier = updateFolders();
   // The restart has no answer: the window closes first.
   const [check, install, , reinstall, version, outcome, again] = await runDesktop(t, "restart", calls, 2);
@@ -272,22 +309,82 @@ test("Restart now over a running Tidewell.exe installs once it has ended, starts
   assert.deepEqual(updateFolders(), earlier);
 });
 
-test("an installation that Windows can finish only after a restart is told as such, never as a plain success", {
-  skip: !tidewellBuilt && "not built",
-}, async (t) => {
+/** Puts the older package back in place of the newer, with no outcome of an earlier update left to tell. */
+async function reinstallOlder() {
   assert.equal((await msiexec("/x", windowsPath(join(packages, "newer.msi")))).status, 0);
   assert.equal((await msiexec("/i", windowsPath(join(packages, "older.msi")))).status, 0);
-  // A program of the installation that Tidewell did not start, and so does not wait for, holds its file.
+  rmSync(join(appData, "last-update.json"), { force: true });
+}
+
+/** Runs a program of the installation that Tidewell did not start, and so does not wait for, which holds its file. */
+function holdAProgram(t) {
   const holder = join(installed, "tidewell-pair.exe");
   cpSync(join(BUILD, "tests", "tw_test_child.exe"), holder);
   const held = execFile(WINE, [holder, "sleep"], { env: { ...process.env, WINEPREFIX: prefix } });
   t.after(() => held.kill("SIGKILL"));
+}
+
+test("an installation that Windows can finish only after a restart is told as such, never as a plain success", {
+  skip: !tidewellBuilt && "not built",
+}, async (t) => {
+  await reinstallOlder();
+  holdAProgram(t);
 
   const [check, install] = await runDesktop(t, "held", [[...updateCalls, ["process.exit", "{}"]]], 1);
   assert.deepEqual([check[0], install], ["ok", ["ok", "null"]]);
-  const file = join(roaming, "com.velmoracloud.tidewell", "last-update.json");
+  const file = join(appData, "last-update.json");
   await until(() => existsSync(file), "the outcome of the installation");
   const outcome = JSON.parse(readFileSync(file, "utf8"));
   assert.equal(outcome.result, "restart-windows", outcome.message);
   assert.match(outcome.message, /^Tidewell 1\.3\.0 is installed; Windows must restart to finish\. .*Its log is C:\\.+\.log\.$/);
+});
+
+test("a Tidewell.exe killed after Download & install answered installs the update at its next start, as at an exit", {
+  skip: !tidewellBuilt && "not built",
+}, async (t) => {
+  await reinstallOlder();
+  // Left by a run of a version that recorded nothing: no record names it.
+  const stray = join(user, "Temp", "tidewell-update-stray");
+  write(join(stray, "Tidewell-setup.msi"), "a package");
+  const earlier = updateFolders().filter((name) => name !== "tidewell-update-stray");
+
+  // The next start hands the update over and ends; the one that the installation starts opens the window.
+  const recorded = await killAndStartAgain(t, "killed", [updateCalls, toldAtStart], 2);
+  await until(() => closesIn(recorded()) === 1, "the new version to open its window and close it");
+  const [check, install, version, outcome] = answersIn(recorded());
+  assert.deepEqual([check[0], install], ["ok", ["ok", "null"]]);
+  assert.deepEqual(version, ["ok", JSON.stringify(NEWER_VERSION)]);
+  assert.equal(outcome[0], "ok");
+  assert.deepEqual(
+    { ...JSON.parse(outcome[1]), folder: undefined },
+    { version: "1.3.0", result: "installed", message: "Tidewell 1.3.0 is installed.", log: "", folder: undefined },
+  );
+  assert.deepEqual(await entries(), [{ version: "1.3.0", by: "Velmora" }]);
+  assert.ok(!existsSync(join(appData, "prepared-update.json")));
+  assert.deepEqual(updateFolders(), earlier);
+});
+
+test("one killed while another program of Tidewell runs says so at the next start, and installs at that one's exit", {
+  skip: !tidewellBuilt && "not built",
+}, async (t) => {
+  await reinstallOlder();
+  holdAProgram(t);
+
+  const recorded = await killAndStartAgain(t, "killed-held", [updateCalls, toldAtStart], 2);
+  await until(() => closesIn(recorded()) === 1, "the next start to open its window and close it");
+  const [, , version, outcome] = answersIn(recorded());
+  assert.deepEqual(version, ["ok", JSON.stringify(OLDER_VERSION)]);
+  assert.equal(outcome[0], "ok");
+  const pending = JSON.parse(outcome[1]);
+  assert.equal(pending.result, "pending");
+  assert.equal(
+    pending.message,
+    "The update to Tidewell 1.3.0 was not installed when Tidewell last ended: it cannot be while tidewell-pair.exe " +
+      "runs. It is installed when Tidewell ends: restart Tidewell to install it now.",
+  );
+
+  // That start's exit hands it over, and the program that still runs keeps one file from being replaced.
+  const file = join(appData, "last-update.json");
+  await until(() => existsSync(file), "the outcome of the installation");
+  assert.equal(JSON.parse(readFileSync(file, "utf8")).result, "restart-windows");
 });

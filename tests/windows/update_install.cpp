@@ -12,6 +12,7 @@
 #include "support/memory_credentials.h"
 #include "support/minisign_signer.h"
 #include "support/results.h"
+#include "updater/prepared_update.h"
 
 namespace tw::app {
 namespace {
@@ -63,7 +64,8 @@ protected:
 TEST_F(UpdateInstall, PreparesOnlyASignedNewerPackageAndReplacesNothingWhileTidewellRuns) {
     ASSERT_TRUE(holds_older_package());
 
-    const auto program = must(platform::read_file(must(platform::current_executable())));
+    // A program, which is no package; a small one, since on a busy machine Wine broke off downloads of this 100 MB one.
+    const auto program = must(platform::read_file(must(platform::sibling_program("tw_test_child"))));
     const std::tuple<std::string, std::string, std::string, std::string> refused[] = {
         {"1.3.0",
          newer,
@@ -94,6 +96,15 @@ TEST_F(UpdateInstall, PreparesOnlyASignedNewerPackageAndReplacesNothingWhileTide
     EXPECT_EQ(call("updater.download_and_install"), "null");
     EXPECT_TRUE(holds_older_package());
     EXPECT_EQ(call("updater.last_install"), "null");
+
+    // Recorded before the answer, for the next start should this run never get to its exit. This one ends without
+    // its exit steps, so it removes what it prepared, which that start would install.
+    const auto record = must(platform::app_data_dir()) / "prepared-update.json";
+    const auto prepared = must(json::parse<updater::PreparedUpdate>(must(platform::read_file(record))));
+    EXPECT_EQ(prepared.version, "1.3.0");
+    EXPECT_TRUE(must(platform::read_file(to_path(prepared.folder) / "Tidewell-setup.msi")) == newer);
+    must(platform::remove_tree(to_path(prepared.folder)));
+    must(platform::remove_file(record));
 }
 
 }  // namespace

@@ -100,11 +100,18 @@ test("a size has a decimal only below ten", () => {
 });
 
 test("how the last installation went shows once, and a restart of Windows is no plain success", async () => {
-  const states = { installed: "installed", "restart-windows": "restart-windows", failed: "error" };
+  // One that waits for this exit is offered again, with "Restart now".
+  const states = {
+    installed: "installed",
+    "restart-windows": "restart-windows",
+    failed: "error",
+    pending: "restart-required",
+  };
   const recorded: InstallOutcome[] = [
     { version: "2.0.0", result: "installed", message: "Tidewell 2.0.0 is installed.", log: "" },
     { version: "2.0.0", result: "restart-windows", message: "Installed; Windows must restart to finish.", log: "L" },
     { version: "2.0.0", result: "failed", message: "The update to Tidewell 2.0.0 was not installed: …", log: "L" },
+    { version: "2.0.0", result: "pending", message: "The update to Tidewell 2.0.0 was not installed when …", log: "" },
   ];
   for (const outcome of recorded) {
     let left: InstallOutcome | null = outcome;

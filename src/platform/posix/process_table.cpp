@@ -59,6 +59,13 @@ Result<std::vector<RunningProgram>> running_programs() {
     return programs;
 }
 
+std::optional<Path> executable_of(ProcessId id) {
+    std::error_code error;
+    auto file = std::filesystem::read_symlink(fmt::format("/proc/{}/exe", id), error);
+    if (error) return std::nullopt;
+    return file;
+}
+
 std::optional<std::uint64_t> process_start_time(ProcessId id) {
     constexpr std::size_t kStartTime = 22 - 3;
     const auto stat = read_stat(fmt::format("/proc/{}", id));

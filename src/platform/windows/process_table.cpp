@@ -46,6 +46,16 @@ std::optional<std::uint64_t> process_start_time(ProcessId id) {
     return (std::uint64_t{started->dwHighDateTime} << 32) | started->dwLowDateTime;
 }
 
+std::optional<Path> executable_of(ProcessId id) {
+    const Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    if (!process) return std::nullopt;
+    auto image = query_text([&](wchar_t* buffer, DWORD size) {
+        return QueryFullProcessImageNameW(process.get(), 0, buffer, &size) ? size : 0;
+    });
+    if (!image) return std::nullopt;
+    return Path(std::move(*image));
+}
+
 Result<void> kill_process(ProcessId id) {
     if (id == 0) return fail_win32(ERROR_INVALID_PARAMETER);
     const Handle process(OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));

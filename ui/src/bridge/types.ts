@@ -49,8 +49,11 @@ export interface Update {
 /** As the step that ran msiexec after Tidewell had ended recorded it. */
 export interface InstallOutcome {
   version: string;
-  /** "restart-windows": installed, but Windows must restart before every file is replaced. */
-  result: "installed" | "restart-windows" | "failed";
+  /**
+   * "restart-windows": installed, but Windows must restart before every file is replaced. "pending": not installed when
+   * Tidewell last ended, and waiting for this run's exit.
+   */
+  result: "installed" | "restart-windows" | "failed" | "pending";
   message: string;
   /** msiexec's log, kept after anything but a plain success. */
   log: string;

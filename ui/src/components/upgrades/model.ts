@@ -30,6 +30,12 @@ export interface UpgradeState {
 }
 
 const IDLE: UpgradeState = { state: "idle", message: "Ready to check for upgrades." };
+const OUTCOME_STATES: Record<InstallOutcome["result"], UpgradeState["state"]> = {
+  installed: "installed",
+  "restart-windows": "restart-windows",
+  failed: "error",
+  pending: "restart-required",
+};
 const CHECK_TIMEOUT_MS = 15_000;
 const LONGEST_FAILURE = 240;
 const SIZE_UNITS = ["B", "KB", "MB", "GB"];
@@ -135,11 +141,13 @@ export class Upgrades {
     return true;
   }
 
-  /** Puts how the installation that the last exit handed over went into the status line, once. */
+  /**
+   * Puts how the installation that the last exit handed over went into the status line, once; an update that was not
+   * installed then and waits for this exit is offered again.
+   */
   async takeLastInstall(): Promise<InstallOutcome | null> {
     const outcome = await this.#shell().updater.lastInstall();
-    if (outcome)
-      this.#show({ state: outcome.result === "failed" ? "error" : outcome.result, message: outcome.message });
+    if (outcome) this.#show({ state: OUTCOME_STATES[outcome.result], message: outcome.message });
     return outcome;
   }
 

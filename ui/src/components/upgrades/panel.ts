@@ -9,7 +9,10 @@ import "./style.css";
 // One for all mounts, so that a download which outlives its page reports to the next one.
 const upgrades = new Upgrades(shellApi);
 
-/** Tells, once, how the installation that the last exit handed over went; a restart of Windows is no plain success. */
+/**
+ * Tells, once, how the installation that the last exit handed over went, or why the update was not installed then; a
+ * restart of Windows is no plain success.
+ */
 export async function showLastInstall(): Promise<void> {
   const outcome = await upgrades.takeLastInstall();
   if (!outcome) return;
