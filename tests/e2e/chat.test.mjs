@@ -169,8 +169,8 @@ test("the notice of a silent gateway goes once it answers or is started again, a
     assert.ok((await app.url()).startsWith(WEB_UI_ORIGIN), `${ending}: the chat opens only when asked for`);
     await app.open("dashboard");
     await app.waitForText("Chat with the local model", CHAT_TILE);
-    const notices = await app.texts(".tw-toast");
-    assert.deepEqual(notices.filter((notice) => /not answering/.test(notice)), [], ending);
+    const silent = (await app.texts(".tw-toast")).filter((notice) => /not answering/.test(notice));
+    assert.deepEqual(silent, [], ending);
   }
   await openChat(app);
   await expectAnswer(app, "Awake again");

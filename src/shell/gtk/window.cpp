@@ -177,7 +177,8 @@ private:
 
     /// The top document's address is known here first when the page asked for it.
     void on_resource_load(WebKitWebResource* resource, WebKitURIRequest* request) {
-        if (resource == webkit_web_view_get_main_resource(view_.get())) requested_ = webkit_uri_request_get_uri(request);
+        if (resource == webkit_web_view_get_main_resource(view_.get()))
+            requested_ = webkit_uri_request_get_uri(request);
     }
 
     /// The last line, for what came past the others: a document that the page led to, or a server redirected to, is
@@ -318,8 +319,8 @@ private:
     std::string shown_;      ///< That of the document that the view shows, once its load has been committed.
     std::string own_load_;   ///< The address of the navigation of Tidewell's own, or a driver's, that comes next.
     std::string load_from_;  ///< The document that the top document's load comes from, or the address that redirected.
-    bool load_asked_ = false;  ///< The top document's load is one that the page asked for, or has been redirected.
-    std::string requested_;  ///< What the top document's load first asked for, before any redirect.
+    bool load_asked_ = false;   ///< The top document's load is one that the page asked for, or has been redirected.
+    std::string requested_;     ///< What the top document's load first asked for, before any redirect.
     bool uncommitted_ = false;  ///< The top document's load has started, and neither been committed nor failed.
     bool workers_cleared_ = false;
     std::vector<Owned<WebKitPolicyDecision>> held_;  ///< Navigations that wait for `workers_cleared_`.
