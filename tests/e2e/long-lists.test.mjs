@@ -2,7 +2,7 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { launch } from "./support/app.mjs";
+import { CHROMIUM, launch } from "./support/app.mjs";
 import { writeFolder, writeSecrets, writeTasks } from "./support/long-lists.mjs";
 import { pageProcesses, residentBytes } from "./support/process.mjs";
 import { until } from "./support/wait.mjs";
@@ -153,7 +153,6 @@ test("a page with a long list, left many times in one document, leaves no listen
     },
   });
   await app.evaluate(countWindowListeners);
-  const [web] = pageProcesses(app.process.pid);
   const listeners = () => app.evaluate(() => __liveWindowListeners());
   const toDashboard = async () => {
     await app.open("dashboard");
@@ -161,24 +160,34 @@ test("a page with a long list, left many times in one document, leaves no listen
     return listeners();
   };
   // The dashboard's tools are a long list too, which scrolls with the window.
-  const dashboard = await toDashboard();
-  assert.ok(dashboard > 0);
+  let before = await toDashboard();
+  assert.ok(before > 0);
   const leftBehind = new Set();
   const visitAll = async () => {
     for (const [page, row] of Object.entries(VISITED)) {
       await app.open(page);
       await app.waitFor(row);
-      const left = (await toDashboard()) - dashboard;
-      if (left !== 0) leftBehind.add(`${page}: ${left}`);
+      const after = await toDashboard();
+      if (after !== before) leftBehind.add(`${page}: ${after - before}`);
+      before = after;
     }
   };
 
   // The first visits load what every later one shares. A visit kept alive held some 0.95 MiB.
   for (let round = 0; round < 10; round++) await visitAll();
-  const settled = residentBytes(web);
+  assert.deepEqual([...leftBehind], [], "listeners left on the window by a visit");
+  // The browser also keeps a spare process, which has drawn nothing.
+  const [web] = pageProcesses(app.process.pid).sort((a, b) => residentBytes(b) - residentBytes(a));
+  // The browser lets a test have the garbage collected first, which it may otherwise leave for later. WebKit does not,
+  // and its process grows by some 0.15 MiB a visit even for pages without a list.
+  const heldBytes = async () => {
+    if (CHROMIUM) await app.window.session.send("HeapProfiler.collectGarbage");
+    return residentBytes(web);
+  };
+  const settled = await heldBytes();
   const visits = 40 * Object.keys(VISITED).length;
   for (let round = 0; round < 40; round++) await visitAll();
-  const grown = (residentBytes(web) - settled) / 2 ** 20;
-  assert.ok(grown < 0.3 * visits, `${grown.toFixed(1)} MiB more after ${visits} visits`);
+  const grown = ((await heldBytes()) - settled) / 2 ** 20;
+  assert.ok(grown < (CHROMIUM ? 0.1 : 0.4) * visits, `${grown.toFixed(1)} MiB more after ${visits} visits`);
   assert.deepEqual([...leftBehind], []);
 });
