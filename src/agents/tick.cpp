@@ -5,6 +5,7 @@
 
 #include "agents/lost_runs.h"
 #include "calendar/client.h"
+#include "calendar/times.h"
 
 namespace tw::agents {
 namespace {
@@ -53,7 +54,7 @@ std::vector<Occurrence> collect_due_occurrences(const std::vector<calendar::Even
                                                 Instant until) {
     std::vector<Occurrence> due;
     for (const auto& event : events) {
-        const auto start = parse_rfc3339(event.start_at);
+        const auto start = calendar::parse_event_time(event.start_at);
         if (!event.agent_enabled || !event.agent_task_id || !start) continue;
         const auto second = floor<seconds>(*start);
         if (second < from || second > until) continue;

@@ -27,10 +27,13 @@ std::optional<minutes> parse_hours_and_minutes(std::string_view text) {
     return hours(digits_at(text, 0, 2)) + minutes(digits_at(text, 3, 2));
 }
 
+/// "Z", "+01:00", or "+0100" as ISO 8601's basic form and many services write it.
 std::optional<minutes> parse_offset(std::string_view text) {
     if (text == "Z" || text == "z") return minutes(0);
     if (!text.starts_with('+') && !text.starts_with('-')) return std::nullopt;
-    const auto offset = parse_hours_and_minutes(text.substr(1));
+    std::string hours_and_minutes(text.substr(1));
+    if (has_shape(hours_and_minutes, "9999")) hours_and_minutes.insert(2, ":");
+    const auto offset = parse_hours_and_minutes(hours_and_minutes);
     return offset && text[0] == '-' ? -*offset : offset;
 }
 

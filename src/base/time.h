@@ -42,7 +42,7 @@ std::string format_duration(std::chrono::nanoseconds duration);
 /// Exactly "YYYY-MM-DD", naming a day that exists.
 std::optional<std::chrono::sys_days> parse_date(std::string_view text);
 
-/// An RFC 3339 time, with any fraction and with "Z" or an offset.
+/// An RFC 3339 time, with any fraction and with "Z" or an offset, which may also leave out its colon.
 std::optional<Instant> parse_rfc3339(std::string_view text);
 
 /// Sleeps for `duration`. False, at once, when a stop is requested.

@@ -43,11 +43,13 @@ TEST(DueOccurrences, AreThoseSwitchedOnThatStartInTheWindow) {
                                               event(5, "2026-03-05T12:10:01Z"),
                                               event(6, "2026-03-05T12:05:00"),
                                               event(7, "2026-03-05T12:05:00Z", false),
-                                              event(8, "2026-03-05T12:05:00Z", true, std::nullopt)},
+                                              event(8, "2026-03-05T12:05:00Z", true, std::nullopt),
+                                              event(9, "2026-03-05T12:04:60Z"),
+                                              event(10, "2026-03-05T14:06:00+0200")},
                                              from,
                                              from + 10min);
     const auto is = [](int id) { return Field(&Occurrence::event_id, id); };
-    EXPECT_THAT(due, ElementsAre(is(2), is(3), is(1)));
+    EXPECT_THAT(due, ElementsAre(is(2), is(3), is(10), is(1)));
 }
 
 TEST_F(AgentsTest, ATickAsksForItsWindowHoweverWide) {

@@ -25,6 +25,85 @@ async function showEmptyDay(app) {
   await app.click('.tw-cal-cell[data-day$="-10"]:not(.is-outside)');
 }
 
+/** Stops the page's clock at `time`, so that the calendar opens on that month. */
+async function stopPageClock(app, time) {
+  await app.evaluate((now) => {
+    const RealDate = Date;
+    window.Date = class extends RealDate {
+      constructor(...given) {
+        super(...(given.length > 0 ? given : [now]));
+      }
+      static now() {
+        return now;
+      }
+    };
+  }, Date.parse(time));
+}
+
+/** The day key of every cell, and the days that hold a dot. */
+function gridDays() {
+  const cells = [...document.querySelectorAll(".tw-cal-cell")];
+  return {
+    days: cells.map((cell) => `${cell.dataset.day} ${cell.querySelector(".tw-cal-cell-num").textContent}`),
+    dotted: cells.filter((cell) => cell.querySelector(".tw-cal-dot")).map((cell) => cell.dataset.day),
+  };
+}
+
+test("where a whole day was skipped, the grid still shows each date once", async (t) => {
+  // Apia moved across the date line after 29 December 2011, which had no local midnight of the 30th.
+  const app = await launch(t, { signedIn: true, env: { TZ: "Pacific/Apia" } });
+  app.cloud.addEvent({
+    title: "New Year's Eve",
+    start_at: "2011-12-31T09:00:00+14:00",
+    end_at: "2011-12-31T23:00:00Z",
+  });
+  await stopPageClock(app, "2011-12-29T12:00:00-10:00");
+  await app.open("calendar");
+  await app.waitForText("December 2011", ".tw-cal-month-label");
+  await app.waitFor(".tw-cal-dot");
+  const { days, dotted } = await app.evaluate(gridDays);
+  assert.deepEqual(days.slice(32, 36), ["2011-12-29 29", "2011-12-30 30", "2011-12-31 31", "2012-01-01 1"]);
+  assert.equal(new Set(days).size, 42);
+  // 09:00 on the 31st there is 19:00 UTC on the 30th.
+  assert.deepEqual(dotted, ["2011-12-31"]);
+  await app.click('.tw-cal-cell[data-day="2011-12-31"]');
+  await app.waitForText("Saturday, December 31", ".tw-cal-agenda-title");
+  await app.waitForText("9:00 AM", ".tw-cal-event-time");
+  await app.screenshots("calendar-apia-2011");
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
+test("an event's start is read as the agent scheduler reads it, whatever the engine", async (t) => {
+  const app = await launch(t, { signedIn: true, env: { TZ: "America/New_York" } });
+  const starts = {
+    // The page reads these as the scheduler does, and shows the events on their days.
+    "2026-02-10t15:00:00z": "2026-02-10",
+    "2026-02-11T17:00:00+0200": "2026-02-11",
+    "2026-02-12 15:00:00.5Z": "2026-02-12",
+    // The scheduler refuses these, and so the page shows them nowhere, not on 1 or 2 March.
+    "2026-02-29T15:00:00Z": null,
+    "2026-02-30T15:00:00Z": null,
+  };
+  for (const start_at of Object.keys(starts)) {
+    // As the service gives them back: the stand-in would write its own form.
+    Object.assign(
+      app.cloud.addEvent({ title: start_at, start_at: "2026-02-20T00:00:00Z", end_at: "2026-03-05T00:00:00Z" }),
+      {
+        start_at,
+      },
+    );
+  }
+  await stopPageClock(app, "2026-02-20T12:00:00Z");
+  await app.open("calendar");
+  await app.waitForText("February 2026", ".tw-cal-month-label");
+  await app.waitFor(".tw-cal-dot");
+  const shown = Object.values(starts).filter(Boolean);
+  assert.deepEqual((await app.evaluate(gridDays)).dotted, shown);
+  await app.click('.tw-cal-cell[data-day="2026-02-10"]');
+  await app.waitForText("10:00 AM", ".tw-cal-event-time");
+  assert.deepEqual(app.consoleErrors(), []);
+});
+
 test("an event is created, edited and deleted, in a zone far from UTC", async (t) => {
   const app = await launch(t, { signedIn: true, env: { TZ: "Pacific/Auckland" } });
   await openCalendar(app);

@@ -17,3 +17,8 @@ declare module "node:assert/strict" {
   const assert: Assert;
   export default assert;
 }
+
+declare module "node:process" {
+  /** Node reads `TZ` afresh whenever it is set, and dates follow it from then on. */
+  export const env: Record<string, string | undefined>;
+}

@@ -36,11 +36,16 @@ const SEARCH = {
 
 /** Milliseconds since 1970. A time that names no zone is a wall-clock time in `timeZone`. */
 function instant(text = "", timeZone = "UTC") {
-  const hasZone = /(Z|[+-]\d\d:\d\d)$/.test(text);
+  const hasZone = /(Z|[+-]\d\d:?\d\d)$/i.test(text);
   const time = Date.parse(hasZone ? text : `${text}Z`);
   if (Number.isNaN(time)) throw new HttpError(422, `not a time: ${text}`);
   if (hasZone) return time;
-  const offsetAt = (moment) => Date.parse(`${new Date(moment).toLocaleString("sv", { timeZone })}Z`) - moment;
+  // Written as the parser's own form: the locale gives years below 1000 fewer digits, which it reads as others.
+  const wallClock = (moment) =>
+    new Date(moment)
+      .toLocaleString("sv", { timeZone })
+      .replace(/^(\d+)-(.*) /, (_, year, rest) => `${year.padStart(4, "0")}-${rest}T`);
+  const offsetAt = (moment) => Date.parse(`${wallClock(moment)}Z`) - moment;
   return time - offsetAt(time - offsetAt(time));
 }
 

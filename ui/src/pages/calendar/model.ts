@@ -1,6 +1,7 @@
 // The calendar's records, and how their times and colours are shown.
 
-import { addDays, dayKey, dayStart, daysBetween, twoDigits } from "../../core/days";
+import { addDays, dayKey, dayName, dayStart, daysBetween, twoDigits, weekday } from "../../core/days";
+import { readEventTime } from "./event-time";
 
 export interface CalendarEvent {
   id: number;
@@ -45,26 +46,22 @@ const NEARBY_DAYS = new Map([
   [1, "Tomorrow"],
 ]);
 
-/** Local midnight of the first day of the month that lies `months` after that of `date`. */
-export function monthStart(date: Date, months = 0): Date {
-  return new Date(date.getFullYear(), date.getMonth() + months, 1);
-}
-
-/** The form in which the service takes a window's ends: UTC without a zone. */
-export function windowTime(date: Date): string {
-  return date.toISOString().slice(0, 19);
+/** The form in which the service takes a window's ends: the local start of the day, in UTC without a zone. */
+export function windowTime(day: string): string {
+  return dayStart(day).toISOString().slice(0, 19);
 }
 
 /** Six weeks of day keys, from the Sunday on or before the first of the month. */
-export function gridDays(month: Date): string[] {
-  return Array.from({ length: 42 }, (_, index) => addDays(dayKey(month), index - month.getDay()));
+export function gridDays(month: string): string[] {
+  return Array.from({ length: 42 }, (_, index) => addDays(month, index - weekday(month)));
 }
+
+/** "December 2011", for the month of that day. */
+export const monthLabel = (month: string) => dayName(month, { month: "long", year: "numeric" }, "en-US") ?? month;
 
 /** A time without a zone is in UTC. */
 export function parseTime(text: string): Date | undefined {
-  const hasZone = /(z|[+-]\d\d:?\d\d)$/i.test(text);
-  const date = new Date(hasZone ? text : `${text.replace(" ", "T")}Z`);
-  return Number.isNaN(date.getTime()) ? undefined : date;
+  return readEventTime(text) ?? readEventTime(`${text}Z`);
 }
 
 /** "9:05 AM"; a text that is no time, unchanged. */
@@ -102,11 +99,11 @@ export function inAgendaOrder(events: CalendarEvent[]): CalendarEvent[] {
 }
 
 export function agendaTitle(day: string): string {
-  const date = dayStart(day);
-  const year = date.getFullYear() === new Date().getFullYear() ? undefined : "numeric";
+  const year = day.slice(0, 4) === dayKey().slice(0, 4) ? undefined : "numeric";
   return (
     NEARBY_DAYS.get(daysBetween(dayKey(), day)) ??
-    date.toLocaleDateString(undefined, { weekday: "long", month: "long", day: "numeric", year })
+    dayName(day, { weekday: "long", month: "long", day: "numeric", year }) ??
+    day
   );
 }
 

@@ -2,7 +2,7 @@ import { openHelp } from "../../components/help-overlay";
 import type { Modal } from "../../components/modal";
 import { toast } from "../../components/toast";
 import { type AgentTask, newAgentSettings } from "../../core/agent-task";
-import { dayKey } from "../../core/days";
+import { addMonths, dayKey } from "../../core/days";
 import { errorText, handleAuthError, isPaidTierError, logError } from "../../core/errors";
 import { LOADING, type Loaded, load } from "../../core/loadable";
 import { navigate } from "../../core/navigation";
@@ -13,15 +13,7 @@ import { createView } from "../../core/view";
 import { openEditor } from "./editor";
 import { draftOf, type EventDraft, eventArgument, problemOf } from "./event-draft";
 import { AGENT_HELP, AGENT_HELP_WORDING } from "./help";
-import {
-  type CalendarEvent,
-  type Category,
-  type FreeSlots,
-  monthStart,
-  type Named,
-  SLOT_SEARCH,
-  windowTime,
-} from "./model";
+import { type CalendarEvent, type Category, type FreeSlots, type Named, SLOT_SEARCH, windowTime } from "./model";
 import { type CalendarActions, type CalendarState, emptyAgent, type NewAgent } from "./state";
 import { calendarView } from "./view";
 import "./style.css";
@@ -48,7 +40,7 @@ const announce = (text: string) => void toast(text, { kind: "success" });
 
 function mount(container: HTMLElement, options: PageOptions, scope: Scope): void {
   const state: CalendarState = {
-    month: monthStart(new Date()),
+    month: addMonths(dayKey(), 0),
     selectedDay: dayKey(),
     filter: "",
     events: LOADING,
@@ -59,8 +51,8 @@ function mount(container: HTMLElement, options: PageOptions, scope: Scope): void
   };
   const actions: CalendarActions = {
     back: options.onBackToDashboard,
-    showToday: () => reloadEvents({ month: monthStart(new Date()), selectedDay: dayKey() }),
-    moveMonth: (months) => reloadEvents({ month: monthStart(state.month, months) }),
+    showToday: () => reloadEvents({ month: addMonths(dayKey(), 0), selectedDay: dayKey() }),
+    moveMonth: (months) => reloadEvents({ month: addMonths(state.month, months) }),
     selectDay: (selectedDay) => update({ selectedDay }),
     showAgentHelp: () => openHelp(scope, AGENT_HELP, AGENT_HELP_WORDING),
     reloadEvents,
@@ -98,8 +90,8 @@ function mount(container: HTMLElement, options: PageOptions, scope: Scope): void
   async function reloadEvents(changes: Partial<CalendarState> = {}): Promise<void> {
     update({ ...changes, events: LOADING });
     const call = invoke<CalendarEvent[]>("tw_calendar_list_events", {
-      start: windowTime(monthStart(state.month, -1)),
-      end: windowTime(monthStart(state.month, 2)),
+      start: windowTime(addMonths(state.month, -1)),
+      end: windowTime(addMonths(state.month, 2)),
       calendarId: state.filter ? Number(state.filter) : null,
     });
     update({
@@ -125,7 +117,7 @@ function mount(container: HTMLElement, options: PageOptions, scope: Scope): void
 
   async function findFreeSlots(): Promise<void> {
     update({ freeSlots: LOADING });
-    const month = { window_start: windowTime(state.month), window_end: windowTime(monthStart(state.month, 1)) };
+    const month = { window_start: windowTime(state.month), window_end: windowTime(addMonths(state.month, 1)) };
     const call = invoke<FreeSlots>("tw_calendar_find_free_slot", { request: { ...month, ...SLOT_SEARCH } });
     const report = (error: unknown) => console.warn("[calendar] find_free_slot failed:", error);
     update({ freeSlots: await fetched(latestSlots, call, report) });

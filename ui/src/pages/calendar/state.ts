@@ -10,7 +10,7 @@ export interface NewAgent {
 
 export interface CalendarState {
   /** The first day of the month that the grid shows. */
-  month: Date;
+  month: string;
   selectedDay: string;
   /** The id of the one calendar to show, or empty for all. */
   filter: string;

@@ -5,7 +5,7 @@ import { draftFields } from "../../components/draft-fields";
 import { backButton } from "../../components/page-frame";
 import { emptyState, whenLoaded } from "../../components/states";
 import { virtualList } from "../../components/virtual-list";
-import { dayKey, dayStart } from "../../core/days";
+import { dayKey } from "../../core/days";
 import { type AgentFormNames, agentForm, agentNote, agentsUnavailable } from "./agent-form";
 import { choicesOf } from "./editor";
 import {
@@ -16,6 +16,7 @@ import {
   type FreeSlots,
   gridDays,
   inAgendaOrder,
+  monthLabel,
   SLOT_SEARCH,
   slotText,
   timeLine,
@@ -68,7 +69,7 @@ export function calendarView(state: CalendarState, actions: CalendarActions) {
 }
 
 function monthGrid(state: CalendarState, days: Map<string, CalendarEvent[]>, actions: CalendarActions) {
-  const label = state.month.toLocaleDateString("en-US", { month: "long", year: "numeric" });
+  const label = monthLabel(state.month);
   return html`
     <section class="tw-cal-grid-wrap card stack">
       <div class="tw-cal-grid-head row">
@@ -87,9 +88,8 @@ function monthGrid(state: CalendarState, days: Map<string, CalendarEvent[]>, act
 }
 
 function dayCell(day: string, events: CalendarEvent[], state: CalendarState, { selectDay }: CalendarActions) {
-  const date = dayStart(day);
   const classes = classMap({
-    "is-outside": date.getMonth() !== state.month.getMonth(),
+    "is-outside": day.slice(0, 7) !== state.month.slice(0, 7),
     "is-selected": day === state.selectedDay,
     "is-today": day === dayKey(),
   });
@@ -97,7 +97,7 @@ function dayCell(day: string, events: CalendarEvent[], state: CalendarState, { s
     html`<span class="tw-cal-dot" style="background: ${eventColor(event, state.categories)}"></span>`;
   return html`
     <button type="button" class="tw-cal-cell ${classes}" data-day=${day} aria-label=${day} @click=${() => selectDay(day)}>
-      <span class="tw-cal-cell-num">${date.getDate()}</span>
+      <span class="tw-cal-cell-num">${Number(day.slice(8))}</span>
       <span class="tw-cal-cell-dots">
         ${events.slice(0, MOST_DOTS).map(dot)}
         ${events.length > MOST_DOTS ? html`<span class="tw-cal-dot-more">+${events.length - MOST_DOTS}</span>` : nothing}

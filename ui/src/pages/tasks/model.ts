@@ -1,4 +1,4 @@
-import { dayKey, dayStart } from "../../core/days";
+import { dayKey, dayName } from "../../core/days";
 
 export interface Task {
   local_id: string | null;
@@ -54,8 +54,8 @@ export function newDraft(): TaskDraft {
 /** "Today · 2026-03-05", "Friday · 2026-03-06"; a text that is no date, unchanged. */
 export function dateHeading(date: string): string {
   if (date === dayKey()) return `Today · ${date}`;
-  const day = dayStart(date);
-  return Number.isNaN(day.getTime()) ? date : `${day.toLocaleDateString(undefined, { weekday: "long" })} · ${date}`;
+  const weekday = dayName(date, { weekday: "long" });
+  return weekday ? `${weekday} · ${date}` : date;
 }
 
 /** The days in calendar order, each heading followed by its tasks, which `tasks` holds in that order. */
