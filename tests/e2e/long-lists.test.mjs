@@ -175,7 +175,7 @@ test("a page with a long list, left many times in one document, leaves no listen
 
   // The first visits load what every later one shares. A visit kept alive held some 0.95 MiB.
   for (let round = 0; round < 10; round++) await visitAll();
-  assert.deepEqual([...leftBehind], [], "listeners left on the window by a visit");
+  assert.deepEqual([...leftBehind], []);
   // The browser also keeps a spare process, which has drawn nothing.
   const [web] = pageProcesses(app.process.pid).sort((a, b) => residentBytes(b) - residentBytes(a));
   // The browser lets a test have the garbage collected first, which it may otherwise leave for later. WebKit does not,
