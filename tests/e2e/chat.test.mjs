@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { renameSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { launch, until } from "./support/app.mjs";
+import { launch, until, WEB_UI_ORIGIN } from "./support/app.mjs";
 
 const CHAT_TILE = "[data-action=launch-chat]";
 const PILL = "#__tw-back-overlay";
@@ -144,6 +144,36 @@ test("a gateway that holds its port but does not answer is told on the chat tile
   await expectAnswer(app, "Awake");
   await until(() => !isRunning(slow));
   assert.doesNotMatch(app.log(), /taken as hung/);
+});
+
+test("the notice of a silent gateway goes once it answers or is started again, also when the user has moved on", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await openChat(app);
+  await app.click(PILL);
+  await app.waitFor(CHAT_TILE);
+  const NOTICE = ".tw-toast-warn";
+  const ENDINGS = {
+    "answers at last": (slow) => process.kill(slow, "SIGCONT"),
+    "is ended, and another started": (slow) => process.kill(slow, "SIGKILL"),
+  };
+  for (const [ending, end] of Object.entries(ENDINGS)) {
+    const slow = app.gatewayId();
+    process.kill(slow, "SIGSTOP");
+    t.after(() => isRunning(slow) && process.kill(slow, "SIGKILL"));
+    await app.click(CHAT_TILE);
+    await app.waitForText(/not answering yet.*restart it now/, NOTICE);
+    await app.open("settings");
+    await app.waitForText("Tier data");
+    end(slow);
+    await app.waitGone(NOTICE);
+    assert.ok((await app.url()).startsWith(WEB_UI_ORIGIN), `${ending}: the chat opens only when asked for`);
+    await app.open("dashboard");
+    await app.waitForText("Chat with the local model", CHAT_TILE);
+    const silent = (await app.texts(".tw-toast")).filter((notice) => /not answering/.test(notice));
+    assert.deepEqual(silent, [], ending);
+  }
+  await openChat(app);
+  await expectAnswer(app, "Awake again");
 });
 
 test("a missing runtime is named, and the gateway can be started again from the notice", async (t) => {

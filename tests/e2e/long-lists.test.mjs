@@ -2,8 +2,9 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { launch } from "./support/app.mjs";
+import { CHROMIUM, launch } from "./support/app.mjs";
 import { writeFolder, writeSecrets, writeTasks } from "./support/long-lists.mjs";
+import { pageProcesses, residentBytes } from "./support/process.mjs";
 import { until } from "./support/wait.mjs";
 
 const COUNT = 10_000;
@@ -114,4 +115,79 @@ test("the Secrets page draws 10,000 secrets as they come into view", async (t) =
   await app.waitFor(`#secrets-list [aria-setsize="${COUNT - 1}"]`);
   await app.waitUntil(scrolledToEnd, "#secrets-list .virtual-list", COUNT - 1);
   await app.waitForText("SECRET_9998", `#secrets-list [aria-posinset="${COUNT - 1}"]`);
+});
+
+/** Runs in the page: from now on, `__liveWindowListeners()` counts the listeners on the window that are not removed. */
+function countWindowListeners() {
+  const live = new Map();
+  const keyOf = (type, options) => `${type} ${typeof options === "boolean" ? options : Boolean(options?.capture)}`;
+  const { addEventListener: add, removeEventListener: remove } = window;
+  window.addEventListener = function (type, listener, options) {
+    // One that removes itself is no leak.
+    if (listener && !options?.once && !options?.signal) {
+      if (!live.has(listener)) live.set(listener, new Set());
+      live.get(listener).add(keyOf(type, options));
+    }
+    return add.call(this, type, listener, options);
+  };
+  window.removeEventListener = function (type, listener, options) {
+    live.get(listener)?.delete(keyOf(type, options));
+    if (live.get(listener)?.size === 0) live.delete(listener);
+    return remove.call(this, type, listener, options);
+  };
+  window.__liveWindowListeners = () => [...live.values()].reduce((sum, keys) => sum + keys.size, 0);
+}
+
+const VISITED = {
+  tasks: ".tw-tasks-list > [aria-posinset]",
+  calendar: ".tw-cal-body .virtual-list > [role=listitem]",
+  files: "#files-list .virtual-list > [aria-posinset]",
+};
+
+test("a page with a long list, left many times in one document, leaves no listener and no memory behind", async (t) => {
+  const app = await launch(t, {
+    signedIn: true,
+    prepare: (sandbox) => {
+      writeTasks(sandbox, 500);
+      writeFolder(sandbox, "Documents", 500);
+    },
+  });
+  await app.evaluate(countWindowListeners);
+  const listeners = () => app.evaluate(() => __liveWindowListeners());
+  const toDashboard = async () => {
+    await app.open("dashboard");
+    await app.waitFor(".tw-tools-grid [role=listitem]");
+    return listeners();
+  };
+  // The dashboard's tools are a long list too, which scrolls with the window.
+  let before = await toDashboard();
+  assert.ok(before > 0);
+  const leftBehind = new Set();
+  const visitAll = async () => {
+    for (const [page, row] of Object.entries(VISITED)) {
+      await app.open(page);
+      await app.waitFor(row);
+      const after = await toDashboard();
+      if (after !== before) leftBehind.add(`${page}: ${after - before}`);
+      before = after;
+    }
+  };
+
+  // The first visits load what every later one shares. A visit kept alive held some 0.95 MiB.
+  for (let round = 0; round < 10; round++) await visitAll();
+  assert.deepEqual([...leftBehind], []);
+  // The browser also keeps a spare process, which has drawn nothing.
+  const [web] = pageProcesses(app.process.pid).sort((a, b) => residentBytes(b) - residentBytes(a));
+  // The browser lets a test have the garbage collected first, which it may otherwise leave for later. WebKit does not,
+  // and its process grows by some 0.15 MiB a visit even for pages without a list.
+  const heldBytes = async () => {
+    if (CHROMIUM) await app.window.session.send("HeapProfiler.collectGarbage");
+    return residentBytes(web);
+  };
+  const settled = await heldBytes();
+  const visits = 40 * Object.keys(VISITED).length;
+  for (let round = 0; round < 40; round++) await visitAll();
+  const grown = ((await heldBytes()) - settled) / 2 ** 20;
+  assert.ok(grown < (CHROMIUM ? 0.1 : 0.4) * visits, `${grown.toFixed(1)} MiB more after ${visits} visits`);
+  assert.deepEqual([...leftBehind], []);
 });

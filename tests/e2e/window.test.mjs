@@ -1,12 +1,11 @@
 import assert from "node:assert/strict";
-import { once } from "node:events";
 import { mkdirSync, readFileSync, rmSync } from "node:fs";
-import { createServer } from "node:http";
 import { join } from "node:path";
 import { test } from "node:test";
 import { App, CHROMIUM, DEMO, launch, program, Sandbox, until, WEB_UI } from "./support/app.mjs";
-import { withDescendants } from "./support/process.mjs";
+import { pageProcesses } from "./support/process.mjs";
 import { watchDisplay } from "./support/screen.mjs";
+import { GATEWAY_PORT, servePage } from "./support/site.mjs";
 
 const SHIPPED_ICON = "../../resources/icons/icon.ico";
 
@@ -149,44 +148,14 @@ test("a page that cannot be loaded says why, and offers the way back", async (t)
   await app.booted();
 });
 
-/** The processes that draw the window's pages: WebKit's web process, or the browser's renderers. */
-function pageProcesses(app) {
-  const draws = (pid) => {
-    try {
-      const command = readFileSync(`/proc/${pid}/cmdline`, "utf8").replaceAll("\0", " ");
-      return command.includes("WebKitWebProcess") || command.includes(" --type=renderer ");
-    } catch {
-      return false; // Gone meanwhile.
-    }
-  };
-  return withDescendants([app.process.pid]).filter(draws);
-}
-
 function signalPageProcesses(app, signal) {
-  for (const pid of pageProcesses(app)) process.kill(pid, signal);
-}
-
-/** Serves a redirect to a local file, which WebKit answers by ending the page's process. */
-async function redirectToFile(t) {
-  const server = createServer((_request, response) =>
-    response.writeHead(302, { Location: "file:///etc/hostname" }).end(),
-  );
-  await once(server.listen(0, "127.0.0.1"), "listening");
-  t.after(() => server.close().closeAllConnections());
-  return `http://127.0.0.1:${server.address().port}/`;
+  for (const pid of pageProcesses(app.process.pid)) process.kill(pid, signal);
 }
 
 const PAGE_ENDINGS = {
   // WebKit's script engine takes a SIGSEGV that came from outside for its own, and goes on.
   "a crash of the page's process": (app) => signalPageProcesses(app, "SIGABRT"),
   "a kill of the page's process": (app) => signalPageProcesses(app, "SIGKILL"),
-  // WebKit only: the browser refuses such a redirect as a failed load.
-  "a redirect to a local file":
-    !CHROMIUM &&
-    (async (app, t) => {
-      const url = await redirectToFile(t);
-      await app.evaluate((address) => location.assign(address), url);
-    }),
 };
 
 for (const [ending, end] of Object.entries(PAGE_ENDINGS).filter(([, end]) => end)) {
@@ -201,6 +170,51 @@ for (const [ending, end] of Object.entries(PAGE_ENDINGS).filter(([, end]) => end
     await app.booted();
   });
 }
+
+const OUTSIDE_THE_WEB = {
+  "a local file": "file:///etc/passwd",
+  "a data: address": `data:text/html,${encodeURIComponent("<p>A bare page</p>")}`,
+};
+
+test("a redirect of the chat page to an address outside the web says so, with one way back", async (t) => {
+  const app = await launch(t);
+  const gateway = `http://127.0.0.1:${GATEWAY_PORT}`;
+  const targets = Object.values(OUTSIDE_THE_WEB);
+  const redirect = (to) => (_request, response) => response.writeHead(302, { Location: to }).end();
+  await servePage(t, {
+    port: GATEWAY_PORT,
+    html: targets.map((_, index) => `<p style="margin: 40px"><a href="/to-${index}">Away ${index}</a></p>`).join(""),
+    routes: Object.fromEntries(targets.map((to, index) => [`/to-${index}`, redirect(to)])),
+  });
+  for (const [index, [what, to]] of Object.entries(OUTSIDE_THE_WEB).entries()) {
+    await app.goto(`${gateway}/chat`);
+    await app.waitFor("#__tw-back-overlay");
+    // Once the driver has had its answer: WebKit ends the page's process for a redirect to a local file, and the
+    // driver's session with it, and says nothing of where it led.
+    const ended = !CHROMIUM && to.startsWith("file:");
+    await app.evaluate(
+      (link) => setTimeout(() => [...document.links].find((a) => a.text === link).click(), 50),
+      `Away ${index}`,
+    );
+    if (ended) {
+      await app.until(() => app.stderr.includes("[tidewell] the process that draws the page has ended unexpectedly"));
+      await app.reattach();
+    }
+    const shown = await app.waitForText(/Tidewell shows only addresses of the web\./);
+    assert.ok(shown.includes(ended ? `${gateway}/to-${index}` : to), `${what}: ${shown}`);
+    // The chat page's overlay comes with the document's load, if at all.
+    await app.waitUntil(() => document.readyState === "complete");
+    const waysBack = () => ({
+      toDashboard: [...document.querySelectorAll("a, #__tw-back-overlay")].filter((way) =>
+        /Dashboard/.test(way.textContent),
+      ).length,
+      voice: document.querySelector("#vavorodo-chat-voice-btn") !== null,
+    });
+    assert.deepEqual(await app.evaluate(waysBack), { toDashboard: 1, voice: false }, what);
+    await app.clickText("← Dashboard");
+    await app.waitFor("#login-form");
+  }
+});
 
 const WAYS_OUT = {
   "closing the window": [0, (app) => app.close()],

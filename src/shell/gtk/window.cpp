@@ -108,6 +108,7 @@ private:
         connect<&WebKitWindow::on_dialog>(view_.get(), "script-dialog", this);
         connect<&WebKitWindow::on_decide_policy>(view_.get(), "decide-policy", this);
         connect<&WebKitWindow::on_page_process_ended>(view_.get(), "web-process-terminated", this);
+        connect<&WebKitWindow::on_resource_load>(view_.get(), "resource-load-started", this);
         connect<&WebKitWindow::on_download>(webkit_web_view_get_context(view_.get()), "download-started", this);
         if (options_.automation) {
             allow_automation(view_.get());
@@ -146,6 +147,7 @@ private:
     /// The top document's load begins, with the address that it has so far: its own when it is Tidewell's or a
     /// driver's, and the document's being left when the page asked for it.
     void on_load_started(const std::string& url) {
+        uncommitted_ = true;
         loading_ = url;
         load_from_ = shown_;
         load_asked_ = url != std::exchange(own_load_, {});
@@ -173,9 +175,16 @@ private:
         obey({.from = load_from_, .to = url, .asked_by_page = true});
     }
 
+    /// The top document's address is known here first when the page asked for it.
+    void on_resource_load(WebKitWebResource* resource, WebKitURIRequest* request) {
+        if (resource == webkit_web_view_get_main_resource(view_.get()))
+            requested_ = webkit_uri_request_get_uri(request);
+    }
+
     /// The last line, for what came past the others: a document that the page led to, or a server redirected to, is
     /// shown only where the rules let it go; else the window goes back to the document before.
     void on_committed(const std::string& url) {
+        uncommitted_ = false;
         const auto before = std::exchange(shown_, url);
         if (!std::exchange(load_asked_, false)) return;
         const auto verdict = leaving_.follows({.from = load_from_, .to = url, .asked_by_page = true});
@@ -196,9 +205,9 @@ private:
 
     /// The failure page, for an address outside the web that the page led to, under the address that led there, which
     /// gives it no local file's rights.
-    void show_not_shown(const std::string& from, const std::string& url) {
+    void show_not_shown(const std::string& from, const std::string& url, std::string_view reason = kNotOfTheWeb) {
         const auto& under = from.starts_with("http:") || from.starts_with("https:") ? from : options_.start_url;
-        const auto page = load_failed_page(url, kNotOfTheWeb, options_.start_url);
+        const auto page = load_failed_page(url, reason, options_.start_url);
         webkit_web_view_load_alternate_html(view_.get(), page.c_str(), under.c_str(), nullptr);
     }
 
@@ -213,6 +222,7 @@ private:
         // Given way to another load, or become a download.
         if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) != FALSE) return FALSE;
         if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR) return FALSE;
+        uncommitted_ = false;
         const auto page = load_failed_page(url, error->message, options_.start_url);
         webkit_web_view_load_alternate_html(view_.get(), page.c_str(), url, nullptr);
         return TRUE;
@@ -263,10 +273,16 @@ private:
         }
     }
 
-    /// WebKit would leave the last frame standing, frozen, with no way out. It ends the process also when a page is
-    /// redirected to a local file.
-    void on_page_process_ended(WebKitWebProcessTerminationReason /*reason*/) {
+    /// WebKit would leave the last frame standing, frozen, with no way out. It ends the process also when a server
+    /// redirects the top document to a local file, which the rules refuse as they refuse a `data:` address; it tells
+    /// nothing of that redirect, so a load that the page asked for and that ends the process before anything of it is
+    /// shown is taken for one.
+    void on_page_process_ended(WebKitWebProcessTerminationReason reason) {
         options_.on_warning("[tidewell] the process that draws the page has ended unexpectedly");
+        if (reason == WEBKIT_WEB_PROCESS_CRASHED && std::exchange(uncommitted_, false) &&
+            std::exchange(load_asked_, false)) {
+            return show_not_shown(load_from_, requested_, kLedOutsideTheWeb);
+        }
         auto url = current_url().value_or("");
         // The page is shown under the address, which must not give it a local file's rights.
         if (url.starts_with("file:") || url.empty()) url = options_.start_url;
@@ -303,7 +319,9 @@ private:
     std::string shown_;      ///< That of the document that the view shows, once its load has been committed.
     std::string own_load_;   ///< The address of the navigation of Tidewell's own, or a driver's, that comes next.
     std::string load_from_;  ///< The document that the top document's load comes from, or the address that redirected.
-    bool load_asked_ = false;  ///< The top document's load is one that the page asked for, or has been redirected.
+    bool load_asked_ = false;   ///< The top document's load is one that the page asked for, or has been redirected.
+    std::string requested_;     ///< What the top document's load first asked for, before any redirect.
+    bool uncommitted_ = false;  ///< The top document's load has started, and neither been committed nor failed.
     bool workers_cleared_ = false;
     std::vector<Owned<WebKitPolicyDecision>> held_;  ///< Navigations that wait for `workers_cleared_`.
 };

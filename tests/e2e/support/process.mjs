@@ -94,6 +94,28 @@ export function withDescendants(roots) {
   return [...found];
 }
 
+/** The processes under `root` that draw the window's pages: WebKit's web process, or the browser's renderers. */
+export function pageProcesses(root) {
+  const draws = (pid) => {
+    try {
+      const command = readFileSync(`/proc/${pid}/cmdline`, "utf8").replaceAll("\0", " ");
+      return command.includes("WebKitWebProcess") || command.includes(" --type=renderer ");
+    } catch {
+      return false; // Gone meanwhile.
+    }
+  };
+  return withDescendants([root]).filter(draws);
+}
+
+/** The memory that `pid` holds, in bytes; 0 once it has gone. */
+export function residentBytes(pid) {
+  try {
+    return Number(readFileSync(`/proc/${pid}/status`, "latin1").match(/^VmRSS:\s+(\d+) kB/m)[1]) * 1024;
+  } catch {
+    return 0;
+  }
+}
+
 /** Also their descendants: a browser's processes write their titles over their environment. */
 export function killProcessesWith(entry, roots = []) {
   return until(() => {

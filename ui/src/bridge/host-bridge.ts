@@ -11,9 +11,14 @@ import type { HostBridge } from "./types";
 const CHAT_HOST = "127.0.0.1:28789";
 const RESTORE_PERIOD_MS = 250;
 
-const isChatPage = () => location.host === CHAT_HOST;
+/** Tidewell's failure page, which may stand under the chat's address and has its own way back. */
+const isFailurePage = () => document.querySelector('meta[name="tidewell-page"][content="load-failed"]') !== null;
+
+const isChatPage = () => location.host === CHAT_HOST && !isFailurePage();
 
 function showChatControls(): void {
+  // Before the document has been read, a failure page looks like the chat's.
+  if (!isChatPage()) return;
   ensureBackPill();
   ensureVoiceButton();
 }

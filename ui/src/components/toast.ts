@@ -50,6 +50,10 @@ toast.dismiss = (id: number): void => {
   setTimeout(() => element.remove(), SLIDE_OUT_MS);
 };
 
+/** Whether the toast is on the screen and not on its way out. */
+toast.isShown = (id: number): boolean =>
+  container().querySelector(`[data-toast-id="${id}"]:not(.tw-toast-leaving)`) !== null;
+
 toast.clear = (): void => container().replaceChildren();
 
 function container(): HTMLElement {

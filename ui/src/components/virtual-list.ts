@@ -243,7 +243,8 @@ class VirtualListDirective extends AsyncDirective {
   };
 
   #mount(): void {
-    if (!this.#box?.isConnected || !this.#virtualizer) return;
+    // Also after the page has been left, which disconnects this before the box leaves the document.
+    if (!this.isConnected || !this.#box?.isConnected || !this.#virtualizer) return;
     const scroller = scrollerOf(this.#box);
     this.#gap = Number.parseFloat(getComputedStyle(this.#box).rowGap) || 0;
     this.#countColumns();

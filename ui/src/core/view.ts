@@ -1,15 +1,21 @@
-import { render } from "lit-html";
+import { type RootPart, render } from "lit-html";
 import { markHookedElements } from "./modules";
 import type { Scope } from "./scope";
 
-/** Draws `template` now, and returns the function that draws it again. That does nothing once `scope` has closed. */
+/**
+ * Draws `template` now, and returns the function that draws it again. That does nothing once `scope` has closed, and
+ * the close disconnects what was drawn: a directive in it ends what it set up (a virtual list its listeners and
+ * observers), so that a page left costs nothing more.
+ */
 export function createView(scope: Scope, container: HTMLElement, template: () => unknown): () => void {
+  let drawn: RootPart | undefined;
   const redraw = () => {
     if (scope.closed) return;
-    render(template(), container);
+    drawn = render(template(), container);
     markHookedElements();
   };
   redraw();
+  scope.onClose(() => drawn?.setConnected(false));
   return redraw;
 }
 

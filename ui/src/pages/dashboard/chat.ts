@@ -13,34 +13,55 @@ export interface ChatLaunch {
 let launches = 0;
 
 /**
+ * The notice that the gateway is not answering yet. It belongs to the launches, not to a page: it stays while that is
+ * true, wherever the user goes, and a later launch takes it over from the one before.
+ */
+let silentNotice: number | undefined;
+
+/**
  * On success the window leaves the web UI for the gateway's chat page. A gateway that runs but is not answering yet is
  * asked again until it answers, each answer to that taking a few seconds, and is started again by Tidewell once it has
  * been silent for long; meanwhile a notice says so and offers to start it again at once, as a failure's notice does.
+ * Once the chat is no longer wanted, the gateway is still asked while the notice stands, so that it goes as soon as the
+ * gateway answers, has been started again or has failed.
  */
 export async function launchChat({ onSilent, wanted = () => true }: ChatLaunch = {}): Promise<void> {
   const launch = ++launches;
-  const current = () => launch === launches && wanted();
-  let notice: number | undefined;
-  while (current()) {
+  const latest = () => launch === launches;
+  const current = () => latest() && wanted();
+  let told = false;
+  const noticeShown = () => silentNotice !== undefined && toast.isShown(silentNotice);
+  while (current() || (latest() && noticeShown())) {
     let note: string | null;
     try {
       note = await invoke<string | null>("start_gateway_after_login");
     } catch (error) {
       console.error("[launchpad] start_gateway_after_login failed:", error);
+      if (latest()) endSilentNotice();
       const advice = "Could not start the VavoRodo gateway. Please wait a moment and try again.";
       if (current()) offerRestart(`${advice} (${errorText(error)})`);
       return;
     }
-    if (!current()) return;
+    if (!latest()) return;
     if (!note) {
-      if (notice !== undefined) toast.dismiss(notice);
-      return openChat();
+      endSilentNotice();
+      return current() ? openChat() : undefined;
     }
-    if (notice === undefined) {
-      notice = offerRestart(note, "warn");
+    if (!noticeShown()) {
+      // Dismissed by the user, who is no longer waiting for the chat either.
+      if (!current()) return;
+      silentNotice = offerRestart(note, "warn");
+    }
+    if (!told && current()) {
+      told = true;
       onSilent?.();
     }
   }
+}
+
+function endSilentNotice(): void {
+  if (silentNotice !== undefined) toast.dismiss(silentNotice);
+  silentNotice = undefined;
 }
 
 async function openChat(): Promise<void> {
