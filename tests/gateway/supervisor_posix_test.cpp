@@ -17,11 +17,15 @@ using testing::EndsWith;
 
 /// Serves its process id, and reports a rejected key whenever it is asked for /assets/. Asked for /stream, it streams
 /// ten parts to that client while it does nothing else for a second, as a gateway busy with one answer may; asked for
-/// /slow, it answers every later request after 400 ms.
+/// /slow, it answers every later request after 400 ms; asked for /hush, it holds every later request unanswered and
+/// says "held" for each.
 constexpr std::string_view kGateway = R"(
 import { createServer } from "node:http";
 let delay = 0;
+let hushed = false;
 createServer((request, response) => {
+  if (hushed) return console.log("held");
+  if (request.url === "/hush") hushed = true;
   if (request.url === "/assets/") console.log("[model-fetch] response provider=nimbra status=401");
   if (request.url === "/slow") delay = 400;
   else if (delay) return setTimeout(() => response.end(String(process.pid)), delay);
@@ -136,6 +140,40 @@ TEST_F(SilentGatewayTest, AStoppedGatewayIsEndedAndStartedAgainOnceSilentForTheL
         const auto answer = net::fetch({.url = gateway_url(settings.port)});
         return answer && answer->body != stopped;
     }));
+    EXPECT_EQ(must(watching.start_gateway_after_login()), std::nullopt);
+}
+
+// Ended with the request unanswered, it closes the connection: no answer, and a gateway to start again at once.
+TEST_F(SupervisorTest, AGatewayThatEndsWhileTheChatWaitsForItsAnswerIsStartedAgain) {
+    settings.probe_period = 60s;
+    Supervisor waiting(config, settings);
+    must(waiting.spawn_launcher_and_wait());
+    const auto ended = ask();
+    std::ignore = ask("hush");
+    auto opening = std::async(std::launch::async, [&] { return waiting.start_gateway_after_login(); });
+    ASSERT_TRUE(eventually([&] { return contains(home.log(), "[launcher.stdout] held"); }));
+    ::kill(parse_integer<pid_t>(ended).value(), SIGKILL);
+
+    EXPECT_EQ(must(opening.get()), std::nullopt);
+    EXPECT_NE(ask(), ended);
+    EXPECT_THAT(home.log(), Not(HasSubstr("idempotent no-op")));
+}
+
+TEST_F(SilentGatewayTest, AStoppedGatewayThatIsKilledWhileFollowedIsStartedAgainAtOnce) {
+    auto watching = following(1h);
+    must(watching.start_gateway_after_login());
+    const auto killed = ask();
+    ::kill(parse_integer<pid_t>(killed).value(), SIGSTOP);
+    ASSERT_THAT(must(watching.start_gateway_after_login()),
+                testing::Optional(StartsWith("VavoRodo is not answering yet.")));
+    ::kill(parse_integer<pid_t>(killed).value(), SIGKILL);
+
+    EXPECT_TRUE(eventually([&] { return contains(home.log(), "went away after"); })) << home.log();
+    EXPECT_TRUE(eventually([&] {
+        const auto answer = net::fetch({.url = gateway_url(settings.port)});
+        return answer && answer->body != killed;
+    }));
+    EXPECT_THAT(home.log(), Not(HasSubstr("answered after")));
     EXPECT_EQ(must(watching.start_gateway_after_login()), std::nullopt);
 }
 
