@@ -319,6 +319,10 @@ TEST_F(WorkerTest, ARunGrantedToAProgramCutWhileItRecordedTheClaimIsClosedOnceAt
                             id);
     }
     cloud.on("GET /v1/agent-runs", 200, runs + "]");
+    // A note that a living program is writing is no note yet.
+    const auto notes = folder / "runs/.claiming";
+    const auto copy = notes / to_path(platform::temporary_copy_name(notes));
+    must(platform::append_file(copy, R"({"claim":)"));
 
     EXPECT_THAT(tick(), IsEmpty());
     EXPECT_THAT(tick(), IsEmpty());
@@ -327,7 +331,7 @@ TEST_F(WorkerTest, ARunGrantedToAProgramCutWhileItRecordedTheClaimIsClosedOnceAt
         ASSERT_THAT(completes, SizeIs(1)) << "run " << id;
         EXPECT_THAT(completes[0].body, HasSubstr(kLostLaunchError));
     }
-    EXPECT_THAT(must(platform::list_folder(folder / "runs/.claiming")), IsEmpty());
+    EXPECT_THAT(must(platform::list_folder(notes)), ElementsAre(copy));
 }
 
 TEST_F(WorkerTest, AWorkerThatEndedBetweenItsResultAndItsReportIsReportedOnceAtALaterTick) {
