@@ -146,6 +146,23 @@ test("a gateway that holds its port but does not answer is told on the chat tile
   assert.doesNotMatch(app.log(), /taken as hung/);
 });
 
+test("a stopped gateway that is killed while the chat tile waits for it is started again, and the chat opens by itself", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await openChat(app);
+  await app.click(PILL);
+  await app.waitFor(CHAT_TILE);
+  const stopped = app.gatewayId();
+  process.kill(stopped, "SIGSTOP");
+  t.after(() => isRunning(stopped) && process.kill(stopped, "SIGKILL"));
+
+  await app.click(CHAT_TILE);
+  await app.waitForText(/VavoRodo is not answering yet/, CHAT_TILE);
+  process.kill(stopped, "SIGKILL");
+  await app.waitFor("#chat-input");
+  assert.notEqual(app.gatewayId(), stopped);
+  await expectAnswer(app, "Back again");
+});
+
 test("a missing runtime is named, and the gateway can be started again from the notice", async (t) => {
   const app = await launch(t, {
     signedIn: true,
