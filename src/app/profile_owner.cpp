@@ -39,8 +39,10 @@ Result<ProfileOwner> ProfileOwner::claim(std::function<void()> on_second_start, 
         std::optional<Error> unlockable;
         const auto handed = platform::hand_over(key, wait, [&] {
             auto taken = context(platform::ProfileLock::take(folder), lock_file);
-            if (!taken) unlockable = std::move(taken).error();
-            else owner.lock_ = std::move(*taken);
+            if (!taken)
+                unlockable = std::move(taken).error();
+            else
+                owner.lock_ = std::move(*taken);
             return unlockable || owner.owns();
         });
         if (unlockable) return tl::unexpected(std::move(*unlockable));

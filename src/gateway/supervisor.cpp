@@ -209,9 +209,13 @@ Supervisor::Hearing Supervisor::await_answer(AnswerProbe& probe, SteadyClock::ti
         // An answer to the probes of a silence that is being followed counts too: they were sent earlier.
         if (answered_at_.load() >= asked) return Hearing::Answered;
         switch (probe.heard_within(kProbeSlice)) {
-            case AnswerProbe::Heard::Answer: answered_at_ = SteadyClock::now(); return Hearing::Answered;
-            case AnswerProbe::Heard::End: return after_end();
-            case AnswerProbe::Heard::Nothing: break;
+            case AnswerProbe::Heard::Answer:
+                answered_at_ = SteadyClock::now();
+                return Hearing::Answered;
+            case AnswerProbe::Heard::End:
+                return after_end();
+            case AnswerProbe::Heard::Nothing:
+                break;
         }
     } while (!settings_.stop.stop_requested() && SteadyClock::now() < deadline);
     return Hearing::Silent;
@@ -247,14 +251,16 @@ void Supervisor::follow_silence(AnswerProbe first, SteadyClock::time_point since
     std::list<AnswerProbe> probes;
     probes.push_back(std::move(first));
     const auto gone = [&] {
-        restart_silent_gateway(since, fmt::format("went away after {} of silence", format_duration(SteadyClock::now() - since)));
+        restart_silent_gateway(
+            since, fmt::format("went away after {} of silence", format_duration(SteadyClock::now() - since)));
     };
     for (auto next = since + settings_.probe_period; !stop.stop_requested() && !is_interrupted();) {
         const auto now = SteadyClock::now();
         if (answered_at_.load() >= since) return;
         if (now - since >= settings_.hang_limit) {
             return restart_silent_gateway(
-                since, fmt::format("gave no answer for {}, and is taken as hung", format_duration(settings_.hang_limit)));
+                since,
+                fmt::format("gave no answer for {}, and is taken as hung", format_duration(settings_.hang_limit)));
         }
         if (now >= next) {
             auto probe = AnswerProbe::send(port());

@@ -78,7 +78,8 @@ test("an emptied chat.json, which signs the user out, is told on the sign-in pag
   await app.close();
   app.sandbox.write(chatJson, "");
   await app.start();
-  const told = /chat\.json is empty: the sign-in and any settings that it held are lost\. Signing in writes it afresh\./;
+  const told =
+    /chat\.json is empty: the sign-in and any settings that it held are lost\. Signing in writes it afresh\./;
   await app.waitFor("#login-email");
   await app.waitForText(told, ".tw-toast-warn");
   await app.screenshots("login-emptied-chat-json");

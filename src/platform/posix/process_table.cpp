@@ -67,7 +67,7 @@ std::optional<std::uint64_t> process_start_time(ProcessId id) {
 }
 
 std::optional<std::uint64_t> pid_namespace() {
-    struct stat status {};
+    struct stat status{};
     if (stat("/proc/self/ns/pid", &status) != 0) return std::nullopt;
     return status.st_ino;
 }
