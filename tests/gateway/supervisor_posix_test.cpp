@@ -87,6 +87,22 @@ protected:
         return {config, settings};
     }
 
+    /// Starts the gateway, stops it, and asks for it once more: the gateway's process id.
+    [[nodiscard]] std::string stopped_while_asked(Supervisor& watching) const {
+        must(watching.start_gateway_after_login());
+        auto stopped = ask();
+        ::kill(parse_integer<pid_t>(stopped).value(), SIGSTOP);
+        EXPECT_THAT(must(watching.start_gateway_after_login()),
+                    testing::Optional(StartsWith("VavoRodo is not answering yet.")));
+        return stopped;
+    }
+
+    /// Whether a gateway other than `gone` answers.
+    [[nodiscard]] bool answers_instead_of(const std::string& gone) const {
+        const auto answer = net::fetch({.url = gateway_url(settings.port)});
+        return answer && answer->body != gone;
+    }
+
     /// Asks again after each note, as the chat tile does, until the gateway answers; gives the notes.
     static std::vector<std::string> open_as_the_tile_does(Supervisor& supervisor) {
         std::vector<std::string> notes;
@@ -129,17 +145,9 @@ TEST_F(SilentGatewayTest, AGatewayThatAnswersEveryRequestLateIsNotEnded) {
 
 TEST_F(SilentGatewayTest, AStoppedGatewayIsEndedAndStartedAgainOnceSilentForTheLimit) {
     auto watching = following(500ms);
-    must(watching.start_gateway_after_login());
-    const auto stopped = ask();
-    ::kill(parse_integer<pid_t>(stopped).value(), SIGSTOP);
-
-    EXPECT_THAT(must(watching.start_gateway_after_login()),
-                testing::Optional(StartsWith("VavoRodo is not answering yet.")));
+    const auto stopped = stopped_while_asked(watching);
     EXPECT_TRUE(eventually([&] { return contains(home.log(), "taken as hung"); }));
-    EXPECT_TRUE(eventually([&] {
-        const auto answer = net::fetch({.url = gateway_url(settings.port)});
-        return answer && answer->body != stopped;
-    }));
+    EXPECT_TRUE(eventually([&] { return answers_instead_of(stopped); }));
     EXPECT_EQ(must(watching.start_gateway_after_login()), std::nullopt);
 }
 
@@ -161,18 +169,11 @@ TEST_F(SupervisorTest, AGatewayThatEndsWhileTheChatWaitsForItsAnswerIsStartedAga
 
 TEST_F(SilentGatewayTest, AStoppedGatewayThatIsKilledWhileFollowedIsStartedAgainAtOnce) {
     auto watching = following(1h);
-    must(watching.start_gateway_after_login());
-    const auto killed = ask();
-    ::kill(parse_integer<pid_t>(killed).value(), SIGSTOP);
-    ASSERT_THAT(must(watching.start_gateway_after_login()),
-                testing::Optional(StartsWith("VavoRodo is not answering yet.")));
+    const auto killed = stopped_while_asked(watching);
     ::kill(parse_integer<pid_t>(killed).value(), SIGKILL);
 
     EXPECT_TRUE(eventually([&] { return contains(home.log(), "went away after"); })) << home.log();
-    EXPECT_TRUE(eventually([&] {
-        const auto answer = net::fetch({.url = gateway_url(settings.port)});
-        return answer && answer->body != killed;
-    }));
+    EXPECT_TRUE(eventually([&] { return answers_instead_of(killed); }));
     EXPECT_THAT(home.log(), Not(HasSubstr("answered after")));
     EXPECT_EQ(must(watching.start_gateway_after_login()), std::nullopt);
 }
