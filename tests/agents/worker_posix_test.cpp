@@ -334,6 +334,16 @@ TEST_F(WorkerTest, ARunGrantedToAProgramCutWhileItRecordedTheClaimIsClosedOnceAt
     EXPECT_THAT(must(platform::list_folder(notes)), ElementsAre(copy));
 }
 
+// An earlier run of the same id and task, finished, whose `done` cannot be removed: a cut just after the first removal.
+TEST_F(WorkerTest, AClaimCutBeforeItIsInPlaceLeavesNoEarlierRunsClaimToPassForIt) {
+    const auto run = RunDirectory::of_run(folder, 10);
+    must(run.claim(10, 42));
+    must(platform::replace_file(run.path / "done" / "held", ""));
+
+    EXPECT_FALSE(run.claim(10, 42));
+    EXPECT_EQ(must(run.read_claim()), std::nullopt);
+}
+
 TEST_F(WorkerTest, AWorkerThatEndedBetweenItsResultAndItsReportIsReportedOnceAtALaterTick) {
     must(directory.write_run_result({.exit_code = 0, .finished = true, .content = "fine"}));
     must(directory.record_worker(platform::process_id()));
