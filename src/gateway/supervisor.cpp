@@ -24,6 +24,8 @@ using platform::print_error;
 
 /// How long a probe is waited for before the others, and the end of the wait, are looked at.
 constexpr Duration kProbeSlice = 20ms;
+/// How many probes in a row `after_end` sends to a port whose holder closes them unanswered.
+constexpr int kEndedProbes = 3;
 
 /// One launcher, and the output that it shares with its gateway.
 class Supervisor::Launch {
@@ -221,8 +223,25 @@ Supervisor::Hearing Supervisor::await_answer(AnswerProbe& probe, SteadyClock::ti
     return Hearing::Silent;
 }
 
-Supervisor::Hearing Supervisor::after_end() const {
-    return port_is_open() ? Hearing::Silent : Hearing::Gone;
+Supervisor::Hearing Supervisor::after_end() {
+    // A gateway that ends closes its connections one by one, and its port may take one more for a moment: a probe sent
+    // then ends in its turn, and the next finds the port closed. Whatever goes on closing probes unanswered while it
+    // holds the port has not gone, and is followed as a silent gateway.
+    const auto deadline = SteadyClock::now() + settings_.probe_period;
+    for (int tries = 0; tries < kEndedProbes; ++tries) {
+        auto probe = AnswerProbe::send(port());
+        if (!probe) return Hearing::Gone;
+        auto heard = AnswerProbe::Heard::Nothing;
+        while (heard == AnswerProbe::Heard::Nothing && !is_interrupted() && SteadyClock::now() < deadline) {
+            heard = probe->heard_within(kProbeSlice);
+        }
+        if (heard == AnswerProbe::Heard::Answer) {
+            answered_at_ = SteadyClock::now();
+            return Hearing::Answered;
+        }
+        if (heard == AnswerProbe::Heard::Nothing) break;
+    }
+    return Hearing::Silent;
 }
 
 void Supervisor::log_serving() const {
@@ -254,6 +273,10 @@ void Supervisor::follow_silence(AnswerProbe first, SteadyClock::time_point since
         restart_silent_gateway(
             since, fmt::format("went away after {} of silence", format_duration(SteadyClock::now() - since)));
     };
+    const auto answered = [&] {
+        log_line(
+            "gateway on port {} answered after {} of silence", port(), format_duration(answered_at_.load() - since));
+    };
     for (auto next = since + settings_.probe_period; !stop.stop_requested() && !is_interrupted();) {
         const auto now = SteadyClock::now();
         if (answered_at_.load() >= since) return;
@@ -273,15 +296,14 @@ void Supervisor::follow_silence(AnswerProbe first, SteadyClock::time_point since
             const auto heard = probe.heard_within(kProbeSlice);
             if (heard == AnswerProbe::Heard::Answer) {
                 answered_at_ = SteadyClock::now();
-                log_line("gateway on port {} answered after {} of silence",
-                         port(),
-                         format_duration(answered_at_.load() - since));
-                return;
+                return answered();
             }
             ended = ended || heard == AnswerProbe::Heard::End;
         }
         if (!ended) continue;
-        if (after_end() == Hearing::Gone) return gone();
+        const auto after = after_end();
+        if (after == Hearing::Gone) return gone();
+        if (after == Hearing::Answered) return answered();
         // Whatever holds the port closed a probe without answering it, which is no answer: the others go on.
         probes.remove_if([](AnswerProbe& probe) { return probe.heard_within({}) == AnswerProbe::Heard::End; });
     }

@@ -93,8 +93,9 @@ private:
 
     /// Whether, within the probe period from `asked`, the probe or one of a silence that is followed is answered.
     Hearing await_answer(AnswerProbe& probe, SteadyClock::time_point asked);
-    /// What a probe that ended with no byte tells: whatever held the port may still hold it.
-    [[nodiscard]] Hearing after_end() const;
+    /// What a probe that ended with no byte tells, once new probes have been sent: whatever held the port may still
+    /// hold it, or be ending, or another may have taken it.
+    [[nodiscard]] Hearing after_end();
     void log_serving() const;
     /// Follows a gateway that has been silent to `probe` since `since` on a thread of its own, unless one does.
     void watch_silence(AnswerProbe probe, SteadyClock::time_point since);

@@ -18,13 +18,15 @@ using testing::EndsWith;
 /// Serves its process id, and reports a rejected key whenever it is asked for /assets/. Asked for /stream, it streams
 /// ten parts to that client while it does nothing else for a second, as a gateway busy with one answer may; asked for
 /// /slow, it answers every later request after 400 ms; asked for /hush, it holds every later request unanswered and
-/// says "held" for each.
+/// says "held" for each. Ended by TERM, it closes the connections that it holds, and its port only once it has taken
+/// one more, as a process that ends may close its files in any order.
 constexpr std::string_view kGateway = R"(
 import { createServer } from "node:http";
 let delay = 0;
 let hushed = false;
-createServer((request, response) => {
-  if (hushed) return console.log("held");
+const held = [];
+const server = createServer((request, response) => {
+  if (hushed) return held.push(request.socket) && console.log("held");
   if (request.url === "/hush") hushed = true;
   if (request.url === "/assets/") console.log("[model-fetch] response provider=nimbra status=401");
   if (request.url === "/slow") delay = 400;
@@ -38,6 +40,14 @@ createServer((request, response) => {
   }
   response.end(String(process.pid));
 }).listen(Number(process.argv[4]), "127.0.0.1");
+process.on("SIGTERM", () => {
+  for (const socket of held) socket.destroy();
+  server.once("connection", (socket) => {
+    server.close();
+    socket.destroy();
+    process.exit(0);
+  });
+});
 )";
 
 std::uint16_t free_port() {
@@ -151,19 +161,23 @@ TEST_F(SilentGatewayTest, AStoppedGatewayIsEndedAndStartedAgainOnceSilentForTheL
     EXPECT_EQ(must(watching.start_gateway_after_login()), std::nullopt);
 }
 
-// Ended with the request unanswered, it closes the connection: no answer, and a gateway to start again at once.
+// Ended with the request unanswered, it closes the connection: no answer, and a gateway to start again at once, also
+// when its port takes one more connection as it ends.
 TEST_F(SupervisorTest, AGatewayThatEndsWhileTheChatWaitsForItsAnswerIsStartedAgain) {
     settings.probe_period = 60s;
     Supervisor waiting(config, settings);
     must(waiting.spawn_launcher_and_wait());
-    const auto ended = ask();
-    std::ignore = ask("hush");
-    auto opening = std::async(std::launch::async, [&] { return waiting.start_gateway_after_login(); });
-    ASSERT_TRUE(eventually([&] { return contains(home.log(), "[launcher.stdout] held"); }));
-    ::kill(parse_integer<pid_t>(ended).value(), SIGKILL);
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        const auto ended = ask();
+        std::ignore = ask("hush");
+        const auto told = home.log().size();
+        auto opening = std::async(std::launch::async, [&] { return waiting.start_gateway_after_login(); });
+        ASSERT_TRUE(eventually([&] { return contains(home.log().substr(told), "[launcher.stdout] held"); }));
+        ::kill(parse_integer<pid_t>(ended).value(), signal);
 
-    EXPECT_EQ(must(opening.get()), std::nullopt);
-    EXPECT_NE(ask(), ended);
+        EXPECT_EQ(must(opening.get()), std::nullopt) << strsignal(signal);
+        EXPECT_NE(ask(), ended);
+    }
     EXPECT_THAT(home.log(), Not(HasSubstr("idempotent no-op")));
 }
 
