@@ -42,15 +42,28 @@ bool answers(const AgentRun& run, const RunClaim& claim) {
            same_time(run.scheduled_for, claim.scheduled_for);
 }
 
+/// Whether a program recorded the answer, perhaps one that is at work on it. A folder alone tells nothing: a program
+/// cut while it recorded the claim leaves one, with or without what an earlier run of the same id left. A claim that
+/// cannot be read is taken for recorded, as no program leaves one.
+bool is_recorded(const RunDirectory& directory, const AgentRun& run) {
+    const auto claim = directory.read_claim();
+    return !claim || (*claim && (*claim)->run_id == run.id && (*claim)->task_id == run.task_id);
+}
+
 Result<void> record_runs_of(const AgentClient& client, const Path& tasks_folder, const ClaimNote& note) {
     TW_TRY(const auto runs, client.recent_runs(note.claim.task_id));
     for (const auto& run : runs) {
         const auto directory = RunDirectory::of_run(tasks_folder, run.id);
-        // A folder tells that a program recorded the answer, perhaps one that is at work on it.
-        if (!answers(run, note.claim) || platform::path_exists(directory.path)) continue;
+        if (!answers(run, note.claim) || is_recorded(directory, run)) continue;
         TW_CHECK(directory.claim({run.id, note.claim.task_id, note.launcher, note.started}));
     }
     return {};
+}
+
+/// Temporary copies of notes that are being written lie beside them.
+bool is_note(const Path& entry) {
+    const auto name = to_text(entry.filename());
+    return !name.starts_with('.') && name.ends_with(".json");
 }
 
 }  // namespace
@@ -74,6 +87,7 @@ void forget_claim(const Path& note) {
 std::vector<std::string> record_unanswered_claims(const AgentClient& client, const Path& tasks_folder) {
     std::vector<std::string> errors;
     for (const auto& file : platform::list_folder(notes_folder(tasks_folder)).value_or(std::vector<Path>())) {
+        if (!is_note(file)) continue;
         const auto text = platform::read_file(file);
         if (!text) {
             errors.push_back(fmt::format("reading {}: {}", to_text(file), text.error()));

@@ -49,7 +49,8 @@ Result<void> RunDirectory::claim(std::int64_t run_id, std::int64_t task_id) cons
 Result<void> RunDirectory::claim(const ClaimRecord& record) const {
     TW_CHECK(context(platform::create_folders(path, platform::Access::OwnerOnly), "creating run dir " + to_text(path)));
     // Another service may have used the same run id before, and its files would pass this run off as finished or lost.
-    for (const auto* stale : {kDoneFile, kWorkerFile, kReportFile}) {
+    // Its claim goes first: until this one is in place, a later tick takes the run for unrecorded, whatever is left.
+    for (const auto* stale : {kClaimFile, kDoneFile, kWorkerFile, kReportFile}) {
         TW_CHECK(context(platform::remove_file(path / stale), "removing " + to_text(path / stale)));
     }
     return write(path / kClaimFile, json::pretty(record));

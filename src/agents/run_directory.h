@@ -108,7 +108,7 @@ struct RunDirectory {
     static RunDirectory of_run(const Path& tasks_folder, std::int64_t run_id);
 
     /// Makes the owner-only folder, clears what an earlier run of the same id left, and records the claim, as made by
-    /// this process unless the record names another.
+    /// this process unless the record names another. Until the claim is in place, the folder holds none.
     [[nodiscard]] Result<void> claim(std::int64_t run_id, std::int64_t task_id) const;
     [[nodiscard]] Result<void> claim(const ClaimRecord& record) const;
     /// Empty for a run that was claimed before claims were recorded.

@@ -49,6 +49,9 @@ AppState::AppState(Surroundings surroundings)
         if (backup) told["backup"] = to_text(*backup);
         notices.post("tw:settings-set-aside", json::compact(told));
     });
+    gateway_config.on_found_empty([this](const Path& file) {
+        notices.post("tw:settings-emptied", json::compact(json::Value{{"file", to_text(file)}}));
+    });
 }
 
 }  // namespace tw::app

@@ -36,9 +36,18 @@ Result<ProfileOwner> ProfileOwner::claim(std::function<void()> on_second_start, 
     const auto lock_file = to_text(folder / to_path(platform::kProfileLockName));
     TW_TRY(owner.lock_, context(platform::ProfileLock::take(folder), lock_file));
     if (!owner.owns()) {
-        const auto handed = platform::hand_over(key, wait);
+        std::optional<Error> unlockable;
+        const auto handed = platform::hand_over(key, wait, [&] {
+            auto taken = context(platform::ProfileLock::take(folder), lock_file);
+            if (!taken)
+                unlockable = std::move(taken).error();
+            else
+                owner.lock_ = std::move(*taken);
+            return unlockable || owner.owns();
+        });
+        if (unlockable) return tl::unexpected(std::move(*unlockable));
         // An owner that opened no point in all that time may have been ending, as when it was closed just before.
-        if (!handed && handed.error().kind == HandOverError::Kind::Absent) {
+        if (!owner.owns() && !handed && handed.error().kind == HandOverError::Kind::Absent) {
             TW_TRY(owner.lock_, context(platform::ProfileLock::take(folder), lock_file));
         }
         if (!owner.owns()) {

@@ -18,9 +18,17 @@ Result<void> ConfigFile::Edit::save() {
     if (replaces_damage && !original_.empty()) backup = owner_->backup_path();
     if (backup) TW_CHECK(context(platform::replace_file(*backup, original_, Access::OwnerOnly), to_text(*backup)));
     TW_CHECK(platform::replace_file(owner_->path(), text, Access::OwnerOnly));
+    const bool told = std::exchange(owner_->told_empty_, false) && original_.empty();
     // Said only once the damaged content is no longer in its place, so that the user hears of it once.
-    if (replaces_damage && owner_->on_set_aside_) owner_->on_set_aside_(owner_->path(), backup);
+    if (replaces_damage && !told && owner_->on_set_aside_) owner_->on_set_aside_(owner_->path(), backup);
     return {};
+}
+
+void ConfigFile::tell_if_empty() {
+    const auto looked = edit();
+    if (!looked || !looked->existed_ || !looked->original_.empty() || told_empty_) return;
+    told_empty_ = true;
+    if (on_found_empty_) on_found_empty_(file_);
 }
 
 Path ConfigFile::backup_path() const {

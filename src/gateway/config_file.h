@@ -58,10 +58,22 @@ public:
     /// Set before the first edit. Told of each time that a file which held no settings was written afresh.
     void on_set_aside(SetAsideHandler handler) { on_set_aside_ = std::move(handler); }
 
+    using FoundEmptyHandler = std::function<void(const Path& file)>;
+    /// Set before the first edit.
+    void on_found_empty(FoundEmptyHandler handler) { on_found_empty_ = std::move(handler); }
+
+    /// Tells the handler of `on_found_empty` when the file is there but empty, as a crash or a full disk may leave it,
+    /// which has lost the sign-in; writes nothing. The save that then writes it afresh tells `on_set_aside` nothing
+    /// more of it.
+    void tell_if_empty();
+
 private:
     Path file_;
     std::mutex mutex_;
     SetAsideHandler on_set_aside_;
+    FoundEmptyHandler on_found_empty_;
+    /// Whether the file's emptiness has been told since it was last written. Under `mutex_`.
+    bool told_empty_ = false;
 };
 
 }  // namespace tw::gateway

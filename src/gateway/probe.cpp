@@ -122,15 +122,19 @@ std::optional<AnswerProbe> AnswerProbe::send(std::uint16_t port) {
     if (!connection) return std::nullopt;
     AnswerProbe probe(std::move(*connection));
     // The system takes the request into its buffer, whether the gateway reads it or not: a failure is a broken
-    // connection, which is no silence.
+    // connection, which is no answer.
     const auto request = fmt::format("GET / HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nConnection: close\r\n\r\n", port);
-    probe.answered_ = !probe.connection_.write_all(request);
+    if (!probe.connection_.write_all(request)) probe.heard_ = Heard::End;
     return probe;
 }
 
-bool AnswerProbe::answered_within(Duration wait) {
-    answered_ = answered_ || connection_.is_readable_within(wait);
-    return answered_;
+AnswerProbe::Heard AnswerProbe::heard_within(Duration wait) {
+    if (heard_ != Heard::Nothing || !connection_.is_readable_within(wait)) return heard_;
+    // A gateway that ends, even one that was stopped, has the system close or reset its connections: readable, but
+    // with no byte.
+    const auto bytes = connection_.read_some(1);
+    heard_ = bytes && !bytes->empty() ? Heard::Answer : Heard::End;
+    return heard_;
 }
 
 Result<int> status_of_answer(std::string_view answer) {

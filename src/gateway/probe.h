@@ -24,17 +24,23 @@ Result<int> probe_gateway_http(std::string_view url, Duration timeout);
 /// gives no byte to any, one that is slow or busy gives one in the end.
 class AnswerProbe {
 public:
+    enum class Heard {
+        Nothing,
+        Answer,  ///< A byte of an answer has come.
+        End,     ///< The connection ended or broke off before any byte: no answer, as when the gateway has ended.
+    };
+
     /// Nothing when nothing takes the connection.
     static std::optional<AnswerProbe> send(std::uint16_t port);
 
-    /// Whether, within `wait`, a byte of an answer has come, or the connection has ended or broken off.
-    bool answered_within(Duration wait);
+    /// What has been heard within `wait`. An answer or an end, once heard, stays.
+    Heard heard_within(Duration wait);
 
 private:
     explicit AnswerProbe(platform::TcpConnection connection) : connection_(std::move(connection)) {}
 
     platform::TcpConnection connection_;
-    bool answered_ = false;
+    Heard heard_ = Heard::Nothing;
 };
 
 /// The status in the first line of an answer, as `probe_gateway_http` reads it.

@@ -56,6 +56,8 @@ Result<bool> prepare_gateway(ConfigFile& config, const Path& resources) {
                 provider.configured,
                 provider.endpoint,
                 key_source_name(provider.key_source));
+    // Nothing above writes an empty file, which waits for the sign-in; the user, who finds the sign-in page, hears why.
+    config.tell_if_empty();
     publish_env_key_from_chat_json(config);
     return provider.configured;
 }

@@ -1,6 +1,7 @@
 #include "gateway/supervisor.h"
 
 #include <algorithm>
+#include <list>
 #include <thread>
 
 #include "base/text.h"
@@ -23,6 +24,8 @@ using platform::print_error;
 
 /// How long a probe is waited for before the others, and the end of the wait, are looked at.
 constexpr Duration kProbeSlice = 20ms;
+/// How many probes in a row `after_end` sends to a port whose holder closes them unanswered.
+constexpr int kEndedProbes = 3;
 
 /// One launcher, and the output that it shares with its gateway.
 class Supervisor::Launch {
@@ -123,21 +126,26 @@ Result<std::optional<std::string>> Supervisor::start_gateway_after_login() {
     const std::lock_guard turn(launch_mutex_);
     const auto asked = SteadyClock::now();
     if (auto probe = AnswerProbe::send(port())) {
-        if (await_answer(*probe, asked)) {
+        const auto heard = await_answer(*probe, asked);
+        if (heard == Hearing::Answered) {
             log_line("start_gateway_after_login: idempotent no-op — gateway already serving on port {}", port());
             log_serving();
             return std::nullopt;
         }
-        // Busy, slow or stopped: only a silence as long as the hang limit tells them apart.
-        log_line(
-            "start_gateway_after_login: gateway on port {} holds its port but gave no answer within {}; following it",
-            port(),
-            format_duration(settings_.probe_period));
-        watch_silence(std::move(*probe), asked);
-        return fmt::format(
-            "VavoRodo is not answering yet. Tidewell starts it again if it stays silent for {}, or you can restart it "
-            "now.",
-            format_duration(settings_.hang_limit));
+        if (heard == Hearing::Silent) {
+            // Busy, slow or stopped: only a silence as long as the hang limit tells them apart.
+            log_line(
+                "start_gateway_after_login: gateway on port {} holds its port but gave no answer within {}; following "
+                "it",
+                port(),
+                format_duration(settings_.probe_period));
+            watch_silence(std::move(*probe), asked);
+            return fmt::format(
+                "VavoRodo is not answering yet. Tidewell starts it again if it stays silent for {}, or you can restart "
+                "it now.",
+                format_duration(settings_.hang_limit));
+        }
+        log_line("start_gateway_after_login: gateway on port {} ended without answering; starting it again", port());
     }
     if (!await_key()) {
         log_line(
@@ -197,17 +205,43 @@ void Supervisor::shut_down() {
     handlers_.exchange({});
 }
 
-bool Supervisor::await_answer(AnswerProbe& probe, SteadyClock::time_point asked) {
+Supervisor::Hearing Supervisor::await_answer(AnswerProbe& probe, SteadyClock::time_point asked) {
     const auto deadline = asked + settings_.probe_period;
     do {
         // An answer to the probes of a silence that is being followed counts too: they were sent earlier.
-        if (answered_at_.load() >= asked) return true;
-        if (probe.answered_within(kProbeSlice)) {
-            answered_at_ = SteadyClock::now();
-            return true;
+        if (answered_at_.load() >= asked) return Hearing::Answered;
+        switch (probe.heard_within(kProbeSlice)) {
+            case AnswerProbe::Heard::Answer:
+                answered_at_ = SteadyClock::now();
+                return Hearing::Answered;
+            case AnswerProbe::Heard::End:
+                return after_end();
+            case AnswerProbe::Heard::Nothing:
+                break;
         }
     } while (!settings_.stop.stop_requested() && SteadyClock::now() < deadline);
-    return false;
+    return Hearing::Silent;
+}
+
+Supervisor::Hearing Supervisor::after_end() {
+    // A gateway that ends closes its connections one by one, and its port may take one more for a moment: a probe sent
+    // then ends in its turn, and the next finds the port closed. Whatever goes on closing probes unanswered while it
+    // holds the port has not gone, and is followed as a silent gateway.
+    const auto deadline = SteadyClock::now() + settings_.probe_period;
+    for (int tries = 0; tries < kEndedProbes; ++tries) {
+        auto probe = AnswerProbe::send(port());
+        if (!probe) return Hearing::Gone;
+        auto heard = AnswerProbe::Heard::Nothing;
+        while (heard == AnswerProbe::Heard::Nothing && !is_interrupted() && SteadyClock::now() < deadline) {
+            heard = probe->heard_within(kProbeSlice);
+        }
+        if (heard == AnswerProbe::Heard::Answer) {
+            answered_at_ = SteadyClock::now();
+            return Hearing::Answered;
+        }
+        if (heard == AnswerProbe::Heard::Nothing) break;
+    }
+    return Hearing::Silent;
 }
 
 void Supervisor::log_serving() const {
@@ -233,48 +267,61 @@ void Supervisor::watch_silence(AnswerProbe probe, SteadyClock::time_point since)
 
 void Supervisor::follow_silence(AnswerProbe first, SteadyClock::time_point since, const std::stop_token& stop) {
     // Each probe stays open, so that a late answer to any of them counts.
-    std::vector<AnswerProbe> probes;
+    std::list<AnswerProbe> probes;
     probes.push_back(std::move(first));
+    const auto gone = [&] {
+        restart_silent_gateway(
+            since, fmt::format("went away after {} of silence", format_duration(SteadyClock::now() - since)));
+    };
+    const auto answered = [&] {
+        log_line(
+            "gateway on port {} answered after {} of silence", port(), format_duration(answered_at_.load() - since));
+    };
     for (auto next = since + settings_.probe_period; !stop.stop_requested() && !is_interrupted();) {
         const auto now = SteadyClock::now();
         if (answered_at_.load() >= since) return;
-        if (now - since >= settings_.hang_limit) return replace_hung_gateway(since);
+        if (now - since >= settings_.hang_limit) {
+            return restart_silent_gateway(
+                since,
+                fmt::format("gave no answer for {}, and is taken as hung", format_duration(settings_.hang_limit)));
+        }
         if (now >= next) {
             auto probe = AnswerProbe::send(port());
-            if (!probe) {
-                log_line("gateway on port {} went away after {} of silence", port(), format_duration(now - since));
-                return;
-            }
+            if (!probe) return gone();
             probes.push_back(std::move(*probe));
             next += settings_.probe_period;
         }
-        if (std::ranges::any_of(probes, [](AnswerProbe& probe) { return probe.answered_within(kProbeSlice); })) {
-            answered_at_ = SteadyClock::now();
-            log_line("gateway on port {} answered after {} of silence",
-                     port(),
-                     format_duration(answered_at_.load() - since));
-            return;
+        bool ended = false;
+        for (auto& probe : probes) {
+            const auto heard = probe.heard_within(kProbeSlice);
+            if (heard == AnswerProbe::Heard::Answer) {
+                answered_at_ = SteadyClock::now();
+                return answered();
+            }
+            ended = ended || heard == AnswerProbe::Heard::End;
         }
+        if (!ended) continue;
+        const auto after = after_end();
+        if (after == Hearing::Gone) return gone();
+        if (after == Hearing::Answered) return answered();
+        // Whatever holds the port closed a probe without answering it, which is no answer: the others go on.
+        probes.remove_if([](AnswerProbe& probe) { return probe.heard_within({}) == AnswerProbe::Heard::End; });
     }
 }
 
-void Supervisor::replace_hung_gateway(SteadyClock::time_point since) {
+void Supervisor::restart_silent_gateway(SteadyClock::time_point since, std::string_view cause) {
     const std::lock_guard turn(launch_mutex_);
     // A probe of another caller, or a launch, may have been answered meanwhile.
     if (is_interrupted() || answered_at_.load() >= since) return;
     if (!environment_key()) {
-        log_line("gateway on port {} gave no answer for {}, but without a key it is not started again",
-                 port(),
-                 format_duration(settings_.hang_limit));
+        log_line("gateway on port {} {}, but without a key it is not started again", port(), cause);
         return;
     }
-    print_error("[tidewell] gateway on port {} is hung; restarting it", port());
-    log_line("gateway on port {} gave no answer for {}; taken as hung, ended and started again",
-             port(),
-             format_duration(settings_.hang_limit));
+    print_error("[tidewell] gateway on port {} does not answer; restarting it", port());
+    log_line("gateway on port {} {}; ended and started again", port(), cause);
     kill_launcher();
     if (const auto launched = launch(); !launched) {
-        log_line("restart of the hung gateway failed: {}", launched.error());
+        log_line("restart of the silent gateway failed: {}", launched.error());
     }
 }
 

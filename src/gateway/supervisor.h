@@ -84,14 +84,25 @@ private:
     };
 
     using SteadyClock = std::chrono::steady_clock;
+    /// What became of the probes of a gateway that holds its port.
+    enum class Hearing {
+        Answered,
+        Silent,
+        Gone,  ///< A probe's connection ended with no byte, and the port takes no more.
+    };
 
     /// Whether, within the probe period from `asked`, the probe or one of a silence that is followed is answered.
-    bool await_answer(AnswerProbe& probe, SteadyClock::time_point asked);
+    Hearing await_answer(AnswerProbe& probe, SteadyClock::time_point asked);
+    /// What a probe that ended with no byte tells, once new probes have been sent: whatever held the port may still
+    /// hold it, or be ending, or another may have taken it.
+    [[nodiscard]] Hearing after_end();
     void log_serving() const;
     /// Follows a gateway that has been silent to `probe` since `since` on a thread of its own, unless one does.
     void watch_silence(AnswerProbe probe, SteadyClock::time_point since);
     void follow_silence(AnswerProbe first, SteadyClock::time_point since, const std::stop_token& stop);
-    void replace_hung_gateway(SteadyClock::time_point since);
+    /// Ends the gateway and starts it again, unless it answered since `since`, or the application is ending. `cause`
+    /// completes "gateway on port N …" in the log.
+    void restart_silent_gateway(SteadyClock::time_point since, std::string_view cause);
     void end_watch();
     [[nodiscard]] bool is_interrupted() const;
     bool await_key();

@@ -22,12 +22,16 @@ namespace {
 constexpr std::string_view kCopyPrefix = ".tidewell-";
 constexpr std::string_view kCopySuffix = ".tmp";
 constexpr std::size_t kRandomDigits = 16;
+/// How long the copy of a writer that cannot be looked at from here is left to it.
+constexpr auto kForeignCopyAge = std::chrono::hours(1);
 
-/// The process id and start time that the names of this process's copies hold.
+/// The process id, start time and, where there is one, pid namespace that the names of this process's copies hold.
 const std::string& own_mark() {
     static const std::string mark = [] {
         const auto self = process_id();
-        return fmt::format("{}-{}", self, process_start_time(self).value_or(0));
+        auto own = fmt::format("{}-{}", self, process_start_time(self).value_or(0));
+        if (const auto space = pid_namespace()) own += fmt::format("-{}", *space);
+        return own;
     }();
     return mark;
 }
@@ -36,17 +40,29 @@ bool is_hex(std::string_view digits) {
     return digits.size() == kRandomDigits && parse_integer<std::uint64_t>(digits, 16).has_value();
 }
 
-/// Whether the name is that of a copy whose writer has ended. Copies named before names told their writer are taken for
-/// abandoned; a writer whose start time was not known is taken for alive.
-bool is_abandoned_copy(std::string_view name) {
+bool is_older_than(const Path& file, fs::file_time_type::duration age) {
+    std::error_code error;
+    const auto written = fs::last_write_time(system_form(file), error);
+    return !error && fs::file_time_type::clock::now() - written > age;
+}
+
+/// Whether the file is a copy whose writer has ended. Copies named before names told their writer are taken for
+/// abandoned; a writer whose start time was not known is taken for alive. A writer in another pid namespace, as in a
+/// container or a sandbox that shares the folder, cannot be looked at from here: its copy is left to it until it is
+/// old. Names without a namespace are those of systems without them, or of earlier versions.
+bool is_abandoned_copy(const Path& file) {
+    const auto name = to_text(file.filename());
     if (!name.starts_with(kCopyPrefix) || !name.ends_with(kCopySuffix)) return false;
-    const auto parts =
-        split(name.substr(kCopyPrefix.size(), name.size() - kCopyPrefix.size() - kCopySuffix.size()), '-');
+    const auto parts = split(
+        std::string_view(name).substr(kCopyPrefix.size(), name.size() - kCopyPrefix.size() - kCopySuffix.size()), '-');
     if (parts.size() == 1) return is_hex(parts[0]);
-    if (parts.size() != 3 || !is_hex(parts[2])) return false;
+    if ((parts.size() != 3 && parts.size() != 4) || !is_hex(parts.back())) return false;
     const auto writer = parse_integer<ProcessId>(parts[0]);
     const auto started = parse_integer<std::uint64_t>(parts[1]);
     if (!writer || !started || *started == 0) return false;
+    if (parts.size() == 4 && parse_integer<std::uint64_t>(parts[2]) != pid_namespace()) {
+        return is_older_than(file, kForeignCopyAge);
+    }
     return process_start_time(*writer) != started;
 }
 
@@ -145,7 +161,7 @@ std::string temporary_copy_name(const Path& folder) {
 std::vector<Path> remove_abandoned_copies(const Path& folder) {
     std::vector<Path> removed;
     for (const auto& entry : list_folder_entries(folder).value_or(std::vector<FolderEntry>())) {
-        if (entry.is_folder || !is_abandoned_copy(to_text(entry.path.filename()))) continue;
+        if (entry.is_folder || !is_abandoned_copy(entry.path)) continue;
         if (remove_file(entry.path).value_or(false)) removed.push_back(entry.path);
     }
     return removed;

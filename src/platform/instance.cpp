@@ -25,12 +25,15 @@ std::string profile_key(const Path& folder) {
     return fmt::format("{}.Profile{:016x}", product::kIdentifier, hash);
 }
 
-Result<void, HandOverError> hand_over(const std::string& key, Duration wait) {
+Result<void, HandOverError> hand_over(const std::string& key,
+                                      Duration wait,
+                                      const std::function<bool()>& lock_is_free) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (true) {
         const auto left = std::chrono::duration_cast<Duration>(deadline - std::chrono::steady_clock::now());
         auto handed = detail::try_hand_over(key, std::max(left, Duration(1)));
         if (handed || handed.error().kind != HandOverError::Kind::Absent || left <= kLookAgain) return handed;
+        if (lock_is_free && lock_is_free()) return handed;
         std::this_thread::sleep_for(kLookAgain);
     }
 }

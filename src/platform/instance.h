@@ -48,7 +48,7 @@ struct HandOverError {
     enum class Kind {
         /// Nothing here can reach an owner, as on Linux without a session bus: the lock alone keeps a later start out.
         Unreachable,
-        /// No owner opened its hand-over point in time.
+        /// No owner opened its hand-over point in time, or the owner went away without answering.
         Absent,
         /// The owner did not answer in time: it is stopped, or it hangs.
         Silent,
@@ -58,12 +58,17 @@ struct HandOverError {
 };
 
 /// Asks the owner of the profile `key` to bring its window forward, and waits at most `wait` for its point to be
-/// there and for its answer. Never takes the point itself.
-Result<void, HandOverError> hand_over(const std::string& key, Duration wait = kHandOverWait);
+/// there and for its answer. Never takes the point itself. While no owner answers, `lock_is_free` is asked between
+/// looks, so that the caller may take the lock of an owner that was ending, or that went away during the call: true
+/// ends the wait, as Absent.
+Result<void, HandOverError> hand_over(const std::string& key,
+                                      Duration wait = kHandOverWait,
+                                      const std::function<bool()>& lock_is_free = {});
 
 namespace detail {
 
-/// One try of `hand_over`, which waits at most `wait` for the answer: Absent at once when no owner's point is there.
+/// One try of `hand_over`, which waits at most `wait` for the answer: Absent at once when no owner's point is there,
+/// and as soon as the owner goes away during the call.
 Result<void, HandOverError> try_hand_over(const std::string& key, Duration wait);
 
 }  // namespace detail

@@ -31,6 +31,10 @@ Result<std::vector<RunningProgram>> programs_running_from(const Path& folder);
 /// process apart from one that is given the same id after it.
 std::optional<std::uint64_t> process_start_time(ProcessId id);
 
+/// Where the system has them (Linux), the pid namespace of this process: the ids and start times that it reads are
+/// those of that namespace alone, and say nothing of a process in another.
+std::optional<std::uint64_t> pid_namespace();
+
 /// A process, told apart by the time of its start from one that is later given the same id.
 struct ProcessStart {
     ProcessId id = 0;

@@ -287,6 +287,63 @@ TEST_F(WorkerTest, ARunGrantedToAProgramThatEndedBeforeItRecordedTheAnswerIsClos
                 ElementsAre(folder / "runs/.claiming/alive.json"));
 }
 
+TEST_F(WorkerTest, ARunGrantedToAProgramCutWhileItRecordedTheClaimIsClosedOnceAtALaterTick) {
+    must(platform::remove_tree(directory.path));
+    must(platform::replace_file(
+        folder / "runs/.claiming/ended.json",
+        fmt::format(R"({{"claim":{{"task_id":42,"event_id":3,"scheduled_for":"2026-03-05T12:00:00Z",)"
+                    R"("claimed_by":"here"}},"launcher":{},"started":1}})",
+                    platform::process_id())));
+    // What a cut leaves between the folder's making and the claim's rename: the folder alone, or with what an earlier
+    // run of the same id left, its claim among them.
+    const auto left = [&](std::int64_t id, const std::map<std::string, std::string>& files) {
+        const auto run = RunDirectory::of_run(folder, id);
+        must(platform::create_folders(run.path));
+        for (const auto& [name, text] : files) {
+            must(platform::replace_file(run.path / to_path(name), text));
+        }
+        cloud.on(fmt::format("POST /v1/agent-runs/{}/complete", id), 200, "{}");
+    };
+    left(7, {});
+    left(8,
+         {{"done", "succeeded"},
+          {"result.json", R"({"finished":true,"exit_code":0})"},
+          {"report.json", R"({"attempts":1,"reported":true})"},
+          {"worker.json", R"({"pid":1,"started":1})"}});
+    left(9, {{"claim.json", R"({"run_id":9,"task_id":41,"launcher":1,"started":1})"}, {"done", "failed"}});
+    std::string runs;
+    for (const int id : {7, 8, 9}) {
+        runs += fmt::format(R"({}{{"id":{},"task_id":42,"event_id":3,"status":"running",)"
+                            R"("scheduled_for":"2026-03-05T12:00:00+00:00","claimed_by":"here"}})",
+                            runs.empty() ? "[" : ",",
+                            id);
+    }
+    cloud.on("GET /v1/agent-runs", 200, runs + "]");
+    // A note that a living program is writing is no note yet.
+    const auto notes = folder / "runs/.claiming";
+    const auto copy = notes / to_path(platform::temporary_copy_name(notes));
+    must(platform::append_file(copy, R"({"claim":)"));
+
+    EXPECT_THAT(tick(), IsEmpty());
+    EXPECT_THAT(tick(), IsEmpty());
+    for (const int id : {7, 8, 9}) {
+        const auto completes = cloud.requests(fmt::format("POST /v1/agent-runs/{}/complete", id));
+        ASSERT_THAT(completes, SizeIs(1)) << "run " << id;
+        EXPECT_THAT(completes[0].body, HasSubstr(kLostLaunchError));
+    }
+    EXPECT_THAT(must(platform::list_folder(notes)), ElementsAre(copy));
+}
+
+// An earlier run of the same id and task, finished, whose `done` cannot be removed: a cut just after the first removal.
+TEST_F(WorkerTest, AClaimCutBeforeItIsInPlaceLeavesNoEarlierRunsClaimToPassForIt) {
+    const auto run = RunDirectory::of_run(folder, 10);
+    must(run.claim(10, 42));
+    must(platform::replace_file(run.path / "done" / "held", ""));
+
+    EXPECT_FALSE(run.claim(10, 42));
+    EXPECT_EQ(must(run.read_claim()), std::nullopt);
+}
+
 TEST_F(WorkerTest, AWorkerThatEndedBetweenItsResultAndItsReportIsReportedOnceAtALaterTick) {
     must(directory.write_run_result({.exit_code = 0, .finished = true, .content = "fine"}));
     must(directory.record_worker(platform::process_id()));

@@ -118,14 +118,20 @@ test("a gateway that dies is reported, and started again from the dashboard", as
   await expectAnswer(app, "Better");
 });
 
-test("a gateway that holds its port but does not answer is told on the chat tile, waited for, and restarted from there", async (t) => {
-  const app = await launch(t, { signedIn: true });
+/** Back on the dashboard after a chat, with the gateway stopped: its process id. */
+async function stopGatewayAfterAChat(t, app) {
   await openChat(app);
   await app.click(PILL);
   await app.waitFor(CHAT_TILE);
-  const slow = app.gatewayId();
-  process.kill(slow, "SIGSTOP");
-  t.after(() => isRunning(slow) && process.kill(slow, "SIGKILL"));
+  const stopped = app.gatewayId();
+  process.kill(stopped, "SIGSTOP");
+  t.after(() => isRunning(stopped) && process.kill(stopped, "SIGKILL"));
+  return stopped;
+}
+
+test("a gateway that holds its port but does not answer is told on the chat tile, waited for, and restarted from there", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  const slow = await stopGatewayAfterAChat(t, app);
 
   await app.click(CHAT_TILE);
   await app.waitForText(/VavoRodo is not answering yet/, CHAT_TILE);
@@ -174,6 +180,18 @@ test("the notice of a silent gateway goes once it answers or is started again, a
   }
   await openChat(app);
   await expectAnswer(app, "Awake again");
+});
+
+test("a stopped gateway that is killed while the chat tile waits for it is started again, and the chat opens by itself", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  const stopped = await stopGatewayAfterAChat(t, app);
+
+  await app.click(CHAT_TILE);
+  await app.waitForText(/VavoRodo is not answering yet/, CHAT_TILE);
+  process.kill(stopped, "SIGKILL");
+  await app.waitFor("#chat-input");
+  assert.notEqual(app.gatewayId(), stopped);
+  await expectAnswer(app, "Back again");
 });
 
 test("a missing runtime is named, and the gateway can be started again from the notice", async (t) => {

@@ -72,18 +72,23 @@ test("settings that could not be read are set aside at the sign-in, and the user
   assert.deepEqual(app.consoleErrors(), []);
 });
 
-test("an emptied chat.json, which signs the user out, is told as a damaged one is", async (t) => {
+test("an emptied chat.json, which signs the user out, is told on the sign-in page at the start, and once", async (t) => {
   const app = await launch(t, { signedIn: true });
   const chatJson = join(app.sandbox.configDir, "chat.json");
   await app.close();
   app.sandbox.write(chatJson, "");
   await app.start();
+  const told =
+    /chat\.json is empty: the sign-in and any settings that it held are lost\. Signing in writes it afresh\./;
+  await app.waitFor("#login-email");
+  await app.waitForText(told, ".tw-toast-warn");
+  await app.screenshots("login-emptied-chat-json");
+  assert.equal(app.sandbox.read(chatJson), "", "nothing is written before the user acts");
+
   await app.signIn();
-  await app.waitForText(
-    /chat\.json was empty, so it was written afresh; any settings and sign-in that it held are lost\./,
-    ".tw-toast-warn",
-  );
   assert.ok(JSON.parse(app.sandbox.read(chatJson)).models);
+  await app.open("settings");
+  assert.equal((await app.texts(".tw-toast-warn")).length, 1);
   await app.restart();
   assert.deepEqual(await app.texts(".tw-toast-warn"), []);
   assert.deepEqual(app.consoleErrors(), []);

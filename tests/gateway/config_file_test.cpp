@@ -48,6 +48,33 @@ TEST_F(ConfigFileTest, KeepsACopyOfWhatIsNotAnObjectAndSaysSoOnce) {
     }
 }
 
+TEST_F(ConfigFileTest, AnEmptyFileIsToldWithoutBeingWrittenAndNotAgainWhenItIsWrittenAfresh) {
+    std::vector<std::string> told;
+    config.on_found_empty([&](const Path& file) { told.push_back("empty " + to_text(file.filename())); });
+    config.on_set_aside([&](const Path& file, const std::optional<Path>& /*backup*/) {
+        told.push_back("set aside " + to_text(file.filename()));
+    });
+    for (const auto* content : {"{}", "{broken", " "}) {
+        store(content);
+        config.tell_if_empty();
+    }
+    must(platform::remove_file(config.path()));
+    config.tell_if_empty();
+    EXPECT_THAT(told, testing::IsEmpty());
+
+    store("");
+    config.tell_if_empty();
+    config.tell_if_empty();
+    EXPECT_EQ(must(platform::read_file(config.path())), "");
+    must(must(config.edit()).save());
+    EXPECT_THAT(told, testing::ElementsAre("empty chat.json"));
+
+    // Emptied again later, it is told again, by the save that writes it afresh.
+    store("");
+    must(must(config.edit()).save());
+    EXPECT_THAT(told, testing::ElementsAre("empty chat.json", "set aside chat.json"));
+}
+
 TEST_F(ConfigFileTest, ReplacesTheFileOnlyWhenItsTextChanges) {
     const Json document = parsed(R"({"b": 1, "a": [true]})");
     const std::pair<std::string, bool> cases[] = {

@@ -17,11 +17,17 @@ using testing::EndsWith;
 
 /// Serves its process id, and reports a rejected key whenever it is asked for /assets/. Asked for /stream, it streams
 /// ten parts to that client while it does nothing else for a second, as a gateway busy with one answer may; asked for
-/// /slow, it answers every later request after 400 ms.
+/// /slow, it answers every later request after 400 ms; asked for /hush, it holds every later request unanswered and
+/// says "held" for each. Ended by TERM, it closes the connections that it holds, and its port only once it has taken
+/// one more, as a process that ends may close its files in any order.
 constexpr std::string_view kGateway = R"(
 import { createServer } from "node:http";
 let delay = 0;
-createServer((request, response) => {
+let hushed = false;
+const held = [];
+const server = createServer((request, response) => {
+  if (hushed) return held.push(request.socket) && console.log("held");
+  if (request.url === "/hush") hushed = true;
   if (request.url === "/assets/") console.log("[model-fetch] response provider=nimbra status=401");
   if (request.url === "/slow") delay = 400;
   else if (delay) return setTimeout(() => response.end(String(process.pid)), delay);
@@ -34,6 +40,14 @@ createServer((request, response) => {
   }
   response.end(String(process.pid));
 }).listen(Number(process.argv[4]), "127.0.0.1");
+process.on("SIGTERM", () => {
+  for (const socket of held) socket.destroy();
+  server.once("connection", (socket) => {
+    server.close();
+    socket.destroy();
+    process.exit(0);
+  });
+});
 )";
 
 std::uint16_t free_port() {
@@ -83,6 +97,22 @@ protected:
         return {config, settings};
     }
 
+    /// Starts the gateway, stops it, and asks for it once more: the gateway's process id.
+    [[nodiscard]] std::string stopped_while_asked(Supervisor& watching) const {
+        must(watching.start_gateway_after_login());
+        auto stopped = ask();
+        ::kill(parse_integer<pid_t>(stopped).value(), SIGSTOP);
+        EXPECT_THAT(must(watching.start_gateway_after_login()),
+                    testing::Optional(StartsWith("VavoRodo is not answering yet.")));
+        return stopped;
+    }
+
+    /// Whether a gateway other than `gone` answers.
+    [[nodiscard]] bool answers_instead_of(const std::string& gone) const {
+        const auto answer = net::fetch({.url = gateway_url(settings.port)});
+        return answer && answer->body != gone;
+    }
+
     /// Asks again after each note, as the chat tile does, until the gateway answers; gives the notes.
     static std::vector<std::string> open_as_the_tile_does(Supervisor& supervisor) {
         std::vector<std::string> notes;
@@ -125,17 +155,40 @@ TEST_F(SilentGatewayTest, AGatewayThatAnswersEveryRequestLateIsNotEnded) {
 
 TEST_F(SilentGatewayTest, AStoppedGatewayIsEndedAndStartedAgainOnceSilentForTheLimit) {
     auto watching = following(500ms);
-    must(watching.start_gateway_after_login());
-    const auto stopped = ask();
-    ::kill(parse_integer<pid_t>(stopped).value(), SIGSTOP);
-
-    EXPECT_THAT(must(watching.start_gateway_after_login()),
-                testing::Optional(StartsWith("VavoRodo is not answering yet.")));
+    const auto stopped = stopped_while_asked(watching);
     EXPECT_TRUE(eventually([&] { return contains(home.log(), "taken as hung"); }));
-    EXPECT_TRUE(eventually([&] {
-        const auto answer = net::fetch({.url = gateway_url(settings.port)});
-        return answer && answer->body != stopped;
-    }));
+    EXPECT_TRUE(eventually([&] { return answers_instead_of(stopped); }));
+    EXPECT_EQ(must(watching.start_gateway_after_login()), std::nullopt);
+}
+
+// Ended with the request unanswered, it closes the connection: no answer, and a gateway to start again at once, also
+// when its port takes one more connection as it ends.
+TEST_F(SupervisorTest, AGatewayThatEndsWhileTheChatWaitsForItsAnswerIsStartedAgain) {
+    settings.probe_period = 60s;
+    Supervisor waiting(config, settings);
+    must(waiting.spawn_launcher_and_wait());
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        const auto ended = ask();
+        std::ignore = ask("hush");
+        const auto told = home.log().size();
+        auto opening = std::async(std::launch::async, [&] { return waiting.start_gateway_after_login(); });
+        ASSERT_TRUE(eventually([&] { return contains(home.log().substr(told), "[launcher.stdout] held"); }));
+        ::kill(parse_integer<pid_t>(ended).value(), signal);
+
+        EXPECT_EQ(must(opening.get()), std::nullopt) << strsignal(signal);
+        EXPECT_NE(ask(), ended);
+    }
+    EXPECT_THAT(home.log(), Not(HasSubstr("idempotent no-op")));
+}
+
+TEST_F(SilentGatewayTest, AStoppedGatewayThatIsKilledWhileFollowedIsStartedAgainAtOnce) {
+    auto watching = following(1h);
+    const auto killed = stopped_while_asked(watching);
+    ::kill(parse_integer<pid_t>(killed).value(), SIGKILL);
+
+    EXPECT_TRUE(eventually([&] { return contains(home.log(), "went away after"); })) << home.log();
+    EXPECT_TRUE(eventually([&] { return answers_instead_of(killed); }));
+    EXPECT_THAT(home.log(), Not(HasSubstr("answered after")));
     EXPECT_EQ(must(watching.start_gateway_after_login()), std::nullopt);
 }
 

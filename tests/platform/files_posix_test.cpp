@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <future>
 
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/process.h"
 #include "support/results.h"
 #include "support/temp_home.h"
 
@@ -90,6 +93,48 @@ TEST(PosixFiles, AKilledWriterLeavesTheOldContentOrTheNewAndNoOtherFile) {
     }));
     must(replace_file(file, "next"));
     EXPECT_EQ(must(read_file(file)), "next");
+}
+
+/// Set for the run of a test as the writer in a pid namespace of its own: the folder to write in.
+constexpr const char* kWriterFolder = "TW_TEST_WRITER_FOLDER";
+
+// As in a container or a sandbox that shares the folder: pid 1 there is another process here.
+TEST(PosixFiles, ACopyWhoseWriterRunsInAnotherPidNamespaceIsLeftToIt) {
+    if (const auto folder = get_env(kWriterFolder)) {
+        // The writer, held between the naming of its copy and the rename.
+        const auto copy = to_path(*folder) / to_path(temporary_copy_name(to_path(*folder)));
+        must(append_file(copy, "part of the content"));
+        must(replace_file(to_path(*folder) / "named", to_text(copy)));
+        EXPECT_TRUE(test::eventually([&] { return path_exists(to_path(*folder) / "swept"); }));
+        EXPECT_TRUE(path_exists(copy));
+        return;
+    }
+    const test::TempHome home;
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    const auto filter = fmt::format("--gtest_filter={}.{}", info->test_suite_name(), info->name());
+    const std::vector<std::string> unshare = {"--pid", "--fork", "--mount-proc"};
+    const auto tried = must(run({.program = "unshare", .args = {unshare[0], unshare[1], unshare[2], "true"}}));
+    if (tried.exit_code != 0) GTEST_SKIP() << "this system gives no pid namespace: " << tried.errors.bytes;
+
+    const auto folder = must(canonical_path(home.path()));
+    auto writer = std::async(std::launch::async, [&] {
+        auto args = unshare;
+        args.insert(args.end(), {to_text(must(current_executable())), filter});
+        return must(run({.program = "unshare", .args = args, .env = {{kWriterFolder, to_text(folder)}}},
+                        {.time_limit = std::chrono::minutes(1)}));
+    });
+    ASSERT_TRUE(test::eventually([&] { return path_exists(folder / "named"); }));
+    const auto copy = to_path(must(read_file(folder / "named")));
+    EXPECT_THAT(remove_abandoned_copies(folder), testing::IsEmpty());
+    EXPECT_TRUE(path_exists(copy));
+    must(replace_file(folder / "swept", ""));
+    const auto ran = writer.get();
+    EXPECT_EQ(ran.exit_code, 0) << ran.output.bytes << ran.errors.bytes;
+    EXPECT_THAT(ran.output.bytes, testing::HasSubstr("[  PASSED  ] 1 test"));
+
+    // Once old, it is taken for abandoned: nothing here can tell whether its writer still runs.
+    fs::last_write_time(copy, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    EXPECT_THAT(remove_abandoned_copies(folder), testing::ElementsAre(copy));
 }
 
 TEST(PosixFiles, AReplacementSaysWhetherItFailedAtTheRename) {

@@ -31,6 +31,7 @@ public:
         g_free(address);
     }
     ~OtherProcess() {
+        if (filter_ != 0) g_dbus_connection_remove_filter(bus_, filter_);
         g_dbus_connection_close_sync(bus_, nullptr, nullptr);
         g_object_unref(bus_);
     }
@@ -43,7 +44,21 @@ public:
         return ask("NameHasOwner", g_variant_new("(s)", name.c_str())) != 0;
     }
 
+    /// Counts the calls that come to it, and holds them unanswered, as a process that is stopped does.
+    void hold_calls(std::atomic<int>& calls) {
+        filter_ = g_dbus_connection_add_filter(bus_, &OtherProcess::hold, &calls, nullptr);
+    }
+
 private:
+    static GDBusMessage* hold(GDBusConnection* /*bus*/, GDBusMessage* message, gboolean incoming, gpointer calls) {
+        if (incoming == FALSE || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+            return message;
+        }
+        ++*static_cast<std::atomic<int>*>(calls);
+        g_object_unref(message);
+        return nullptr;
+    }
+
     [[nodiscard]] unsigned ask(const char* method, GVariant* arguments) const {
         GVariant* answer = g_dbus_connection_call_sync(bus_,
                                                        "org.freedesktop.DBus",
@@ -66,6 +81,7 @@ private:
     }
 
     GDBusConnection* bus_;
+    guint filter_ = 0;
 };
 
 /// A later start and an owner, each of which can be played by this process, on a session bus of the test's own.
@@ -136,6 +152,24 @@ TEST_F(BusHandOver, TheOwnerTakesItsNameOnceAnotherProcessLetsItGo) {
     must(hand_over(key));
     EXPECT_TRUE(eventually([&] { return calls == 1; }));
     EXPECT_EQ(OtherProcess().take(key), 3U);
+}
+
+// As an owner that is stopped and then killed: the bus tells the caller that it left without answering.
+TEST_F(BusHandOver, AnOwnerThatGoesAwayWhileItIsAskedIsAbsentAndTheLockIsAskedForAtOnce) {
+    if (run_elsewhere()) return;
+    auto owner = std::make_unique<OtherProcess>();
+    ASSERT_EQ(owner->take(key), 1U);
+    std::atomic<int> calls = 0;
+    owner->hold_calls(calls);
+    std::atomic<int> lock_asked = 0;
+    auto handed = std::async(std::launch::async, [&] { return hand_over(key, 30s, [&] { return ++lock_asked > 0; }); });
+    ASSERT_TRUE(eventually([&] { return calls == 1; }));
+    owner.reset();
+
+    const auto outcome = handed.get();
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().kind, Kind::Absent) << outcome.error().text;
+    EXPECT_EQ(lock_asked, 1);
 }
 
 TEST_F(BusHandOver, AnOwnerThatDoesNotAnswerInTimeIsToldFromOneThatIsAbsent) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <thread>
 
+#include "base/guarded.h"
+#include "base/text.h"
 #include "platform/instance.h"
 #include "platform/process.h"
 #include "platform/signals.h"
@@ -68,6 +70,26 @@ TEST(WindowsHandOver, AnOwnerThatDoesNotAnswerInTimeIsToldFromOneThatIsAbsent) {
     EXPECT_EQ(handed.error().kind, Kind::Silent);
     EXPECT_THAT(handed.error().text, testing::HasSubstr("does not answer"));
     stuck.count_down();
+}
+
+// As an owner that is stopped and then killed: the window goes away while the later start waits for its answer.
+TEST(WindowsHandOver, AnOwnerThatEndsWhileItIsAskedIsAbsent) {
+    if (!makes_windows()) GTEST_SKIP() << "no top-level window can be made here";
+    const test::TempHome home;
+    const auto key = profile_key(home.path());
+    Guarded<std::string> said;
+    const auto owner =
+        must(Process::start({.program = must(sibling_program("tw_test_child")), .args = {"hold-hand-over", key}},
+                            {.on_output = [&](Stream, std::string_view bytes) { *said.lock() += bytes; }}));
+    ASSERT_TRUE(eventually([&] { return contains(said.copy(), "open"); }));
+    // The lock is free at once, as that of an owner that has ended is.
+    auto handed = std::async(std::launch::async, [&] { return hand_over(key, 1min, [] { return true; }); });
+    ASSERT_TRUE(eventually([&] { return contains(said.copy(), "asked"); }));
+    owner->kill();
+
+    const auto outcome = handed.get();
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().kind, Kind::Absent) << outcome.error().text;
 }
 
 /// This process's hidden window of the session.

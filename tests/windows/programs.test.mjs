@@ -354,7 +354,7 @@ test("the hidden windows' own tests pass where Wine makes windows", () => {
   const env = { ...process.env, WINEPREFIX: windowed() };
   const filter = "--gtest_filter=WindowsHandOver.*:WindowsTerminationWatch.*";
   const output = execFileSync(WINE, [join(BUILD, "tests", "tw_platform_tests.exe"), filter], { env, encoding: "utf8" });
-  assert.match(output, /\[ {2}PASSED {2}\] 4 tests/);
+  assert.match(output, /\[ {2}PASSED {2}\] 5 tests/);
   assert.doesNotMatch(output, /SKIPPED/);
 });
 

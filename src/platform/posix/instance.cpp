@@ -188,8 +188,12 @@ Result<void, HandOverError> detail::try_hand_over(const std::string& key, Durati
     }
     const bool absent = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
                         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+    // The bus's word for an owner that left it during the call, as one that is killed does; the bus's own time-out,
+    // which says the same, is far beyond `wait`.
+    const bool went_away = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY);
     const bool timed_out = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
     auto failure = absent      ? no_answer(Kind::Absent, "nothing answers for it on the session bus")
+                   : went_away ? no_answer(Kind::Absent, "it left the session bus without answering")
                    : timed_out ? no_answer(Kind::Silent, "it does not answer on the session bus")
                                : no_answer(Kind::Silent, fmt::format("the session bus: {}", error->message));
     g_error_free(error);

@@ -73,6 +73,12 @@ std::optional<std::uint64_t> process_start_time(ProcessId id) {
     return parse_integer<std::uint64_t>(stat->fields[kStartTime]);
 }
 
+std::optional<std::uint64_t> pid_namespace() {
+    struct stat status{};
+    if (stat("/proc/self/ns/pid", &status) != 0) return std::nullopt;
+    return status.st_ino;
+}
+
 Result<void> kill_process(ProcessId id) {
     // Zero and negative ids would name whole groups.
     if (static_cast<pid_t>(id) <= 0) return fail_errno(EINVAL);

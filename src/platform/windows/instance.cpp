@@ -90,8 +90,9 @@ Result<void, HandOverError> detail::try_hand_over(const std::string& key, Durati
         return {};
     }
     const DWORD code = GetLastError();
-    // A window that went away meanwhile belonged to an owner that has ended.
-    if (code == ERROR_INVALID_WINDOW_HANDLE) {
+    // A window that went away meanwhile, before the message or while it was sent, belonged to an owner that has ended;
+    // what the call says then depends on the moment.
+    if (code == ERROR_INVALID_WINDOW_HANDLE || IsWindow(window) == FALSE) {
         return tl::unexpected(HandOverError{Kind::Absent, "it has no window that answers"});
     }
     if (code == ERROR_TIMEOUT || code == ERROR_SUCCESS) {

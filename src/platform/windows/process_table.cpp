@@ -36,6 +36,10 @@ Result<std::vector<RunningProgram>> running_programs() {
     return programs;
 }
 
+std::optional<std::uint64_t> pid_namespace() {
+    return std::nullopt;
+}
+
 std::optional<std::uint64_t> process_start_time(ProcessId id) {
     // A process that has ended stays known for as long as a handle to it is open.
     const Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));

@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "platform/process_table.h"
 #include "platform/system.h"
+#include "platform/windows/hidden_window.h"
 #include "platform/windows/win32.h"
 
 using namespace tw;
@@ -129,6 +130,19 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::minutes(1));
     } else if (role == "kill") {
         return kill_process(parse_integer<ProcessId>(args.at(1)).value()) ? 0 : 1;
+    } else if (role == "hold-hand-over") {
+        // The owner of the profile `args[1]`, which takes a later start's call and never answers it, as one that hangs.
+        const UINT hand_over = RegisterWindowMessageW(L"TidewellHandOver");
+        const auto window = HiddenWindow::open(
+            L"TidewellProfile", widen(args.at(1)), [hand_over](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                if (message != hand_over) return std::nullopt;
+                print_line("asked");
+                std::this_thread::sleep_for(std::chrono::minutes(1));
+                return 0;
+            });
+        if (!window) return 1;
+        print_line("open");
+        std::this_thread::sleep_for(std::chrono::minutes(1));
     } else if (role == "hold-browser") {
         const BrowserCommand command{.program = *sibling_program("tw_test_browser"),
                                      .args = {args.begin() + 1, args.end()}};

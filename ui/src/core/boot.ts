@@ -23,6 +23,13 @@ export async function boot(): Promise<void> {
       { kind: "warn", sticky: true },
     ),
   );
+  // Told at the start, on the sign-in page where it leaves the user; the sign-in writes the file afresh.
+  onNotice<{ file: string }>("tw:settings-emptied", ({ file }) =>
+    toast(`${file} is empty: the sign-in and any settings that it held are lost. Signing in writes it afresh.`, {
+      kind: "warn",
+      sticky: true,
+    }),
+  );
   let report: { needs_nimbra_login: boolean };
   try {
     // At once: each is a round trip to the window, and the first page waits for both.
