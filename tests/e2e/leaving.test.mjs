@@ -217,6 +217,36 @@ test("a redirect to an address outside the web ends on the failure page, with th
   assert.deepEqual(app.sandbox.opened(), []);
 });
 
+test("a click on a link of another scheme ends on the failure page, and only mail leaves, through Tidewell", async (t) => {
+  const gateway = `http://127.0.0.1:${GATEWAY_PORT}`;
+  const schemes = ["vscode://file/etc/passwd", "ms-settings:display", "smb://127.0.0.1/share", "tel:+15550100", "tidewell-made-up:x"];
+  const app = await launch(t, {
+    // What the browser's own prompt stored once, when the user chose to always allow the gateway to open such links.
+    prepare: (sandbox) => {
+      const allowed = Object.fromEntries(schemes.map((url) => [url.slice(0, url.indexOf(":")), true]));
+      const preferences = { protocol_handler: { allowed_origin_protocol_pairs: { [gateway]: allowed } } };
+      sandbox.write(join(sandbox.dataDir, "webview", "chromium", "Default", "Preferences"), JSON.stringify(preferences));
+    },
+  });
+  const mail = "mailto:someone@example.org";
+  const html = `<p style="margin: 120px">${[...schemes, mail].map((href, index) => `<a href="${href}">Link ${index}</a>`).join(" ")}</p>`;
+  await servePage(t, { port: GATEWAY_PORT, html });
+
+  for (const [index, href] of schemes.entries()) {
+    await app.goto(`${gateway}/chat`);
+    await app.clickText(`Link ${index}`);
+    await app.waitForText("This page could not be loaded");
+    assert.match(await app.text("body"), new RegExp(href.replace(/[.+]/g, "\\$&")));
+    await app.clickText("← Dashboard");
+    await app.waitFor("#login-form");
+  }
+  await app.goto(`${gateway}/chat`);
+  await app.clickText(`Link ${schemes.length}`);
+  await app.until(() => app.sandbox.opened().length > 0, "the mail address to reach the browser");
+  await app.waitForText("Link 0");
+  assert.deepEqual(app.sandbox.opened(), [mail]);
+});
+
 test("a service worker's redirect to another site leaves the chat for the browser", async (t) => {
   const app = await launch(t);
   const other = await servePage(t, { html: "<p>Another site</p>" });
