@@ -218,14 +218,22 @@ test("a redirect to an address outside the web ends on the failure page, with th
 });
 
 test("a click on a link of another scheme ends on the failure page, and only mail leaves, through Tidewell", async (t) => {
-  const gateway = `http://127.0.0.1:${GATEWAY_PORT}`;
-  const schemes = ["vscode://file/etc/passwd", "ms-settings:display", "smb://127.0.0.1/share", "tel:+15550100", "tidewell-made-up:x"];
+  const schemes = [
+    "vscode://file/etc/passwd",
+    "ms-settings:display",
+    "smb://127.0.0.1/share",
+    "tel:+15550100",
+    "tidewell-made-up:x",
+  ];
   const app = await launch(t, {
     // What the browser's own prompt stored once, when the user chose to always allow the gateway to open such links.
     prepare: (sandbox) => {
       const allowed = Object.fromEntries(schemes.map((url) => [url.slice(0, url.indexOf(":")), true]));
-      const preferences = { protocol_handler: { allowed_origin_protocol_pairs: { [gateway]: allowed } } };
-      sandbox.write(join(sandbox.dataDir, "webview", "chromium", "Default", "Preferences"), JSON.stringify(preferences));
+      const preferences = { protocol_handler: { allowed_origin_protocol_pairs: { [GATEWAY]: allowed } } };
+      sandbox.write(
+        join(sandbox.dataDir, "webview", "chromium", "Default", "Preferences"),
+        JSON.stringify(preferences),
+      );
     },
   });
   const mail = "mailto:someone@example.org";
@@ -233,14 +241,14 @@ test("a click on a link of another scheme ends on the failure page, and only mai
   await servePage(t, { port: GATEWAY_PORT, html });
 
   for (const [index, href] of schemes.entries()) {
-    await app.goto(`${gateway}/chat`);
+    await app.goto(`${GATEWAY}/chat`);
     await app.clickText(`Link ${index}`);
     await app.waitForText("This page could not be loaded");
     assert.match(await app.text("body"), new RegExp(href.replace(/[.+]/g, "\\$&")));
     await app.clickText("← Dashboard");
     await app.waitFor("#login-form");
   }
-  await app.goto(`${gateway}/chat`);
+  await app.goto(`${GATEWAY}/chat`);
   await app.clickText(`Link ${schemes.length}`);
   await app.until(() => app.sandbox.opened().length > 0, "the mail address to reach the browser");
   await app.waitForText("Link 0");

@@ -21,7 +21,13 @@ test("both spellings of a tier are understood", () => {
 });
 
 test("a name shows its bidirectional and other controls by their codes, and keeps the rest as it is", () => {
-  const names = ["invoice\u202Etxt.exe", "\u2067a\u2069\u200E\u200F\u061C", "tab\there\nnew\u0000\u007F\u0085", "שלום.txt", "😀 é"];
+  const names = [
+    "invoice\u202Etxt.exe",
+    "\u2067a\u2069\u200E\u200F\u061C",
+    "tab\there\nnew\u0000\u007F\u0085",
+    "שלום.txt",
+    "😀 é",
+  ];
   assert.deepEqual(names.map(shownName), [
     "invoice[U+202E]txt.exe",
     "[U+2067]a[U+2069][U+200E][U+200F][U+061C]",
