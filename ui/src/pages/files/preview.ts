@@ -24,7 +24,7 @@ export const ADD_TO_CHAT_TITLE = "Add this file's path to the active chat input"
 export function previewView(preview: Preview | undefined, actions: PreviewActions) {
   if (!preview) return html`<p class="files-hint muted">Click a file to preview its contents.</p>`;
   const { path, content } = preview;
-  if (content.status === "loading") return loadingState(`Loading ${fileName(path)}…`);
+  if (content.status === "loading") return loadingState(`Loading ${shownName(fileName(path))}…`);
   if (content.status === "failed") return errorBox(errorText(content.error));
 
   const { value } = content;
