@@ -68,9 +68,8 @@ test("a name whose controls would reorder it reads as what it is, title and prev
   await app.screenshot("files-control-in-name");
   // What the user chose, as it is named on the disk; the line that says so reads as the list does.
   await app.click("#preview-open");
-  await app.until(() => app.sandbox.opened().length > 0, "the file to reach the opener");
+  await app.waitForText(`${shown} in default app.`, STATUS);
   assert.deepEqual(app.sandbox.opened(), [join(app.sandbox.home, "Desktop", name)]);
-  assert.match(await app.text(STATUS), /invoice\[U\+202E\]txt\.exe in default app\.$/);
 });
 
 test("only the standard folders that exist are offered, and none is an error", async (t) => {

@@ -121,12 +121,14 @@ std::optional<Redirect> BrowserWindow::follows_redirect(const json::Value& pause
 
 void BrowserWindow::check_committed(const std::string& from, const json::Value& frame) {
     // The browser's error page for an address that its preferences refuse, whoever asked for it: one of a scheme that
-    // is not the web's, which no request of a document is made for.
-    const auto refused = frame.value("unreachableUrl", "");
+    // is not the web's, which no request of a document is made for. One for an address of the web is held to the rules
+    // as any other document is.
+    auto refused = frame.value("unreachableUrl", "");
+    if (leaving_.may_show(refused)) refused.clear();
     const bool asked = std::exchange(document_asked_, false) || !std::exchange(asked_by_page_, {}).empty();
     if (!asked && refused.empty()) return;
     const auto url = frame.value("url", "");
-    const auto to = refused.empty() || leaving_.may_show(refused) ? url : refused;
+    const auto to = refused.empty() ? url : refused;
     const auto verdict = leaving_.follows({.from = from, .to = to, .asked_by_page = true});
     const auto back = from.starts_with("http:") || from.starts_with("https:") ? from : options_.start_url;
     if (verdict == Verdict::stay) {
