@@ -56,6 +56,22 @@ test("files are browsed, previewed, opened and handed to the chat", async (t) =>
   assert.deepEqual(app.consoleErrors(), []);
 });
 
+test("a name whose controls would reorder it reads as what it is, title and preview included", async (t) => {
+  const name = "invoice\u202Etxt.exe";
+  const app = await launch(t, { signedIn: true, prepare: (sandbox) => sandbox.write(`Desktop/${name}`, "MZ") });
+  await app.open("files");
+  const shown = "invoice[U+202E]txt.exe";
+  assert.deepEqual(await app.waitFor(".entry-name"), ["..", shown]);
+  assert.equal(await app.evaluate(() => document.querySelector(".entry[data-kind=file] .entry-open").title), shown);
+  await app.clickText(shown, "#files-list");
+  await app.waitForText(shown, ".preview-path");
+  await app.screenshot("files-control-in-name");
+  // What the user chose, as it is named on the disk; the line that says so reads as the list does.
+  await app.click("#preview-open");
+  await app.waitForText(`${shown} in default app.`, STATUS);
+  assert.deepEqual(app.sandbox.opened(), [join(app.sandbox.home, "Desktop", name)]);
+});
+
 test("only the standard folders that exist are offered, and none is an error", async (t) => {
   const app = await launch(t, { signedIn: true, prepare: (sandbox) => sandbox.write("Downloads/setup.sh", "") });
   await app.open("files");

@@ -137,7 +137,8 @@ test("one click in a frame opens one window", async (t) => {
   // Five at once, and one more a little later, as a timer that the click started may still count as its gesture.
   const frame = await servePage(t, {
     html: `<button id="many" style="width: 100vw; height: 100vh">Many</button>
-      <script>many.onclick = () => {
+      <script>many.onpointermove = () => top.postMessage("hovered", "*");
+      many.onclick = () => {
         for (let i = 0; i < 5; i++) open("https://example.org/frame-" + i);
         setTimeout(() => { open("https://example.org/later"); top.postMessage("done", "*"); }, 200);
       }</script>`,
@@ -146,12 +147,19 @@ test("one click in a frame opens one window", async (t) => {
   const html = `<iframe src="${frame.replace("127.0.0.1", "localhost")}/" style="position: fixed; left: 0; top: 0; width: 400px; height: 300px; border: 0"></iframe>
     <p id="state" style="margin-top: 400px">Waiting</p>
     <a href="https://example.org/clicked" target="_blank">Open</a>
-    <script>addEventListener("message", () => { state.textContent = "Done"; })</script>`;
+    <script>addEventListener("message", ({ data }) => { state.textContent = data === "done" ? "Done" : "Hovered"; })</script>`;
   await servePage(t, { port: GATEWAY_PORT, html });
   await app.goto(`${GATEWAY}/chat`);
-  await app.waitUntil(() => document.querySelector("iframe").contentWindow.length === 0);
 
-  await app.clickAt({ x: 200, y: 150 });
+  // The browser hands the frame, which a process of its own draws, the mouse's events only once it can tell where
+  // that frame lies on the screen: a move that reaches it shows that a click will.
+  let y = 150;
+  await app.until(async () => {
+    y = y === 150 ? 151 : 150; // A move to where the mouse is already may not be told of.
+    await app.moveTo({ x: 200, y });
+    return (await app.text("#state")) === "Hovered";
+  }, "the frame to take the mouse's events");
+  await app.clickAt({ x: 200, y });
   await app.waitForText("Done");
   await app.clickText("Open");
   await app.until(() => app.sandbox.opened().includes("https://example.org/clicked"), "the link to reach the browser");
@@ -215,6 +223,44 @@ test("a redirect to an address outside the web ends on the failure page, with th
     await app.waitFor("#login-form");
   }
   assert.deepEqual(app.sandbox.opened(), []);
+});
+
+test("a click on a link of another scheme ends on the failure page, and only mail leaves, through Tidewell", async (t) => {
+  const schemes = [
+    "vscode://file/etc/passwd",
+    "ms-settings:display",
+    "smb://127.0.0.1/share",
+    "tel:+15550100",
+    "tidewell-made-up:x",
+  ];
+  const app = await launch(t, {
+    // What the browser's own prompt stored once, when the user chose to always allow the gateway to open such links.
+    prepare: (sandbox) => {
+      const allowed = Object.fromEntries(schemes.map((url) => [url.slice(0, url.indexOf(":")), true]));
+      const preferences = { protocol_handler: { allowed_origin_protocol_pairs: { [GATEWAY]: allowed } } };
+      sandbox.write(
+        join(sandbox.dataDir, "webview", "chromium", "Default", "Preferences"),
+        JSON.stringify(preferences),
+      );
+    },
+  });
+  const mail = "mailto:someone@example.org";
+  const html = `<p style="margin: 120px">${[...schemes, mail].map((href, index) => `<a href="${href}">Link ${index}</a>`).join(" ")}</p>`;
+  await servePage(t, { port: GATEWAY_PORT, html });
+
+  for (const [index, href] of schemes.entries()) {
+    await app.goto(`${GATEWAY}/chat`);
+    await app.clickText(`Link ${index}`);
+    await app.waitForText("This page could not be loaded");
+    assert.match(await app.text("body"), new RegExp(href.replace(/[.+]/g, "\\$&")));
+    await app.clickText("← Dashboard");
+    await app.waitFor("#login-form");
+  }
+  await app.goto(`${GATEWAY}/chat`);
+  await app.clickText(`Link ${schemes.length}`);
+  await app.until(() => app.sandbox.opened().length > 0, "the mail address to reach the browser");
+  await app.waitForText("Link 0");
+  assert.deepEqual(app.sandbox.opened(), [mail]);
 });
 
 test("a service worker's redirect to another site leaves the chat for the browser", async (t) => {

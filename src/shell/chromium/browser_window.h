@@ -131,6 +131,10 @@ private:
     void on_attached(const json::Value& params);
     void on_frame_event(const Event& event);
     void on_requested_navigation(const json::Value& params);
+    /// Whether the page asked for the main frame's navigation to one of `urls`, which ends its wait: that one, and
+    /// those before it, are forgotten. When none of those on their way names it (a service worker answered with a
+    /// redirect, or the browser an error page), it is taken for the page's all the same, and all are forgotten.
+    bool take_asked_by_page(std::initializer_list<std::string> urls);
     /// What becomes of the main frame's request for a document.
     Verdict follows_document(const json::Value& paused, const std::string& id, const std::string& url);
     /// What becomes of the main frame's response to it, when it redirects to an address outside the web and may not
@@ -182,7 +186,9 @@ private:
     Leaving leaving_{options_};
     /// The sessions of the frames that the browser draws in processes of their own, with their script contexts.
     std::map<std::string, PageContexts> frames_;
-    std::string asked_by_page_;    ///< The address of the main frame's navigation that the page asked for last.
+    /// The addresses of the main frame's navigations that the page asked for, oldest first, until a request or a
+    /// document ends their wait: the browser may make the request of one only after the page has asked for the next.
+    std::vector<std::string> asked_by_page_;
     bool document_asked_ = false;  ///< Whether the page asked for the main frame's last document, or it was redirected.
     struct Failure {
         std::string under;  ///< The address that the failure page goes to.

@@ -1,5 +1,8 @@
 // What leaves the window: the browser's side of the rules in `shell/leaving.h`.
 
+#include <algorithm>
+#include <iterator>
+
 #include "base/text.h"
 #include "shell/chromium/browser_window.h"
 #include "shell/load_failed.h"
@@ -9,6 +12,9 @@ namespace {
 
 /// What the gesture script says over the window's binding, from any frame.
 constexpr std::string_view kGestureMessage = "gesture";
+
+/// More than a burst of a page's navigations would leave waiting.
+constexpr std::size_t kMostAskedByPage = 64;
 
 /// The `Location` of a response that redirects, as the browser gives its headers.
 std::optional<std::string> redirect_location(const json::Value& paused) {
@@ -88,7 +94,17 @@ void BrowserWindow::close_new_window(const std::string& target) {
 }
 
 void BrowserWindow::on_requested_navigation(const json::Value& params) {
-    if (params.value("frameId", "") == target_) asked_by_page_ = without_fragment(params.value("url", ""));
+    if (params.value("frameId", "") != target_) return;
+    if (asked_by_page_.size() == kMostAskedByPage) asked_by_page_.erase(asked_by_page_.begin());
+    asked_by_page_.push_back(without_fragment(params.value("url", "")));
+}
+
+bool BrowserWindow::take_asked_by_page(std::initializer_list<std::string> urls) {
+    if (asked_by_page_.empty()) return false;
+    const auto named = std::ranges::find_if(
+        asked_by_page_, [&](const std::string& asked) { return std::ranges::find(urls, asked) != urls.end(); });
+    asked_by_page_.erase(asked_by_page_.begin(), named == asked_by_page_.end() ? named : std::next(named));
+    return true;
 }
 
 Verdict BrowserWindow::follows_document(const json::Value& paused, const std::string& id, const std::string& url) {
@@ -102,7 +118,7 @@ Verdict BrowserWindow::follows_document(const json::Value& paused, const std::st
     } else {
         // A navigation that the page asked for and that never reached the network was answered by a service worker,
         // whose redirect this is, unnamed.
-        navigation.asked_by_page = !std::exchange(asked_by_page_, {}).empty();
+        navigation.asked_by_page = take_asked_by_page({without_fragment(url)});
     }
     last_document_ = {id, url};
     document_asked_ = navigation.asked_by_page;
@@ -120,10 +136,17 @@ std::optional<Redirect> BrowserWindow::follows_redirect(const json::Value& pause
 }
 
 void BrowserWindow::check_committed(const std::string& from, const json::Value& frame) {
-    const bool asked = std::exchange(document_asked_, false) || !std::exchange(asked_by_page_, {}).empty();
-    if (!asked) return;
+    // The browser's error page for an address that its preferences refuse, whoever asked for it: one of a scheme that
+    // is not the web's, which no request of a document is made for. One for an address of the web is held to the rules
+    // as any other document is.
+    auto refused = frame.value("unreachableUrl", "");
+    if (leaving_.may_show(refused)) refused.clear();
     const auto url = frame.value("url", "");
-    const auto verdict = leaving_.follows({.from = from, .to = url, .asked_by_page = true});
+    const bool asked = std::exchange(document_asked_, false) ||
+                       take_asked_by_page({url, without_fragment(frame.value("unreachableUrl", ""))});
+    if (!asked && refused.empty()) return;
+    const auto to = refused.empty() ? url : refused;
+    const auto verdict = leaving_.follows({.from = from, .to = to, .asked_by_page = true});
     const auto back = from.starts_with("http:") || from.starts_with("https:") ? from : options_.start_url;
     if (verdict == Verdict::stay) {
         set_url(back);

@@ -7,6 +7,7 @@
 #include "platform/system.h"
 #include "shell/chromium/asset_requests.h"
 #include "shell/chromium/browser_command.h"
+#include "shell/chromium/browser_preferences.h"
 #include "shell/chromium/browser_window.h"
 #include "shell/chromium/window.h"
 #include "shell/chromium/window_frame.h"
@@ -88,6 +89,7 @@ Result<void> BrowserWindow::start() {
     document_asked_ = false;
     failure_ = {};
     last_document_ = {};
+    TW_CHECK(context(keep_to_its_own_schemes(profile_folder(options_)), "the browser's preferences"));
     TW_TRY(auto browser,
            platform::BrowserProcess::start(browser_command(program_, options_, platform::runs_as_root())));
     const auto sender = loop_.sender();

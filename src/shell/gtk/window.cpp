@@ -221,6 +221,12 @@ private:
     gboolean on_load_failed(WebKitLoadEvent /*event*/, const char* url, GError* error) {
         // Given way to another load, or become a download.
         if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) != FALSE) return FALSE;
+        // An address of a scheme that WebKit has no handler for, which the rules let fail: WebKit's own page for it
+        // has no way back.
+        if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) != FALSE) {
+            show_not_shown(shown_, url);
+            return TRUE;
+        }
         if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR) return FALSE;
         uncommitted_ = false;
         const auto page = load_failed_page(url, error->message, options_.start_url);

@@ -97,6 +97,10 @@ class DevToolsWindow {
     return this.#untilDialog(() => this.page.mouse.click(x, y));
   }
 
+  moveTo({ x, y }) {
+    return this.page.mouse.move(x, y);
+  }
+
   strike(chords) {
     return this.#untilDialog(() => this.#strike(chords));
   }

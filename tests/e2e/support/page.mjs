@@ -132,6 +132,11 @@ export class Page {
     return this.window.clickAt(point);
   }
 
+  /** Moves the mouse to a point of the page, pressing nothing: no gesture of the user's. */
+  moveTo(point) {
+    return this.window.moveTo(point);
+  }
+
   /** Replaces the content of a field by typing. */
   async type(selector, text) {
     await this.#act(selector, null);

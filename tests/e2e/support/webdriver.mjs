@@ -102,6 +102,12 @@ class WebDriverWindow {
     return this.send("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", actions: steps }] });
   }
 
+  moveTo({ x, y }) {
+    return this.send("POST", "/actions", {
+      actions: [{ type: "pointer", id: "mouse", actions: [{ type: "pointerMove", x, y }] }],
+    });
+  }
+
   /** Each chord is a list of key names or characters, pressed together. */
   async strike(chords) {
     const actions = chords.flatMap((names) => {

@@ -49,3 +49,20 @@ export function tierWord(tier: string | null | undefined): string {
 export function tierLabel(tier: string): string {
   return TIER_LABELS.get(tier) ?? tier;
 }
+
+/**
+ * Bidirectional controls, which reorder the text around them ("invoice" + U+202E + "txt.exe" reads "invoiceexe.txt"),
+ * and the other control characters: nothing that a name means to show.
+ */
+const CONTROLS = /[\p{Cc}\u061C\u200E\u200F\u2028\u2029\u202A-\u202E\u2066-\u2069]/gu;
+
+/**
+ * A name or path from the disk or from outside, as what it is: each control character in it shown by its code, as
+ * "[U+202E]", so that nothing in it hides or reorders what the user reads. For display only, never to find the thing.
+ */
+export function shownName(name: string): string {
+  return name.replace(
+    CONTROLS,
+    (control) => `[U+${control.codePointAt(0)?.toString(16).toUpperCase().padStart(4, "0")}]`,
+  );
+}

@@ -1,6 +1,8 @@
 // Modules as the cloud service describes them. The desktop passes these on unread, so any key may be missing
 // or hold something else.
 
+import { shownName } from "../../core/format";
+
 export interface Tool {
   name?: string;
   id?: string;
@@ -50,7 +52,7 @@ export function moduleId(module: CloudModule): string {
 }
 
 export function moduleName(module: CloudModule): string {
-  return firstText(module.name, module.title, module.client_manifest?.name, moduleId(module));
+  return shownName(firstText(module.name, module.title, module.client_manifest?.name, moduleId(module)));
 }
 
 export function moduleDescription(module: CloudModule): string {

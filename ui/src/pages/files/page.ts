@@ -1,4 +1,5 @@
 import { errorText } from "../../core/errors";
+import { shownName } from "../../core/format";
 import { LOADING, load } from "../../core/loadable";
 import { navigate } from "../../core/navigation";
 import type { Page, PageOptions } from "../../core/page";
@@ -70,7 +71,7 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
     if (busy) return;
     busy = true;
     state.preview = undefined;
-    report(`Loading ${path}…`);
+    report(`Loading ${shownName(path)}…`);
     state.listing = await load(scope.invoke<Listing>("tw_ui_list_dir", { path, offset: 0, limit: LISTING_PART }));
     state.folder = state.listing.status === "ready" ? state.listing.value.path : path;
     state.entries = [];
@@ -118,7 +119,7 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
     if (busy) return;
     busy = true;
     state.preview = { path, content: LOADING };
-    report(`Reading ${path}…`);
+    report(`Reading ${shownName(path)}…`);
     const content = await load(readContent(path, scope));
     state.preview = { path, content };
     busy = false;
@@ -129,7 +130,7 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
   async function openExternally(path: string): Promise<void> {
     try {
       await scope.invoke("tw_ui_open_externally", { path });
-      report(`Opened ${displayPath(path)} in default app.`);
+      report(`Opened ${shownName(displayPath(path))} in default app.`);
     } catch (error) {
       report(`Could not open externally: ${errorText(error)}`, "error");
     }
@@ -140,7 +141,7 @@ async function mount(container: HTMLElement, options: PageOptions, scope: Scope)
     document.dispatchEvent(new CustomEvent("tw:files:add-to-chat", { detail: { path, source } }));
     try {
       await writeClipboardText(path);
-      report(`Copied ${displayPath(path)} to the clipboard — paste it into the chat input.`);
+      report(`Copied ${shownName(displayPath(path))} to the clipboard — paste it into the chat input.`);
     } catch (error) {
       report(`Could not copy the path: ${errorText(error)}`, "error");
     }

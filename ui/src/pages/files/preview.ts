@@ -3,7 +3,7 @@ import { guard } from "lit-html/directives/guard.js";
 import { badge, button } from "../../components/controls";
 import { emptyState, errorBox, loadingState } from "../../components/states";
 import { errorText } from "../../core/errors";
-import { formatBytes } from "../../core/format";
+import { formatBytes, shownName } from "../../core/format";
 import type { Loadable } from "../../core/loadable";
 import { extensionOf, fileName } from "../../core/paths";
 import { type Content, type ImageFile, TEXT_PREVIEW_LIMIT, type TextFile } from "./model";
@@ -24,7 +24,7 @@ export const ADD_TO_CHAT_TITLE = "Add this file's path to the active chat input"
 export function previewView(preview: Preview | undefined, actions: PreviewActions) {
   if (!preview) return html`<p class="files-hint muted">Click a file to preview its contents.</p>`;
   const { path, content } = preview;
-  if (content.status === "loading") return loadingState(`Loading ${fileName(path)}…`);
+  if (content.status === "loading") return loadingState(`Loading ${shownName(fileName(path))}…`);
   if (content.status === "failed") return errorBox(errorText(content.error));
 
   const { value } = content;
@@ -66,7 +66,7 @@ function binaryNotice(path: string, meta: string, title: string, actions: Previe
 function head(path: string, meta: unknown, actions: unknown = nothing) {
   return html`
     <header class="preview-head">
-      <div class="preview-path mono small truncate" title=${path}>${path}</div>
+      <div class="preview-path mono small truncate" title=${shownName(path)}>${shownName(path)}</div>
       <div class="row"><span class="preview-meta muted small grow">${meta}</span>${actions}</div>
     </header>
   `;

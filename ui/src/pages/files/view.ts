@@ -4,7 +4,7 @@ import { pageFrame } from "../../components/page-frame";
 import { errorBox } from "../../components/states";
 import { virtualList } from "../../components/virtual-list";
 import { errorText } from "../../core/errors";
-import { formatBytes } from "../../core/format";
+import { formatBytes, shownName } from "../../core/format";
 import type { Loaded } from "../../core/loadable";
 import { parentPath } from "../../core/paths";
 import type { Entry, Listing } from "./model";
@@ -39,7 +39,7 @@ export function filesView(state: FilesState, actions: FilesActions) {
   return pageFrame(
     {
       title: "Files",
-      subtitle: html`<span id="files-path" class="files-path mono truncate" title="Current directory">${folder}</span>`,
+      subtitle: html`<span id="files-path" class="files-path mono truncate" title="Current directory">${shownName(folder)}</span>`,
       width: "full",
       fill: true,
       className: "files-page",
@@ -67,7 +67,7 @@ function rootChips({ roots, folder }: FilesState, { openFolder }: FilesActions) 
         data-path=${root}
         aria-pressed=${folder?.startsWith(root) ?? false}
         @click=${() => openFolder(root)}
-      >${root}</button>`,
+      >${shownName(root)}</button>`,
   );
 }
 
@@ -110,9 +110,9 @@ function entryRow({ name, path, kind, size }: Entry, selected: boolean, actions:
 
 function entryButton(icon: string, name: string, size: string, open: () => void) {
   return html`
-    <button type="button" class="entry-open" title=${name} @click=${open}>
+    <button type="button" class="entry-open" title=${shownName(name)} @click=${open}>
       <span class="entry-icon" aria-hidden="true">${icon}</span>
-      <span class="entry-name truncate grow">${name}</span>
+      <span class="entry-name truncate grow">${shownName(name)}</span>
       <span class="entry-size muted small">${size}</span>
     </button>
   `;

@@ -2,6 +2,7 @@ import { html } from "lit-html";
 import { button } from "../../components/controls";
 import { modalHeader, openModal } from "../../components/modal";
 import { errorText } from "../../core/errors";
+import { shownName } from "../../core/format";
 import { LOADING, type Loadable, load } from "../../core/loadable";
 import type { Scope } from "../../core/scope";
 import { onValue } from "../../core/view";
@@ -29,11 +30,11 @@ export async function openMemoryEditor(owner: Scope, file: MemoryFile, onSaved: 
   const state: EditorState = { tab: "view", stored: LOADING, saving: false, status: "" };
   const mayClose = () => state.draft === undefined || confirm("Discard unsaved changes?");
   const modal = openModal(owner, {
-    label: file.rel_path,
+    label: shownName(file.rel_path),
     className: "modal-wide memory-editor",
     canDismiss: mayClose,
     content: ({ close }) => html`
-      ${modalHeader(file.rel_path, () => mayClose() && close(), { closeId: "editor-close" })}
+      ${modalHeader(shownName(file.rel_path), () => mayClose() && close(), { closeId: "editor-close" })}
       ${editorView(state, update, save)}
     `,
   });

@@ -1,6 +1,6 @@
 import { html, nothing } from "lit-html";
 import { emptyState, whenLoaded } from "../../components/states";
-import { formatBytes } from "../../core/format";
+import { formatBytes, shownName } from "../../core/format";
 import { LOADING, type Loadable, load } from "../../core/loadable";
 import type { Scope } from "../../core/scope";
 import { createView } from "../../core/view";
@@ -44,7 +44,7 @@ function memoryList(files: MemoryFile[], open: (file: MemoryFile) => void) {
 function memoryRow(file: MemoryFile, open: (file: MemoryFile) => void) {
   // A core file is listed also while it does not exist.
   const size = file.modified_at || file.size_bytes ? file.size_bytes : null;
-  const details = [file.rel_path, formatBytes(size), memoryFileTime(file.modified_at)].join(" · ");
+  const details = [shownName(file.rel_path), formatBytes(size), memoryFileTime(file.modified_at)].join(" · ");
   return html`
     <button
       type="button"
@@ -54,7 +54,7 @@ function memoryRow(file: MemoryFile, open: (file: MemoryFile) => void) {
       @click=${() => open(file)}
     >
       <span aria-hidden="true">📄</span>
-      <span class="mono truncate">${file.name}</span>
+      <span class="mono truncate">${shownName(file.name)}</span>
       <span class="muted small truncate grow">${details}</span>
       <span class="muted" aria-hidden="true">→</span>
     </button>

@@ -2,7 +2,7 @@ import { html } from "lit-html";
 import { live } from "lit-html/directives/live.js";
 import { button } from "../../components/controls";
 import { virtualList } from "../../components/virtual-list";
-import { formatBytes } from "../../core/format";
+import { formatBytes, shownName } from "../../core/format";
 import { onValue } from "../../core/view";
 import { fileKindIcon } from "./model";
 
@@ -73,7 +73,7 @@ function queueRow({ id, staged_path, original_name, size }: Attachment, { remove
   return html`
     <div class="attach-item" data-id=${id}>
       <span class="attach-item-icon" aria-hidden="true">${fileKindIcon(original_name)}</span>
-      <span class="attach-item-name truncate grow" title=${staged_path}>${original_name}</span>
+      <span class="attach-item-name truncate grow" title=${shownName(staged_path)}>${shownName(original_name)}</span>
       <span class="attach-item-size muted small">${formatBytes(size)}</span>
       ${button("Remove", () => remove(id), { kind: "link", className: "attach-item-remove" })}
     </div>

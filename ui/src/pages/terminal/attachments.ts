@@ -2,6 +2,7 @@
 
 import type { FilesDropped } from "../../bridge/types";
 import { errorText } from "../../core/errors";
+import { shownName } from "../../core/format";
 import { fileName } from "../../core/paths";
 import type { Scope } from "../../core/scope";
 import { invoke } from "../../core/shell";
@@ -56,7 +57,7 @@ export async function wireAttachmentsPanel(host: HTMLElement, scope: Scope, note
   function drop(files: File[]): void {
     state.dragDepth = 0;
     const name = files.at(-1)?.name;
-    const pathless = `${name}: browser dropped the file without a path; try dragging from File Explorer.`;
+    const pathless = `${shownName(name ?? "")}: browser dropped the file without a path; try dragging from File Explorer.`;
     report(name === undefined ? "Nothing to attach." : pathless, "error");
   }
 
@@ -72,7 +73,7 @@ export async function wireAttachmentsPanel(host: HTMLElement, scope: Scope, note
         await invoke("tw_stage_attachment", { args: { src_path: path } });
         staged += 1;
       } catch (error) {
-        problem = `${fileName(path)}: ${errorText(error)}`;
+        problem = `${shownName(fileName(path))}: ${errorText(error)}`;
       }
     }
     if (!(await reload())) return;

@@ -4,6 +4,7 @@ import { html } from "lit-html";
 import { button } from "../../components/controls";
 import { outputLines, redrawFollowingOutput } from "../../components/run-output";
 import { errorText } from "../../core/errors";
+import { shownName } from "../../core/format";
 import { LOADING, type Loadable, load } from "../../core/loadable";
 import type { Scope } from "../../core/scope";
 import { createView, onSubmit } from "../../core/view";
@@ -109,7 +110,7 @@ function replView(state: ReplState, run: (fields: FormData) => void, cancel: () 
 
 function workflowOptions(workflows: Loadable<Workflow[]>) {
   if (workflows.status === "ready") {
-    return workflows.value.map(({ file, name }) => html`<option value=${file}>${name}</option>`);
+    return workflows.value.map(({ file, name }) => html`<option value=${file}>${shownName(name)}</option>`);
   }
   const text = workflows.status === "failed" ? `Could not load workflows: ${errorText(workflows.error)}` : "Loading…";
   return html`<option value="">${text}</option>`;

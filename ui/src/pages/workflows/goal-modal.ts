@@ -1,6 +1,7 @@
 import { html } from "lit-html";
 import { button, field } from "../../components/controls";
 import { openModal } from "../../components/modal";
+import { shownName } from "../../core/format";
 import type { Scope } from "../../core/scope";
 import { onSubmit } from "../../core/view";
 import { GOAL_MISSING, type Workflow } from "../../core/workflow-run";
@@ -25,15 +26,15 @@ export function openGoalModal(
   ></textarea>`;
 
   const modal = openModal(owner, {
-    label: `Run: ${workflow.name}`,
+    label: `Run: ${shownName(workflow.name)}`,
     className: "workflow-modal",
     overlayClassName: "workflow-modal-backdrop",
     canDismiss: () => !starting,
     content: ({ close }) => html`
       <form class="form" @submit=${onSubmit(submit)}>
-        <h2>Run: ${workflow.name}</h2>
+        <h2>Run: ${shownName(workflow.name)}</h2>
         <p>${workflow.description}</p>
-        ${field(`What should ${workflow.name} look at?`, goalField)}
+        ${field(`What should ${shownName(workflow.name)} look at?`, goalField)}
         <div class="workflow-modal-hint status-line" data-kind="error" role="alert" ?hidden=${!missing}>${GOAL_MISSING}</div>
         <div class="modal-actions">
           ${button("Cancel", close, { disabled: starting })}

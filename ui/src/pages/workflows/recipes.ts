@@ -1,7 +1,7 @@
 import { html } from "lit-html";
 import { button } from "../../components/controls";
 import { modalHeader, openModal } from "../../components/modal";
-import { plural } from "../../core/format";
+import { plural, shownName } from "../../core/format";
 import type { Scope } from "../../core/scope";
 import { localStore } from "../../core/storage";
 import type { Workflow } from "../../core/workflow-run";
@@ -68,7 +68,7 @@ function recipeCard(file: string, { name, goal, lastUsed }: Recipe, { rerun, for
   const className = "button-small";
   return html`
     <div class="card stack workflow-recipe-card" data-file=${file}>
-      <h3>${name || file}</h3>
+      <h3>${shownName(name || file)}</h3>
       <p>${goalExcerpt(goal)}</p>
       <div class="row">
         <span class="muted small grow">${relativeAge(lastUsed)}${date}</span>

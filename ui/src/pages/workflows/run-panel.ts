@@ -2,7 +2,7 @@ import { html, nothing } from "lit-html";
 import { keyed } from "lit-html/directives/keyed.js";
 import { button } from "../../components/controls";
 import { outputLines, redrawFollowingOutput } from "../../components/run-output";
-import { plural } from "../../core/format";
+import { plural, shownName } from "../../core/format";
 import { load } from "../../core/loadable";
 import type { Scope } from "../../core/scope";
 import { sessionStore } from "../../core/storage";
@@ -96,7 +96,7 @@ function runView(run: WorkflowRun, name: string, close: unknown) {
     <section id="workflows-active" class="card stack workflows-active-${finished ? "finished" : "running"}">
       <header class="row">
         ${keyed(status, statusPill(statusLook(status)))}
-        <h2 class="grow">${name}</h2>
+        <h2 class="grow">${shownName(name)}</h2>
         ${finished ? close : button("Cancel", () => run.cancel(), { kind: "danger", id: "workflows-active-kill" })}
       </header>
       <div id="workflows-active-output" class="run-output" tabindex="0">

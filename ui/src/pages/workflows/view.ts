@@ -3,6 +3,7 @@ import { badge, button } from "../../components/controls";
 import { type PageFrame, pageFrame } from "../../components/page-frame";
 import { loadingState } from "../../components/states";
 import { errorText } from "../../core/errors";
+import { shownName } from "../../core/format";
 import type { Loadable } from "../../core/loadable";
 import type { Workflow } from "../../core/workflow-run";
 import { type Recipe, type Recipes, relativeAge } from "./model";
@@ -79,7 +80,7 @@ function workflowTile(workflow: Workflow, recipe: Recipe | undefined, { askGoal 
   `;
   return html`
     <div class="card stack workflow-tile" data-file=${file}>
-      <h2>${name}</h2>
+      <h2>${shownName(name)}</h2>
       <p class="muted">${description}</p>
       ${recipe ? recent(recipe) : nothing}
       <div class="row">
@@ -94,7 +95,7 @@ function specialistTile(specialist: Workflow, { askGoal }: WorkflowsActions) {
   return html`
     <div class="card row specialist-tile" data-file=${specialist.file}>
       <div class="grow">
-        <h3 class="mono">${specialist.name}</h3>
+        <h3 class="mono">${shownName(specialist.name)}</h3>
         <p class="muted small">${specialist.description}</p>
       </div>
       ${button("Use", () => askGoal(specialist))}
