@@ -61,6 +61,32 @@ test("the palette is worked by keyboard and gives the focus back", async (t) => 
   await app.waitFor(".tw-greeting");
 });
 
+test("the pointer selects a row only when it moves, not when the list scrolls under it at rest", async (t) => {
+  const app = await launch(t, { signedIn: true });
+  await app.press("Control+k");
+  await app.waitFor(".cmd-k-label");
+  // The pointer rests off the rows, so that only the moves below reach them.
+  await app.moveTo({ x: 2, y: 2 });
+  // A list that scrolls under a pointer at rest gets moves where the last one was, and the first that it gets may be
+  // one of those.
+  const moves = [
+    ["the first move seen", 5, { screenX: 300, screenY: 200 }, "Dashboard"],
+    ["a move where the last one was", 6, { screenX: 300, screenY: 200 }, "Dashboard"],
+    ["a move of the user's", 6, { screenX: 300, screenY: 230 }, "Tasks"],
+    ["the list scrolled under it", 7, { screenX: 300, screenY: 230 }, "Tasks"],
+  ];
+  for (const [what, row, at, selected] of moves) {
+    await app.evaluate(
+      ([index, point]) =>
+        document
+          .querySelector(`#cmd-k-item-${index}`)
+          .dispatchEvent(new MouseEvent("mousemove", { bubbles: true, ...point })),
+      [row, at],
+    );
+    assert.equal(await app.text(SELECTED), selected, what);
+  }
+});
+
 test("a modal keeps the focus, and Escape closes only the topmost layer", async (t) => {
   const app = await launch(t, { signedIn: true });
   await run(app, "shortcuts");

@@ -68,7 +68,7 @@ function row(item: PaletteItem, index: number, selected: boolean, actions: Palet
       role="option"
       aria-selected=${selected}
       data-idx=${index}
-      @mousemove=${() => selected || actions.select(index)}
+      @mousemove=${(event: MouseEvent) => pointerMoved(event) && !selected && actions.select(index)}
       @click=${() => actions.run(index)}
     >
       <span class="cmd-k-icon" aria-hidden="true">${item.icon ?? "·"}</span>
@@ -76,6 +76,21 @@ function row(item: PaletteItem, index: number, selected: boolean, actions: Palet
       <span class="cmd-k-category muted small">${item.category}</span>
     </div>
   `;
+}
+
+/** Where the pointer was at the last move over a row. */
+let lastPointer: string | undefined;
+
+/**
+ * Whether a move over a row is one of the user's. A list that scrolls under a pointer at rest, as the arrow keys scroll
+ * it, gets moves too, at the place of the last one, and the first that a row gets may be such a move: neither may take
+ * the selection from the keys.
+ */
+function pointerMoved(event: MouseEvent): boolean {
+  const at = `${event.screenX},${event.screenY}`;
+  const moved = lastPointer !== undefined && at !== lastPointer;
+  lastPointer = at;
+  return moved;
 }
 
 function statusText(count: number): string {
