@@ -1,6 +1,16 @@
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
+import {
+  cpSync,
+  lstatSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  renameSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
+import { basename, dirname, join, resolve } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { fileURLToPath } from "node:url";
 import { startCloud } from "../../../standins/cloud/server.mjs";
@@ -24,7 +34,10 @@ const BUS_CONFIG = (socket) => `<busconfig>
 
 /** A user of its own: a temporary home, a cloud and a resources folder, and nothing of the real user's. */
 export class Sandbox {
-  /** Everything in the sandbox is ended and removed after the test `t`. */
+  /**
+   * Everything in the sandbox is ended and removed after the test `t`. When the test has failed and
+   * `TIDEWELL_E2E_KEEP` names a folder, a copy of the sandbox is kept there first.
+   */
   static async create(t) {
     if (!process.env.TIDEWELL_E2E) throw new Error("run this through scripts/e2e, which keeps port 28789 apart");
     const sandbox = new Sandbox(await startCloud());
@@ -32,7 +45,8 @@ export class Sandbox {
     for (const signal of END_SIGNALS) process.once(signal, onInterrupt);
     t.after(() => {
       for (const signal of END_SIGNALS) process.off(signal, onInterrupt);
-      return sandbox.destroy();
+      const keepIn = t.passed ? undefined : process.env.TIDEWELL_E2E_KEEP;
+      return sandbox.destroy(keepIn && { folder: keepIn, test: t.name });
     });
     return sandbox;
   }
@@ -40,6 +54,8 @@ export class Sandbox {
   #root = mkdtempSync(join(tmpdir(), "tidewell-"));
   #marker = `TIDEWELL_SANDBOX=${this.#root}`;
   #openedLog = join(this.#root, "opened");
+  /** Every program started in the sandbox, with its arguments, for a kept copy. */
+  #started = [];
 
   /** A `folder`, when one is given, holds the home and the resources, and is kept. */
   constructor(cloud, folder) {
@@ -106,7 +122,9 @@ export class Sandbox {
 
   /** A variable of `env` that is undefined is taken away. */
   start(file, args = [], { env, input } = {}) {
-    return new Process(file, args, { cwd: this.home, env: { ...this.env, ...env }, input, detached: true });
+    const started = new Process(file, args, { cwd: this.home, env: { ...this.env, ...env }, input, detached: true });
+    this.#started.push({ args, started, at: new Date() });
+    return started;
   }
 
   /** Runs a program to its end, and returns it with `status`, `stdout` and `stderr`. */
@@ -169,9 +187,28 @@ export class Sandbox {
     this.write(".config/glib-2.0/settings/keyfile", `[org/gnome/desktop/interface]\ncolor-scheme='prefer-${scheme}'\n`);
   }
 
-  async destroy() {
+  /** `keep`, `{ folder, test }`, keeps a copy of the sandbox in `folder`, once all in it has ended. */
+  async destroy(keep) {
     await killProcessesWith(this.#marker);
+    if (keep) this.#keep(keep);
     await this.cloud.close();
     rmSync(this.#root, { recursive: true, force: true, maxRetries: 3 });
+  }
+
+  /** With what each program wrote, in `output/`, and the test's name in `test`. Sockets and pipes are left out. */
+  #keep({ folder, test }) {
+    const copy = join(folder, basename(this.#root));
+    const kept = (path) => {
+      const entry = lstatSync(path, { throwIfNoEntry: false });
+      return entry !== undefined && !entry.isSocket() && !entry.isFIFO();
+    };
+    cpSync(this.#root, copy, { recursive: true, verbatimSymlinks: true, filter: kept });
+    this.#started.forEach(({ args, started, at }, index) => {
+      const heading = `${at.toISOString()} ${[started.name, ...args].join(" ")}\nexit: ${started.status ?? "none yet"}`;
+      const output = `${heading}\n--- stdout\n${started.stdout}\n--- stderr\n${started.stderr}`;
+      this.write(join(copy, "output", `${index}-${basename(started.name)}.txt`), output);
+    });
+    this.write(join(copy, "test"), `${test}\n`);
+    console.error(`The sandbox of "${test}" is kept in ${copy}.`);
   }
 }
