@@ -39,6 +39,10 @@ Result<std::vector<ProcessStart>> own_process_tree() {
     return started;
 }
 
+bool is_running(const ProcessStart& process) {
+    return process_start_time(process.id) == process.start_time;
+}
+
 Result<std::vector<RunningProgram>> programs_running_from(const Path& folder) {
     TW_TRY(auto programs, running_programs());
     std::erase_if(programs, [&](const RunningProgram& program) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/record.h"
 #include "base/result.h"
 #include "platform/path.h"
 #include "platform/system.h"
@@ -39,7 +40,14 @@ std::optional<std::uint64_t> pid_namespace();
 struct ProcessStart {
     ProcessId id = 0;
     std::uint64_t start_time = 0;
+
+    static constexpr auto kJson = json::record(
+        "ProcessStart", json::field("id", &ProcessStart::id), json::field("startTime", &ProcessStart::start_time));
 };
+
+/// Whether the process still runs: one that has ended, or whose id has passed to a younger one, no longer starts at
+/// that time.
+bool is_running(const ProcessStart& process);
 
 /// This process and those that descend from it, as they are now.
 Result<std::vector<ProcessStart>> own_process_tree();

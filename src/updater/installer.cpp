@@ -25,7 +25,7 @@ constexpr std::string_view kPlan = "plan.json";
 /// What the step is to do, written beside the package where only the user can change it.
 struct Plan {
     std::string version;
-    std::vector<RecordedProcess> waits_for;  ///< Tidewell and its descendants, as they were when it handed over.
+    std::vector<platform::ProcessStart> waits_for;  ///< Tidewell and its descendants, as they were when it handed over.
     std::string outcome_file;
     std::optional<std::string> restart_program;
     std::vector<std::string> restart_args;
@@ -73,13 +73,9 @@ Result<void> restart(const Plan& plan) {
 }  // namespace
 
 bool wait_for_end(const std::vector<platform::ProcessStart>& processes, const StepLimits& limits) {
-    // A process that has ended, or whose id has passed to a younger one, starts no longer at that time.
-    const auto has_ended = [](const platform::ProcessStart& process) {
-        return platform::process_start_time(process.id) != process.start_time;
-    };
     const auto deadline = std::chrono::steady_clock::now() + limits.wait_for_exit;
     for (const auto& process : processes) {
-        while (!has_ended(process)) {
+        while (platform::is_running(process)) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(limits.poll);
         }
@@ -109,10 +105,10 @@ Result<Path> prepare_step(const PendingInstall& pending, const HandOver& after) 
 
     // Listed now, while this process lives: once it has ended, its children no longer name it as their parent.
     TW_TRY(const auto tree, context(platform::own_process_tree(), kCannotHandOver));
-    Plan plan{
-        .version = pending.version, .outcome_file = to_text(after.outcome_file), .restart_args = after.restart_args};
-    for (const auto& process : tree)
-        plan.waits_for.push_back({process.id, process.start_time});
+    Plan plan{.version = pending.version,
+              .waits_for = tree,
+              .outcome_file = to_text(after.outcome_file),
+              .restart_args = after.restart_args};
     if (after.restart_program) plan.restart_program = to_text(*after.restart_program);
     TW_CHECK(context(platform::replace_file(pending.folder / to_path(kPlan), json::pretty(plan)), kCannotHandOver));
     return step;
@@ -135,11 +131,8 @@ int run_install_step(const Path& folder, const StepLimits& limits) {
     auto plan = platform::read_file(folder / to_path(kPlan)).and_then(json::parse<Plan>);
     // Without its plan the step knows neither what to wait for nor where to tell of it.
     if (!plan) return EXIT_FAILURE;
-    std::vector<platform::ProcessStart> processes;
-    for (const auto& process : plan->waits_for)
-        processes.push_back({process.id, process.start_time});
     // After the limit msiexec runs anyway, and says what it could not replace.
-    std::ignore = wait_for_end(processes, limits);
+    std::ignore = wait_for_end(plan->waits_for, limits);
     auto outcome = install(folder, plan->version);
     outcome.folder = to_text(folder);
     const auto recorded = platform::replace_file(to_path(plan->outcome_file), json::pretty(outcome));

@@ -30,7 +30,7 @@ bool holds_verified_package(const PreparedUpdate& update) {
 }
 
 bool is_step_running(const PreparedUpdate& update) {
-    return update.step && platform::process_start_time(update.step->id) == update.step->start_time;
+    return update.step && platform::is_running(*update.step);
 }
 
 void remove_unnamed_folders(const Path& parent, const std::vector<Path>& kept) {

@@ -8,28 +8,18 @@
 #include "base/record.h"
 #include "base/result.h"
 #include "platform/path.h"
-#include "platform/system.h"
+#include "platform/process_table.h"
 
 /// The record of an update that waits for Tidewell's exit to be installed. It is written before "Download & install"
 /// answers, so that a run that never reaches its exit, being killed or cut off by a power cut, loses nothing: the next
 /// start takes the update up.
 namespace tw::updater {
 
-/// A process, with the time of its start, which tells it from a later one that is given the same id.
-struct RecordedProcess {
-    platform::ProcessId id = 0;
-    std::uint64_t start_time = 0;
-
-    static constexpr auto kJson = json::record("RecordedProcess",
-                                               json::field("id", &RecordedProcess::id),
-                                               json::field("startTime", &RecordedProcess::start_time));
-};
-
 struct PreparedUpdate {
     std::string folder;
     std::string version;
     std::string package_sha256;  ///< Of the package as it was verified: nothing else is installed for this record.
-    std::optional<RecordedProcess> step;  ///< The install step, once an exit has handed the update over to it.
+    std::optional<platform::ProcessStart> step;  ///< The install step, once an exit has handed the update over to it.
 
     static constexpr auto kJson = json::record("PreparedUpdate",
                                                json::field("folder", &PreparedUpdate::folder),

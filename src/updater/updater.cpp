@@ -273,7 +273,7 @@ Result<bool> Updater::install_at_exit(const std::optional<Path>& restart_program
         return tl::unexpected(std::move(handed).error());
     }
     // So that a start while the step is at work leaves the update to it.
-    pending->step = RecordedProcess{handed->id, handed->start_time};
+    pending->step = *handed;
     std::ignore = record_prepared_update(settings_.prepared_file, *pending);
     return true;
 }

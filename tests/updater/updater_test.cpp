@@ -196,7 +196,7 @@ TEST_F(TakeUpTest, AnUpdateHandedOverIsLeftToItsStepUntilTheStepHasToldHowItWent
     auto prepared = prepare_and_kill();
     // This process plays the step, which is at work.
     const auto self = platform::process_id();
-    prepared.step = RecordedProcess{self, platform::process_start_time(self).value()};
+    prepared.step = platform::ProcessStart{self, platform::process_start_time(self).value()};
     must(record_prepared_update(prepared_file, prepared));
     EXPECT_FALSE(Updater(settings(), {}).take_up_prepared());
     EXPECT_TRUE(platform::is_file(prepared_file));
@@ -214,7 +214,7 @@ TEST_F(TakeUpTest, AnUpdateHandedOverIsLeftToItsStepUntilTheStepHasToldHowItWent
 
     // A step that ended without telling, as when it was killed, leaves the update to the next start.
     prepared = prepare_and_kill();
-    prepared.step = RecordedProcess{self, 1};
+    prepared.step = platform::ProcessStart{self, 1};
     must(record_prepared_update(prepared_file, prepared));
     EXPECT_TRUE(Updater(settings(), {}).take_up_prepared());
 }
